@@ -1,0 +1,54 @@
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB])
+# Builds a GoogleTest program. In the x86_64 build it is registered with ctest and run under wine64 in the
+# build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
+# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here.
+set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
+set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
+
+if(BUNDLE_TEST_BUILD)
+  add_test(NAME wine_prefix
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh ${BUNDLE_WINEPREFIX})
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
+endif()
+
+function(add_wine_gtest)
+  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_options(${T_NAME} PRIVATE -mconsole)
+  foreach(d IN LISTS T_DATA)
+    if(IS_DIRECTORY ${d})
+      add_custom_command(TARGET ${T_NAME} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${d} $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data)
+    else()
+      add_custom_command(TARGET ${T_NAME} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data
+        COMMAND ${CMAKE_COMMAND} -E copy ${d} $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data/)
+    endif()
+  endforeach()
+  if(BUNDLE_TEST_BUILD)
+    add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
+             WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+    set(labels wine)
+    if(T_XVFB)
+      list(APPEND labels xvfb)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES
+      FIXTURES_REQUIRED wine_prefix
+      LABELS "${labels}"
+      TIMEOUT 180
+      ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  endif()
+endfunction()
+
+# add_wine_command_test(NAME n COMMAND exe args...): a non-gtest program run under wine64 in the test prefix.
+function(add_wine_command_test)
+  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  if(BUNDLE_TEST_BUILD)
+    add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} ${T_COMMAND})
+    set_tests_properties(${T_NAME} PROPERTIES
+      FIXTURES_REQUIRED wine_prefix LABELS wine TIMEOUT 180
+      ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+  endif()
+endfunction()

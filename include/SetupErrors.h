@@ -1,0 +1,27 @@
+#pragma once
+// Result codes shared across the setup engine, the host and the prerequisite user interface.
+// Own failures are 0x8A28xxxx (one per call site or guard, defined where they are raised); the 0x8A280Axx group
+// below names outcomes of the setup flow that several places produce or test.
+#include <windows.h>
+
+namespace setup_errors {
+
+// Own success codes.
+inline constexpr HRESULT S_UI_SUPPRESSED = static_cast<HRESULT>(0x0A280001);       // silent run: UI not called
+inline constexpr HRESULT S_ALREADY_INSTALLED = static_cast<HRESULT>(0x0A280002);   // silent run, nothing to do
+
+// Outcomes of the setup flow.
+inline constexpr HRESULT E_USER_CANCELLED = static_cast<HRESULT>(0x8A280A01);
+inline constexpr HRESULT E_SETUP_ENDED_BY_UI = static_cast<HRESULT>(0x8A280A02);
+inline constexpr HRESULT E_UI_CLOSED = static_cast<HRESULT>(0x8A280A03);
+inline constexpr HRESULT E_NOT_A_COMPONENT = static_cast<HRESULT>(0x8A280A09);
+inline constexpr HRESULT E_UI_ONLY_ACTION_DONE = static_cast<HRESULT>(0x8A280A0F);
+inline constexpr HRESULT E_OTHER_SETUP_RUNNING = static_cast<HRESULT>(0x8A280A15);
+
+// Windows results the flow tests for.
+inline constexpr HRESULT E_INSTALL_USEREXIT = static_cast<HRESULT>(0x80070642);      // the user ended the run
+inline constexpr HRESULT E_ELEVATED_START_FAILED = static_cast<HRESULT>(0x800700E8); // elevated child not started
+inline constexpr HRESULT E_MOREDATA_HR = static_cast<HRESULT>(0x800700EA);
+inline constexpr HRESULT E_NOTFOUND_HR = static_cast<HRESULT>(0x80070490);
+
+}  // namespace setup_errors

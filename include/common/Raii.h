@@ -1,0 +1,142 @@
+#pragma once
+// Owners for every Windows resource the system touches. Business code never closes or releases by hand.
+#include <windows.h>
+#include <objbase.h>
+#include <utility>
+
+namespace raii {
+
+// Generic owner of a handle-like value with a close function and an invalid value.
+template <typename T, auto Close, T Invalid>
+class Unique {
+public:
+    Unique() noexcept = default;
+    explicit Unique(T value) noexcept : value_(value) {}
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    Unique(Unique&& other) noexcept : value_(other.release()) {}
+    Unique& operator=(Unique&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    ~Unique() { reset(); }
+
+    T get() const noexcept { return value_; }
+    explicit operator bool() const noexcept { return value_ != Invalid; }
+    T* put() noexcept { reset(); return &value_; }
+    T release() noexcept { return std::exchange(value_, Invalid); }
+    void reset(T value = Invalid) noexcept {
+        T old = std::exchange(value_, value);
+        if (old != Invalid) Close(old);
+    }
+
+private:
+    T value_ = Invalid;
+};
+
+inline void CloseHandleValue(HANDLE h) noexcept { ::CloseHandle(h); }
+inline void CloseRegKey(HKEY k) noexcept { ::RegCloseKey(k); }
+inline void FreeModule(HMODULE m) noexcept { ::FreeLibrary(m); }
+inline void CloseFindHandle(HANDLE h) noexcept { ::FindClose(h); }
+inline void DestroyWindowValue(HWND w) noexcept { ::DestroyWindow(w); }
+inline void LocalFreeValue(HLOCAL p) noexcept { ::LocalFree(p); }
+
+using UniqueHandle = Unique<HANDLE, CloseHandleValue, nullptr>;                     // events, mutexes, threads
+using UniqueFileHandle = Unique<HANDLE, CloseHandleValue, INVALID_HANDLE_VALUE>;     // CreateFile results
+using UniqueFind = Unique<HANDLE, CloseFindHandle, INVALID_HANDLE_VALUE>;
+using RegKey = Unique<HKEY, CloseRegKey, nullptr>;
+using Library = Unique<HMODULE, FreeModule, nullptr>;
+using UniqueWindow = Unique<HWND, DestroyWindowValue, nullptr>;
+using UniqueLocal = Unique<HLOCAL, LocalFreeValue, nullptr>;
+
+// Counted COM reference.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() noexcept = default;
+    ComPtr(std::nullptr_t) noexcept {}
+    // Takes a new reference to p.
+    explicit ComPtr(T* p) noexcept : p_(p) { if (p_) p_->AddRef(); }
+    ComPtr(const ComPtr& o) noexcept : ComPtr(o.p_) {}
+    ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    ComPtr& operator=(const ComPtr& o) noexcept { ComPtr(o).swap(*this); return *this; }
+    ComPtr& operator=(ComPtr&& o) noexcept { ComPtr(std::move(o)).swap(*this); return *this; }
+    ~ComPtr() { reset(); }
+
+    // Adopts a reference the caller already owns.
+    static ComPtr Attach(T* p) noexcept { ComPtr c; c.p_ = p; return c; }
+    T* Detach() noexcept { return std::exchange(p_, nullptr); }
+
+    T* get() const noexcept { return p_; }
+    T* operator->() const noexcept { return p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    T** put() noexcept { reset(); return &p_; }
+    void** put_void() noexcept { return reinterpret_cast<void**>(put()); }
+    void reset() noexcept { if (T* p = std::exchange(p_, nullptr)) p->Release(); }
+    void swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
+
+    // Hands one new reference to an out-parameter.
+    void CopyTo(T** out) const noexcept { *out = p_; if (p_) p_->AddRef(); }
+
+private:
+    T* p_ = nullptr;
+};
+
+// A critical section with its lock guard.
+class CriticalSection {
+public:
+    CriticalSection() noexcept { ::InitializeCriticalSection(&cs_); }
+    ~CriticalSection() { ::DeleteCriticalSection(&cs_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    void Enter() noexcept { ::EnterCriticalSection(&cs_); }
+    void Leave() noexcept { ::LeaveCriticalSection(&cs_); }
+
+private:
+    CRITICAL_SECTION cs_;
+};
+
+class CriticalSectionLock {
+public:
+    explicit CriticalSectionLock(CriticalSection& cs) noexcept : cs_(cs) { cs_.Enter(); }
+    ~CriticalSectionLock() { cs_.Leave(); }
+    CriticalSectionLock(const CriticalSectionLock&) = delete;
+    CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+
+private:
+    CriticalSection& cs_;
+};
+
+// COM initialization of the calling thread for the scope.
+class CoInit {
+public:
+    explicit CoInit(DWORD model = COINIT_APARTMENTTHREADED) noexcept : hr_(::CoInitializeEx(nullptr, model)) {}
+    ~CoInit() { if (SUCCEEDED(hr_)) ::CoUninitialize(); }
+    CoInit(const CoInit&) = delete;
+    CoInit& operator=(const CoInit&) = delete;
+    HRESULT result() const noexcept { return hr_; }
+
+private:
+    HRESULT hr_;
+};
+
+// BSTR owner.
+class Bstr {
+public:
+    Bstr() noexcept = default;
+    explicit Bstr(const wchar_t* s) noexcept : s_(s ? ::SysAllocString(s) : nullptr) {}
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    Bstr(Bstr&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+    Bstr& operator=(Bstr&& o) noexcept { if (this != &o) { reset(); s_ = std::exchange(o.s_, nullptr); } return *this; }
+    ~Bstr() { reset(); }
+    BSTR get() const noexcept { return s_; }
+    BSTR* put() noexcept { reset(); return &s_; }
+    BSTR release() noexcept { return std::exchange(s_, nullptr); }
+    void reset() noexcept { if (s_) ::SysFreeString(std::exchange(s_, nullptr)); }
+
+private:
+    BSTR s_ = nullptr;
+};
+
+}  // namespace raii

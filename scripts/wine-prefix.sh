@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Makes (once) the Wine prefix that the tests run in, pinned to Windows 10.
+set -euo pipefail
+prefix=${1:?usage: wine-prefix.sh PREFIX}
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine64=/usr/lib/wine/wine64
+if [ ! -f "$prefix/.bundle-ready" ]; then
+  mkdir -p "$prefix"
+  "$wine64" wineboot -i >/dev/null 2>&1
+  "$wine64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+  wineserver -w
+  touch "$prefix/.bundle-ready"
+fi
