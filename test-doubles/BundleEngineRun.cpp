@@ -1,0 +1,626 @@
+// The engine thread of BundleEngineDouble: OnStartup, then each queued request played over the scripted bundle
+// in the bundle engine's order, with the answers honoured as the engine honours them.
+#include "BundleEngineDouble.h"
+#include "common/Format.h"
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr HRESULT kUserExit = HRESULT_FROM_WIN32(ERROR_INSTALL_USEREXIT);        // 0x80070642
+constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);   // 0x80070643
+constexpr HRESULT kFileNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+constexpr HRESULT kElevatedStartFailed = static_cast<HRESULT>(0x800700E8);
+constexpr int kMaxRetries = 3;  // the engine retries as long as asked; a script never needs more
+
+// What the engine makes of an answer where only going on or stopping is possible.
+HRESULT Interpret(int answer) {
+    switch (answer) {
+    case IDCANCEL:
+    case IDABORT: return kUserExit;
+    case IDERROR: return kInstallFailure;
+    default: return S_OK;
+    }
+}
+
+std::wstring Hex(HRESULT hr) { return fmt::Format(L"0x%08lX", static_cast<unsigned long>(hr)); }
+
+BOOTSTRAPPER_REQUEST_STATE DefaultRequest(BOOTSTRAPPER_ACTION action) {
+    switch (action) {
+    case BOOTSTRAPPER_ACTION_INSTALL:
+    case BOOTSTRAPPER_ACTION_MODIFY: return BOOTSTRAPPER_REQUEST_STATE_PRESENT;
+    case BOOTSTRAPPER_ACTION_REPAIR: return BOOTSTRAPPER_REQUEST_STATE_REPAIR;
+    case BOOTSTRAPPER_ACTION_UNINSTALL: return BOOTSTRAPPER_REQUEST_STATE_ABSENT;
+    case BOOTSTRAPPER_ACTION_CACHE: return BOOTSTRAPPER_REQUEST_STATE_CACHE;
+    default: return BOOTSTRAPPER_REQUEST_STATE_NONE;
+    }
+}
+
+BOOTSTRAPPER_REQUEST_STATE DefaultRelatedRequest(BOOTSTRAPPER_ACTION action, const ScriptedRelatedBundle& bundle) {
+    const bool upgrade = bundle.relation == BOOTSTRAPPER_RELATION_UPGRADE ||
+                         bundle.operation == BOOTSTRAPPER_RELATED_OPERATION_MAJOR_UPGRADE;
+    const bool dependent = bundle.relation == BOOTSTRAPPER_RELATION_ADDON ||
+                           bundle.relation == BOOTSTRAPPER_RELATION_PATCH ||
+                           bundle.relation == BOOTSTRAPPER_RELATION_DEPENDENT;
+    switch (action) {
+    case BOOTSTRAPPER_ACTION_INSTALL:
+    case BOOTSTRAPPER_ACTION_MODIFY:
+    case BOOTSTRAPPER_ACTION_REPAIR:
+        if (upgrade) return BOOTSTRAPPER_REQUEST_STATE_ABSENT;
+        if (dependent && action == BOOTSTRAPPER_ACTION_REPAIR) return BOOTSTRAPPER_REQUEST_STATE_REPAIR;
+        return BOOTSTRAPPER_REQUEST_STATE_NONE;
+    case BOOTSTRAPPER_ACTION_UNINSTALL:
+        return dependent ? BOOTSTRAPPER_REQUEST_STATE_ABSENT : BOOTSTRAPPER_REQUEST_STATE_NONE;
+    default: return BOOTSTRAPPER_REQUEST_STATE_NONE;
+    }
+}
+
+BOOTSTRAPPER_ACTION_STATE ExecuteAction(BOOTSTRAPPER_PACKAGE_STATE state, BOOTSTRAPPER_REQUEST_STATE request) {
+    const bool present = state == BOOTSTRAPPER_PACKAGE_STATE_PRESENT || state == BOOTSTRAPPER_PACKAGE_STATE_SUPERSEDED;
+    switch (request) {
+    case BOOTSTRAPPER_REQUEST_STATE_PRESENT:
+        return present ? BOOTSTRAPPER_ACTION_STATE_NONE : BOOTSTRAPPER_ACTION_STATE_INSTALL;
+    case BOOTSTRAPPER_REQUEST_STATE_REPAIR:
+        return present ? BOOTSTRAPPER_ACTION_STATE_REPAIR : BOOTSTRAPPER_ACTION_STATE_INSTALL;
+    case BOOTSTRAPPER_REQUEST_STATE_ABSENT:
+        return present ? BOOTSTRAPPER_ACTION_STATE_UNINSTALL : BOOTSTRAPPER_ACTION_STATE_NONE;
+    case BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT: return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
+    default: return BOOTSTRAPPER_ACTION_STATE_NONE;
+    }
+}
+
+BOOTSTRAPPER_ACTION_STATE RollbackAction(BOOTSTRAPPER_ACTION_STATE execute) {
+    switch (execute) {
+    case BOOTSTRAPPER_ACTION_STATE_INSTALL: return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
+    case BOOTSTRAPPER_ACTION_STATE_UNINSTALL: return BOOTSTRAPPER_ACTION_STATE_INSTALL;
+    default: return BOOTSTRAPPER_ACTION_STATE_NONE;
+    }
+}
+
+BOOTSTRAPPER_ACTION_STATE RelatedExecuteAction(BOOTSTRAPPER_REQUEST_STATE request) {
+    switch (request) {
+    case BOOTSTRAPPER_REQUEST_STATE_ABSENT:
+    case BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT: return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
+    case BOOTSTRAPPER_REQUEST_STATE_REPAIR: return BOOTSTRAPPER_ACTION_STATE_REPAIR;
+    case BOOTSTRAPPER_REQUEST_STATE_PRESENT: return BOOTSTRAPPER_ACTION_STATE_INSTALL;
+    default: return BOOTSTRAPPER_ACTION_STATE_NONE;
+    }
+}
+
+}  // namespace
+
+class BundleEngineDouble::Run {
+public:
+    Run(BundleEngineDouble& engine, IBootstrapperApplication* app) : e_(engine), app_(app), script_(engine.Script()) {}
+
+    void Play() {
+        const HRESULT startup = app_->OnStartup();
+        e_.EndCallback(L"OnStartup", L"", static_cast<int>(startup), true);
+        Job job{};
+        while (e_.NextJob(&job)) {
+            switch (job.kind) {
+            case RequestKind::Detect: DoDetect(); break;
+            case RequestKind::Plan: DoPlan(static_cast<BOOTSTRAPPER_ACTION>(job.value)); break;
+            case RequestKind::Elevate: DoElevate(); break;
+            case RequestKind::Apply: DoApply(); break;
+            case RequestKind::Quit: DoQuit(job.value); return;
+            }
+        }
+    }
+
+private:
+    struct PlanEntry {
+        std::wstring id;
+        bool related;
+        size_t index;  // into packages or relatedBundles
+        BOOTSTRAPPER_REQUEST_STATE requested;
+        BOOTSTRAPPER_ACTION_STATE execute;
+    };
+
+    template <typename F>
+    int Call(const wchar_t* name, const std::wstring& args, F&& call) {
+        e_.BeginCallback(name);
+        const int answer = call();
+        e_.EndCallback(name, args, answer, true);
+        return answer;
+    }
+
+    template <typename F>
+    void CallVoid(const wchar_t* name, const std::wstring& args, F&& call) {
+        e_.BeginCallback(name);
+        call();
+        e_.EndCallback(name, args, 0, false);
+    }
+
+    // --- Detect -----------------------------------------------------------------------------------------
+    void DoDetect() {
+        e_.UpdateResult([](RunResult& r) { ++r.detectCount; });
+        const DWORD count = static_cast<DWORD>(script_.packages.size());
+        HRESULT hr = Interpret(Call(L"OnDetectBegin", fmt::Format(L"installed=%d, packages=%lu", script_.installed ? 1 : 0,
+                                                                  static_cast<unsigned long>(count)),
+                                    [&] { return app_->OnDetectBegin(script_.installed ? TRUE : FALSE, count); }));
+        for (size_t i = 0; SUCCEEDED(hr) && i < script_.relatedBundles.size(); ++i) {
+            const auto& b = script_.relatedBundles[i];
+            hr = Interpret(Call(L"OnDetectRelatedBundle",
+                                fmt::Format(L"%ls, relation=%d, operation=%d", b.id.c_str(), b.relation, b.operation), [&] {
+                                    return app_->OnDetectRelatedBundle(b.id.c_str(), b.relation, b.tag.c_str(),
+                                                                       b.perMachine ? TRUE : FALSE, b.version, b.operation);
+                                }));
+        }
+        for (size_t i = 0; SUCCEEDED(hr) && i < script_.packages.size(); ++i) {
+            const auto& p = script_.packages[i];
+            hr = Interpret(Call(L"OnDetectPackageBegin", p.id, [&] { return app_->OnDetectPackageBegin(p.id.c_str()); }));
+            if (FAILED(hr)) break;
+            CallVoid(L"OnDetectPackageComplete",
+                     fmt::Format(L"%ls, %ls, %ls", p.id.c_str(), Hex(p.detectResult).c_str(), PackageStateName(p.state)),
+                     [&] { app_->OnDetectPackageComplete(p.id.c_str(), p.detectResult, p.state); });
+        }
+        CallVoid(L"OnDetectComplete", Hex(hr), [&] { app_->OnDetectComplete(hr); });
+        e_.UpdateResult([&](RunResult& r) { r.detectResult = hr; });
+    }
+
+    // --- Plan -------------------------------------------------------------------------------------------
+    void DoPlan(BOOTSTRAPPER_ACTION action) {
+        e_.UpdateResult([](RunResult& r) { ++r.planCount; });
+        action_ = action;
+        plan_.clear();
+        ignored_.clear();
+        const DWORD count = static_cast<DWORD>(script_.packages.size());
+        HRESULT hr = Interpret(Call(L"OnPlanBegin", fmt::Format(L"packages=%lu (%ls)", static_cast<unsigned long>(count),
+                                                                ActionName(action)),
+                                    [&] { return app_->OnPlanBegin(count); }));
+        for (size_t i = 0; SUCCEEDED(hr) && i < script_.relatedBundles.size(); ++i) {
+            const auto& b = script_.relatedBundles[i];
+            BOOTSTRAPPER_REQUEST_STATE state = DefaultRelatedRequest(action, b);
+            const std::wstring args = fmt::Format(L"%ls, default %ls", b.id.c_str(), RequestStateName(state));
+            hr = Interpret(Call(L"OnPlanRelatedBundle", args,
+                                [&] { return app_->OnPlanRelatedBundle(b.id.c_str(), &state); }));
+            if (SUCCEEDED(hr)) plan_.push_back(PlanEntry{b.id, true, i, state, RelatedExecuteAction(state)});
+        }
+        for (size_t i = 0; SUCCEEDED(hr) && i < script_.packages.size(); ++i) {
+            const auto& p = script_.packages[i];
+            BOOTSTRAPPER_REQUEST_STATE state = DefaultRequest(action);
+            const std::wstring args = fmt::Format(L"%ls, default %ls", p.id.c_str(), RequestStateName(state));
+            hr = Interpret(Call(L"OnPlanPackageBegin", args, [&] { return app_->OnPlanPackageBegin(p.id.c_str(), &state); }));
+            if (FAILED(hr)) break;
+            const BOOTSTRAPPER_ACTION_STATE execute =
+                action == BOOTSTRAPPER_ACTION_LAYOUT ? BOOTSTRAPPER_ACTION_STATE_NONE : ExecuteAction(p.state, state);
+            const BOOTSTRAPPER_ACTION_STATE rollback = RollbackAction(execute);
+            plan_.push_back(PlanEntry{p.id, false, i, state, execute});
+            CallVoid(L"OnPlanPackageComplete",
+                     fmt::Format(L"%ls, S_OK, %ls, requested %ls, execute %ls, rollback %ls", p.id.c_str(),
+                                 PackageStateName(p.state), RequestStateName(state), ActionStateName(execute),
+                                 ActionStateName(rollback)),
+                     [&] { app_->OnPlanPackageComplete(p.id.c_str(), S_OK, p.state, state, execute, rollback); });
+        }
+        CallVoid(L"OnPlanComplete", Hex(hr), [&] { app_->OnPlanComplete(hr); });
+        std::vector<PlannedPackage> planned;
+        for (const auto& entry : plan_) planned.push_back(PlannedPackage{entry.id, entry.related, entry.requested, entry.execute});
+        e_.UpdateResult([&](RunResult& r) {
+            r.planResult = hr;
+            r.planned = planned;
+        });
+        planned_ = SUCCEEDED(hr);
+    }
+
+    // --- Elevate ----------------------------------------------------------------------------------------
+    void DoElevate() {
+        if (IsElevated()) return;  // nothing to ask: the engine answers at once
+        int answer = Call(L"OnElevate", L"", [&] { return app_->OnElevate(); });
+        if (FAILED(Interpret(answer))) return;
+        for (int attempt = 0;; ++attempt) {
+            switch (script_.elevation) {
+            case ElevationOutcome::Elevated: e_.SetNumeric(L"WixBundleElevated", 1); return;
+            case ElevationOutcome::Pending:
+            case ElevationOutcome::Refused: return;
+            case ElevationOutcome::Declined:
+            case ElevationOutcome::Error: break;
+            }
+            const DWORD code = script_.elevation == ElevationOutcome::Declined ? ERROR_INSTALL_USEREXIT
+                                                                               : static_cast<DWORD>(script_.elevationError);
+            answer = ReportError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, code, L"Failed to elevate.",
+                                 MB_ICONERROR | MB_RETRYCANCEL);
+            if (answer != IDRETRY || attempt + 1 >= kMaxRetries) return;
+        }
+    }
+
+    bool IsElevated() {
+        const auto v = e_.Numeric(L"WixBundleElevated");
+        return v && *v == 1;
+    }
+
+    int ReportError(BOOTSTRAPPER_ERROR_TYPE type, const wchar_t* packageId, DWORD code, const std::wstring& text,
+                    DWORD flags) {
+        return Call(L"OnError",
+                    fmt::Format(L"type=%d, %ls, code=%lu, %ls", type, packageId ? packageId : L"(none)",
+                                static_cast<unsigned long>(code), text.c_str()),
+                    [&] { return app_->OnError(type, packageId, code, text.c_str(), flags, 0, nullptr, IDNOACTION); });
+    }
+
+    // --- Apply ------------------------------------------------------------------------------------------
+    void DoApply() {
+        e_.UpdateResult([](RunResult& r) { ++r.applyCount; });
+        BOOTSTRAPPER_APPLY_RESTART restart = BOOTSTRAPPER_APPLY_RESTART_NONE;
+        HRESULT hr = Interpret(Call(L"OnApplyBegin", L"", [&] { return app_->OnApplyBegin(); }));
+        if (SUCCEEDED(hr)) CallVoid(L"OnApplyPhaseCount", L"2", [&] { app_->OnApplyPhaseCount(2); });
+        if (SUCCEEDED(hr) && script_.perMachine && !IsElevated()) {
+            hr = Interpret(Call(L"OnElevate", L"", [&] { return app_->OnElevate(); }));
+            if (SUCCEEDED(hr)) {
+                if (launchFailures_ < script_.applyLaunchFailures) {
+                    ++launchFailures_;
+                    hr = kElevatedStartFailed;
+                } else {
+                    e_.SetNumeric(L"WixBundleElevated", 1);
+                }
+            }
+        }
+        bool registered = false;
+        if (SUCCEEDED(hr)) {
+            hr = Interpret(Call(L"OnRegisterBegin", L"", [&] { return app_->OnRegisterBegin(); }));
+            CallVoid(L"OnRegisterComplete", Hex(hr), [&] { app_->OnRegisterComplete(hr); });
+            registered = SUCCEEDED(hr);
+        }
+        if (SUCCEEDED(hr)) hr = DoCache();
+        if (SUCCEEDED(hr) && action_ != BOOTSTRAPPER_ACTION_LAYOUT) hr = DoExecute(&restart);
+        if (registered) {
+            CallVoid(L"OnUnregisterBegin", L"", [&] { app_->OnUnregisterBegin(); });
+            CallVoid(L"OnUnregisterComplete", L"0x00000000", [&] { app_->OnUnregisterComplete(S_OK); });
+        }
+        const int answer = Call(L"OnApplyComplete", fmt::Format(L"%ls, restart=%d", Hex(hr).c_str(), restart),
+                                [&] { return app_->OnApplyComplete(hr, restart); });
+        e_.UpdateResult([&](RunResult& r) {
+            r.applyResult = hr;
+            r.applyRestart = restart;
+            r.applyCompleteAnswer = answer;
+        });
+    }
+
+    bool NeedsCache(const PlanEntry& entry) const {
+        if (entry.related) return false;
+        if (action_ == BOOTSTRAPPER_ACTION_LAYOUT) return true;
+        return entry.requested == BOOTSTRAPPER_REQUEST_STATE_CACHE || entry.execute == BOOTSTRAPPER_ACTION_STATE_INSTALL ||
+               entry.execute == BOOTSTRAPPER_ACTION_STATE_REPAIR;
+    }
+
+    bool CacheAttemptFails(const ScriptedPackage& p, HRESULT result) {
+        if (SUCCEEDED(result)) return false;
+        int& failed = cacheAttempts_[p.id];
+        if (p.cacheFailures == 0 || failed < p.cacheFailures) {
+            ++failed;
+            return true;
+        }
+        return false;
+    }
+
+    HRESULT DoCache() {
+        std::vector<const PlanEntry*> list;
+        for (const auto& entry : plan_)
+            if (NeedsCache(entry)) list.push_back(&entry);
+        if (list.empty()) return S_OK;
+        HRESULT hr = Interpret(Call(L"OnCacheBegin", L"", [&] { return app_->OnCacheBegin(); }));
+        for (size_t n = 0; SUCCEEDED(hr) && n < list.size(); ++n) {
+            const ScriptedPackage& p = script_.packages[list[n]->index];
+            for (int retry = 0;; ++retry) {
+                hr = Interpret(Call(L"OnCachePackageBegin", p.id,
+                                    [&] { return app_->OnCachePackageBegin(p.id.c_str(), 1, p.size); }));
+                if (FAILED(hr)) break;
+                hr = AcquirePayload(p);
+                const int answer = Call(L"OnCachePackageComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(hr).c_str()),
+                                        [&] { return app_->OnCachePackageComplete(p.id.c_str(), hr, IDNOACTION); });
+                if (FAILED(hr) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
+                if (FAILED(hr) && (answer == IDIGNORE || !p.vital)) {
+                    ignored_.insert(p.id);  // not cached, so not executed
+                    hr = S_OK;
+                } else if (SUCCEEDED(hr)) {
+                    e_.UpdateResult([&](RunResult& r) { r.cached.push_back(p.id); });
+                }
+                break;
+            }
+            const DWORD overall = static_cast<DWORD>((n + 1) * 100 / list.size());
+            if (SUCCEEDED(hr))
+                hr = Interpret(Call(L"OnProgress", fmt::Format(L"100, %lu", static_cast<unsigned long>(overall)),
+                                    [&] { return app_->OnProgress(100, overall); }));
+        }
+        CallVoid(L"OnCacheComplete", Hex(hr), [&] { app_->OnCacheComplete(hr); });
+        return hr;
+    }
+
+    HRESULT AcquirePayload(const ScriptedPackage& p) {
+        const std::wstring payload = p.id + L".payload";
+        const std::wstring local = L"C:\\BundleSource\\" + payload;
+        const std::wstring download = L"https://downloads.invalid/" + payload;
+        BOOTSTRAPPER_CACHE_OPERATION operation = BOOTSTRAPPER_CACHE_OPERATION_COPY;
+        if (p.sourceMissing) {
+            for (int retry = 0;; ++retry) {
+                const int answer = Call(L"OnResolveSource", p.id, [&] {
+                    return app_->OnResolveSource(p.id.c_str(), payload.c_str(), local.c_str(), download.c_str());
+                });
+                if (answer == IDDOWNLOAD) {
+                    operation = BOOTSTRAPPER_CACHE_OPERATION_DOWNLOAD;
+                    break;
+                }
+                if (answer == IDCANCEL || answer == IDABORT) return kUserExit;
+                if (answer != IDRETRY || retry + 1 >= kMaxRetries) return kFileNotFound;
+            }
+        }
+        const std::wstring& source = operation == BOOTSTRAPPER_CACHE_OPERATION_DOWNLOAD ? download : local;
+        for (int retry = 0;; ++retry) {
+            HRESULT hr = Interpret(Call(L"OnCacheAcquireBegin", fmt::Format(L"%ls, operation=%d", p.id.c_str(), operation), [&] {
+                return app_->OnCacheAcquireBegin(p.id.c_str(), payload.c_str(), operation, source.c_str());
+            }));
+            if (FAILED(hr)) return hr;
+            hr = Interpret(Call(L"OnCacheAcquireProgress", p.id, [&] {
+                return app_->OnCacheAcquireProgress(p.id.c_str(), payload.c_str(), p.size, p.size, 100);
+            }));
+            if (FAILED(hr)) return hr;
+            const HRESULT acquired = CacheAttemptFails(p, p.acquireResult) ? p.acquireResult : S_OK;
+            int answer = Call(L"OnCacheAcquireComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(acquired).c_str()), [&] {
+                return app_->OnCacheAcquireComplete(p.id.c_str(), payload.c_str(), acquired, IDNOACTION);
+            });
+            if (FAILED(acquired) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
+            if (FAILED(acquired)) return acquired;
+            if (FAILED(hr = Interpret(answer))) return hr;
+            hr = Interpret(Call(L"OnCacheVerifyBegin", p.id,
+                                [&] { return app_->OnCacheVerifyBegin(p.id.c_str(), payload.c_str()); }));
+            if (FAILED(hr)) return hr;
+            const HRESULT verified = CacheAttemptFails(p, p.verifyResult) ? p.verifyResult : S_OK;
+            answer = Call(L"OnCacheVerifyComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(verified).c_str()), [&] {
+                return app_->OnCacheVerifyComplete(p.id.c_str(), payload.c_str(), verified, IDNOACTION);
+            });
+            if (FAILED(verified) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
+            if (FAILED(verified)) return verified;
+            return Interpret(answer);
+        }
+    }
+
+    HRESULT DoExecute(BOOTSTRAPPER_APPLY_RESTART* restart) {
+        std::vector<const PlanEntry*> list;
+        for (const auto& entry : plan_)
+            if (!entry.related && entry.execute != BOOTSTRAPPER_ACTION_STATE_NONE && !ignored_.count(entry.id))
+                list.push_back(&entry);
+        // The chain runs backwards when it is removed.
+        if (action_ == BOOTSTRAPPER_ACTION_UNINSTALL) std::reverse(list.begin(), list.end());
+        for (const auto& entry : plan_)
+            if (entry.related && entry.execute != BOOTSTRAPPER_ACTION_STATE_NONE) list.push_back(&entry);
+
+        const DWORD count = static_cast<DWORD>(list.size());
+        HRESULT hr = Interpret(Call(L"OnExecuteBegin", fmt::Format(L"%lu", static_cast<unsigned long>(count)),
+                                    [&] { return app_->OnExecuteBegin(count); }));
+        std::vector<std::wstring> done;  // executed (or begun) in this apply, for the rollback
+        bool stop = false;
+        for (size_t n = 0; SUCCEEDED(hr) && !stop && n < list.size(); ++n) {
+            const PlanEntry& entry = *list[n];
+            const DWORD overall = static_cast<DWORD>((n + 1) * 100 / list.size());
+            for (int retry = 0;; ++retry) {
+                bool started = false;
+                BOOTSTRAPPER_APPLY_RESTART packageRestart = BOOTSTRAPPER_APPLY_RESTART_NONE;
+                HRESULT result = ExecuteOne(entry, overall, &started, &packageRestart);
+                if (!started) {
+                    hr = result;
+                    break;
+                }
+                const int answer = Call(L"OnExecutePackageComplete",
+                                        fmt::Format(L"%ls, %ls, restart=%d", entry.id.c_str(), Hex(result).c_str(),
+                                                    packageRestart),
+                                        [&] {
+                                            return app_->OnExecutePackageComplete(entry.id.c_str(), result, packageRestart,
+                                                                                  IDNOACTION);
+                                        });
+                if (FAILED(result) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
+                const bool vital = entry.related || script_.packages[entry.index].vital;
+                if (SUCCEEDED(result)) {
+                    done.push_back(entry.id);
+                    e_.UpdateResult([&](RunResult& r) { r.executed.push_back(entry.id); });
+                    if (packageRestart > *restart) *restart = packageRestart;
+                } else {
+                    e_.UpdateResult([&](RunResult& r) { r.failed.push_back(entry.id); });
+                    if (answer == IDIGNORE || !vital) result = S_OK;
+                }
+                if (answer == IDSUSPEND) {
+                    e_.UpdateResult([](RunResult& r) { r.suspended = true; });
+                    hr = result;
+                    stop = true;
+                    suspended_ = true;
+                } else if (answer == IDRESTART || packageRestart == BOOTSTRAPPER_APPLY_RESTART_INITIATED) {
+                    *restart = BOOTSTRAPPER_APPLY_RESTART_INITIATED;
+                    hr = result;
+                    stop = true;
+                } else if (FAILED(result)) {
+                    hr = result;
+                    Rollback(entry.id, done);
+                }
+                break;
+            }
+        }
+        CallVoid(L"OnExecuteComplete", Hex(hr), [&] { app_->OnExecuteComplete(hr); });
+        return hr;
+    }
+
+    // One attempt at a package: begin, files in use, progress, the scripted result, OnError.
+    HRESULT ExecuteOne(const PlanEntry& entry, DWORD overall, bool* started, BOOTSTRAPPER_APPLY_RESTART* restart) {
+        HRESULT hr = Interpret(Call(L"OnExecutePackageBegin", entry.id + L", execute",
+                                    [&] { return app_->OnExecutePackageBegin(entry.id.c_str(), TRUE); }));
+        if (FAILED(hr)) return hr;
+        *started = true;
+        if (entry.related) {
+            const auto& b = script_.relatedBundles[entry.index];
+            return ExecuteProgress(entry.id, overall, b.executeResult);
+        }
+        const ScriptedPackage& p = script_.packages[entry.index];
+        if (!p.filesInUse.empty()) {
+            std::vector<LPCWSTR> files;
+            for (const auto& f : p.filesInUse) files.push_back(f.c_str());
+            const int answer = Call(L"OnExecuteFilesInUse", fmt::Format(L"%ls, %zu files", p.id.c_str(), files.size()), [&] {
+                return app_->OnExecuteFilesInUse(p.id.c_str(), static_cast<DWORD>(files.size()), files.data());
+            });
+            if (answer == IDCANCEL || answer == IDABORT) return kUserExit;
+        }
+        int& failed = executeAttempts_[p.id];
+        HRESULT result = S_OK;
+        if (FAILED(p.executeResult) && (p.executeFailures == 0 || failed < p.executeFailures)) {
+            ++failed;
+            result = p.executeResult;
+        }
+        hr = ExecuteProgress(entry.id, overall, result);
+        if (FAILED(hr) || FAILED(result)) {
+            if (SUCCEEDED(hr)) hr = result;
+            if (!p.errorText.empty() && hr == result) {
+                const DWORD code = p.errorCode ? p.errorCode : static_cast<DWORD>(HRESULT_CODE(result));
+                const int answer = ReportError(p.errorType, p.id.c_str(), code, p.errorText,
+                                               MB_ICONERROR | MB_ABORTRETRYIGNORE);
+                if (answer == IDIGNORE) hr = S_OK;
+                else if (answer == IDCANCEL || answer == IDABORT) hr = kUserExit;
+            }
+            return hr;
+        }
+        *restart = p.restart;
+        return S_OK;
+    }
+
+    HRESULT ExecuteProgress(const std::wstring& id, DWORD overall, HRESULT result) {
+        const DWORD percent = SUCCEEDED(result) ? 100 : 50;
+        HRESULT hr = Interpret(Call(L"OnExecuteProgress",
+                                    fmt::Format(L"%ls, %lu, %lu", id.c_str(), static_cast<unsigned long>(percent),
+                                                static_cast<unsigned long>(overall)),
+                                    [&] { return app_->OnExecuteProgress(id.c_str(), percent, overall); }));
+        if (SUCCEEDED(hr))
+            hr = Interpret(Call(L"OnProgress",
+                                fmt::Format(L"%lu, %lu", static_cast<unsigned long>(percent),
+                                            static_cast<unsigned long>(overall)),
+                                [&] { return app_->OnProgress(percent, overall); }));
+        return FAILED(hr) ? hr : result;
+    }
+
+    // The failed package first, then what this apply executed, newest first.
+    void Rollback(const std::wstring& failedId, const std::vector<std::wstring>& done) {
+        std::vector<std::wstring> order{failedId};
+        order.insert(order.end(), done.rbegin(), done.rend());
+        for (const auto& id : order) {
+            Call(L"OnExecutePackageBegin", id + L", rollback", [&] { return app_->OnExecutePackageBegin(id.c_str(), FALSE); });
+            Call(L"OnExecutePackageComplete", id + L", 0x00000000, restart=0", [&] {
+                return app_->OnExecutePackageComplete(id.c_str(), S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
+            });
+            e_.UpdateResult([&](RunResult& r) { r.rolledBack.push_back(id); });
+        }
+    }
+
+    // --- Quit -------------------------------------------------------------------------------------------
+    void DoQuit(DWORD exitCode) {
+        e_.UpdateResult([&](RunResult& r) { r.exitCode = exitCode; });
+        const int answer = Call(L"OnShutdown", L"", [&] { return app_->OnShutdown(); });
+        e_.UpdateResult([&](RunResult& r) {
+            r.shutdownAnswer = answer;
+            r.restartRequested = answer == IDRESTART;
+            r.reloadRequested = answer == IDRELOAD_BOOTSTRAPPER;
+        });
+    }
+
+    BundleEngineDouble& e_;
+    IBootstrapperApplication* app_;
+    const BundleScript script_;
+    BOOTSTRAPPER_ACTION action_ = BOOTSTRAPPER_ACTION_UNKNOWN;
+    std::vector<PlanEntry> plan_;
+    bool planned_ = false;
+    bool suspended_ = false;
+    std::set<std::wstring> ignored_;
+    std::map<std::wstring, int> cacheAttempts_;
+    std::map<std::wstring, int> executeAttempts_;
+    int launchFailures_ = 0;
+};
+
+// --- Engine-thread plumbing of BundleEngineDouble -----------------------------------------------------------
+
+HRESULT BundleEngineDouble::Start(IBootstrapperApplication* application) {
+    if (!application) return E_INVALIDARG;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (result_.started) return E_UNEXPECTED;
+        result_.started = true;
+        application_ = application;
+        application_->AddRef();
+    }
+    AddRef();  // the thread's own reference, dropped when it ends
+    thread_.reset(::CreateThread(nullptr, 0, &BundleEngineDouble::ThreadMain, this, 0, nullptr));
+    if (!thread_) {
+        const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
+        std::lock_guard<std::mutex> guard(mutex_);
+        application_->Release();
+        application_ = nullptr;
+        result_.started = false;
+        Release();
+        return hr;
+    }
+    return S_OK;
+}
+
+DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
+    auto* self = static_cast<BundleEngineDouble*>(parameter);
+    {
+        raii::CoInit com;
+        IBootstrapperApplication* app = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(self->mutex_);
+            app = self->application_;
+        }
+        Run(*self, app).Play();
+        // The engine lets go of the application after shut-down, as the real one does.
+        {
+            std::lock_guard<std::mutex> guard(self->mutex_);
+            self->application_ = nullptr;
+        }
+        app->Release();
+    }
+    {
+        std::lock_guard<std::mutex> guard(self->mutex_);
+        self->result_.ended = true;
+        self->inCallback_.clear();
+    }
+    self->changed_.notify_all();
+    self->Release();
+    return 0;
+}
+
+bool BundleEngineDouble::NextJob(Job* job) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait(guard, [&] { return !jobs_.empty() || abandoned_; });
+    if (jobs_.empty()) return false;
+    *job = jobs_.front();
+    jobs_.pop_front();
+    return true;
+}
+
+void BundleEngineDouble::BeginCallback(const wchar_t* name) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    inCallback_ = name;
+}
+
+void BundleEngineDouble::EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        callbacks_.push_back(CallbackRecord{name, args, answer, hasAnswer});
+        lastCallback_ = std::wstring(name) + L"(" + args + L")";
+        inCallback_.clear();
+    }
+    changed_.notify_all();
+}
+
+bool BundleEngineDouble::WaitForShutdown(DWORD timeoutMs) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    if (!result_.started) {
+        violations_.push_back(L"WaitForShutdown before Start: no run to wait for");
+        return false;
+    }
+    if (changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return result_.ended; })) return true;
+    std::wstring where = inCallback_.empty()
+        ? L"no callback in progress (the engine waits for a request); last callback: " +
+              (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_)
+        : L"callback in progress: " + inCallback_ + L"; last finished: " +
+              (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_);
+    violations_.push_back(fmt::Format(L"the run did not end within %lu ms; %ls", static_cast<unsigned long>(timeoutMs),
+                                      where.c_str()));
+    abandoned_ = true;  // an idle engine thread ends now; one stuck in a callback keeps its references
+    guard.unlock();
+    changed_.notify_all();
+    return false;
+}

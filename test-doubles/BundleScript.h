@@ -1,0 +1,74 @@
+#pragma once
+// The scripted bundle that BundleEngineDouble plays: its packages and related bundles with their detected states,
+// what caching and executing each one does, and how elevation turns out. Plain data; tests fill it in code,
+// the sample run reads it from a file (BundleScriptFile.h).
+#include "bundle/BootstrapperApplication.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptedPackage {
+    std::wstring id;
+    BOOTSTRAPPER_PACKAGE_STATE state = BOOTSTRAPPER_PACKAGE_STATE_ABSENT;
+    HRESULT detectResult = S_OK;   // status of OnDetectPackageComplete
+    bool vital = true;             // a failure of a non-vital package does not fail the apply
+    DWORD64 size = 1024;
+
+    // Caching.
+    bool sourceMissing = false;    // OnResolveSource before acquiring; IDDOWNLOAD downloads, IDRETRY asks again
+    HRESULT acquireResult = S_OK;  // status of OnCacheAcquireComplete
+    HRESULT verifyResult = S_OK;   // status of OnCacheVerifyComplete
+    int cacheFailures = 0;         // attempts that fail before one succeeds; 0: every attempt fails
+
+    // Executing.
+    HRESULT executeResult = S_OK;  // status of OnExecutePackageComplete
+    int executeFailures = 0;       // attempts that fail before one succeeds; 0: every attempt fails
+    BOOTSTRAPPER_ERROR_TYPE errorType = BOOTSTRAPPER_ERROR_TYPE_WINDOWS_INSTALLER;
+    DWORD errorCode = 0;           // code of OnError for a failed execute; 0: the low word of executeResult
+    std::wstring errorText;        // text of OnError; empty: no OnError before OnExecutePackageComplete
+    BOOTSTRAPPER_APPLY_RESTART restart = BOOTSTRAPPER_APPLY_RESTART_NONE;
+    std::vector<std::wstring> filesInUse;  // OnExecuteFilesInUse before the package runs
+};
+
+struct ScriptedRelatedBundle {
+    std::wstring id;
+    BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_UPGRADE;
+    std::wstring tag;
+    bool perMachine = true;
+    DWORD64 version = 0;  // four 16-bit fields, major first
+    BOOTSTRAPPER_RELATED_OPERATION operation = BOOTSTRAPPER_RELATED_OPERATION_MAJOR_UPGRADE;
+    HRESULT executeResult = S_OK;
+};
+
+// What an Elevate request leads to.
+enum class ElevationOutcome {
+    Elevated,  // OnElevate, then WixBundleElevated becomes 1
+    Declined,  // OnElevate, then OnError(ELEVATE, 1602): the user said no to the prompt
+    Error,     // OnElevate, then OnError(ELEVATE, elevationError)
+    Refused,   // the Elevate call itself fails with elevationError; nothing is queued
+    Pending,   // OnElevate, then nothing: WixBundleElevated stays as it is
+};
+
+struct BundleScript {
+    bool installed = false;   // fInstalled of OnDetectBegin
+    bool perMachine = true;   // apply elevates first (OnElevate) while WixBundleElevated is not 1
+    std::vector<ScriptedPackage> packages;          // in chain order
+    std::vector<ScriptedRelatedBundle> relatedBundles;
+
+    ElevationOutcome elevation = ElevationOutcome::Elevated;
+    HRESULT elevationError = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+    int applyLaunchFailures = 0;  // apply attempts whose elevated process cannot start (0x800700E8)
+
+    // A failing result makes the request fail at once and queues nothing (S_OK: accepted).
+    HRESULT detectRequestResult = S_OK;
+    HRESULT planRequestResult = S_OK;
+    HRESULT applyRequestResult = S_OK;
+    HRESULT quitRequestResult = S_OK;
+};
+
+// Engine-side texts of the bundle engine's enums, for logs and records.
+const wchar_t* PackageStateName(BOOTSTRAPPER_PACKAGE_STATE state);
+const wchar_t* RequestStateName(BOOTSTRAPPER_REQUEST_STATE state);
+const wchar_t* ActionStateName(BOOTSTRAPPER_ACTION_STATE state);
+const wchar_t* ActionName(BOOTSTRAPPER_ACTION action);
+const wchar_t* AnswerName(int answer);
