@@ -6,10 +6,12 @@
 
 namespace raii {
 
-// Generic owner of a handle-like value with a close function and an invalid value.
-template <typename T, auto Close, T Invalid>
+// Generic owner of a handle-like value. Traits give the type, the invalid value and the close call.
+template <typename Traits>
 class Unique {
 public:
+    using T = typename Traits::Type;
+
     Unique() noexcept = default;
     explicit Unique(T value) noexcept : value_(value) {}
     Unique(const Unique&) = delete;
@@ -22,32 +24,61 @@ public:
     ~Unique() { reset(); }
 
     T get() const noexcept { return value_; }
-    explicit operator bool() const noexcept { return value_ != Invalid; }
+    explicit operator bool() const noexcept { return value_ != Traits::Invalid(); }
     T* put() noexcept { reset(); return &value_; }
-    T release() noexcept { return std::exchange(value_, Invalid); }
-    void reset(T value = Invalid) noexcept {
+    T release() noexcept { return std::exchange(value_, Traits::Invalid()); }
+    void reset(T value = Traits::Invalid()) noexcept {
         T old = std::exchange(value_, value);
-        if (old != Invalid) Close(old);
+        if (old != Traits::Invalid()) Traits::Close(old);
     }
 
 private:
-    T value_ = Invalid;
+    T value_ = Traits::Invalid();
 };
 
-inline void CloseHandleValue(HANDLE h) noexcept { ::CloseHandle(h); }
-inline void CloseRegKey(HKEY k) noexcept { ::RegCloseKey(k); }
-inline void FreeModule(HMODULE m) noexcept { ::FreeLibrary(m); }
-inline void CloseFindHandle(HANDLE h) noexcept { ::FindClose(h); }
-inline void DestroyWindowValue(HWND w) noexcept { ::DestroyWindow(w); }
-inline void LocalFreeValue(HLOCAL p) noexcept { ::LocalFree(p); }
+struct HandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type h) noexcept { ::CloseHandle(h); }
+};
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Type h) noexcept { ::CloseHandle(h); }
+};
+struct FindHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(Type h) noexcept { ::FindClose(h); }
+};
+struct RegKeyTraits {
+    using Type = HKEY;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type k) noexcept { ::RegCloseKey(k); }
+};
+struct LibraryTraits {
+    using Type = HMODULE;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type m) noexcept { ::FreeLibrary(m); }
+};
+struct WindowTraits {
+    using Type = HWND;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type w) noexcept { ::DestroyWindow(w); }
+};
+struct LocalTraits {
+    using Type = HLOCAL;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type p) noexcept { ::LocalFree(p); }
+};
 
-using UniqueHandle = Unique<HANDLE, CloseHandleValue, nullptr>;                     // events, mutexes, threads
-using UniqueFileHandle = Unique<HANDLE, CloseHandleValue, INVALID_HANDLE_VALUE>;     // CreateFile results
-using UniqueFind = Unique<HANDLE, CloseFindHandle, INVALID_HANDLE_VALUE>;
-using RegKey = Unique<HKEY, CloseRegKey, nullptr>;
-using Library = Unique<HMODULE, FreeModule, nullptr>;
-using UniqueWindow = Unique<HWND, DestroyWindowValue, nullptr>;
-using UniqueLocal = Unique<HLOCAL, LocalFreeValue, nullptr>;
+using UniqueHandle = Unique<HandleTraits>;          // events, mutexes, threads, processes
+using UniqueFileHandle = Unique<FileHandleTraits>;  // CreateFile results
+using UniqueFind = Unique<FindHandleTraits>;
+using RegKey = Unique<RegKeyTraits>;
+using Library = Unique<LibraryTraits>;
+using UniqueWindow = Unique<WindowTraits>;
+using UniqueLocal = Unique<LocalTraits>;
 
 // Counted COM reference.
 template <typename T>
