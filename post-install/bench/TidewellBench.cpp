@@ -7,7 +7,7 @@
 #include "Logger.h"
 #include "Utility.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <shlobj.h>
 
@@ -46,7 +46,7 @@ LARGE_INTEGER Now()
 void RemoveTree(const std::wstring& path)
 {
     WIN32_FIND_DATAW data = {};
-    tidewell::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
+    raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
     {
         const std::wstring name = data.cFileName;
@@ -119,7 +119,7 @@ int wmain()
                               std::wstring(value.begin(), value.end())});
     }
     {
-        tidewell::UniqueFileHandle file{::CreateFileW(settingsFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        raii::UniqueFileHandle file{::CreateFileW(settingsFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
         DWORD written = 0;
         ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

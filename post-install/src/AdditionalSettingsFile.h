@@ -4,7 +4,7 @@
 
 #include "ProductInfo.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <boost/function.hpp>
 
@@ -71,6 +71,6 @@ private:
     std::wstring programDataPath_;
     std::wstring programFilesPath_;
     ProductInfo productInfo_;
-    tidewell::UniqueFileHandle file_;   // held open so the file is neither deleted nor moved while the steps run
+    raii::UniqueFileHandle file_;   // held open so the file is neither deleted nor moved while the steps run
     bool fileInUse_ = false;
 };

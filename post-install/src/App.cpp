@@ -6,7 +6,7 @@
 #include "ProductInfo.h"
 #include "Utility.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <clocale>
 #include <locale>
@@ -198,7 +198,7 @@ std::wstring App::GetProductLanguages()
         {
             std::vector<std::wstring> found;
             WIN32_FIND_DATAW data = {};
-            tidewell::UniqueFind find{::FindFirstFileW(pattern.c_str(), &data)};
+            raii::UniqueFind find{::FindFirstFileW(pattern.c_str(), &data)};
             for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
             {
                 const std::wstring name = data.cFileName;
@@ -257,7 +257,7 @@ bool App::CreateComponentsRegistryEntry()
     std::wstring keyPath;
     if (!ComponentsKeyPath(L"App::CreateComponentsRegistryEntry", keyPath))
         return false;
-    tidewell::RegKey key;
+    raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                           nullptr, key.put(), nullptr) != ERROR_SUCCESS)
     {
@@ -282,7 +282,7 @@ bool App::DeleteComponentsRegistryEntry()
     std::wstring keyPath;
     if (!ComponentsKeyPath(L"App::DeleteComponentsRegistryEntry", keyPath))
         return false;
-    tidewell::RegKey key;
+    raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                           nullptr, key.put(), nullptr) != ERROR_SUCCESS)
     {

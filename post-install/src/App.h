@@ -4,7 +4,7 @@
 #include "Environment.h"
 #include "Logger.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <optional>
 #include <string>
@@ -76,7 +76,7 @@ private:
     std::wstring keptProductLanguages_;
     std::wstring keptInstallationInformation_;
 
-    std::optional<tidewell::CoInit> com_;   // declared last: uninitialized first
+    std::optional<raii::CoInit> com_;   // declared last: uninitialized first
 };
 
 // The usage text shown for --help.

@@ -2,7 +2,7 @@
 
 #include "NoCase.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <shellapi.h>
 
@@ -66,7 +66,7 @@ bool App::ParseCommandLine(const wchar_t* commandLine)
     LPWSTR* argv = ::CommandLineToArgvW(commandLine, &count);
     if (!argv)
         return false;
-    const tidewell::UniqueLocal owner{reinterpret_cast<HLOCAL>(argv)};
+    const raii::UniqueLocal owner{reinterpret_cast<HLOCAL>(argv)};
     const std::vector<std::wstring> arguments(argv, argv + count);
 
     if (arguments.size() <= 1)

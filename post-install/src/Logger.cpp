@@ -2,7 +2,7 @@
 
 #include "Utility.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -100,7 +100,7 @@ DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args
     if (file.empty() || !format || !*format)
         return ERROR_INVALID_PARAMETER;
 
-    tidewell::UniqueFileHandle handle{::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!handle)
         return ::GetLastError();

@@ -3,7 +3,7 @@
 #include "Logger.h"
 #include "NoCase.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -60,7 +60,7 @@ std::wstring GetProgramDataPath()
 std::wstring GetProgramFilesPath()
 {
     std::wstring result;
-    tidewell::RegKey key;
+    raii::RegKey key;
     const REGSAM view = IsWow64() ? KEY_WOW64_64KEY : 0;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_READ | view,
                         key.put()) == ERROR_SUCCESS)
@@ -152,7 +152,7 @@ std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std:
 
 void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value)
 {
-    tidewell::RegKey key;
+    raii::RegKey key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return;
     std::vector<wchar_t> buffer(4096 + 1, L'\0');
@@ -198,7 +198,7 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
         logger.Log(L"Utility::Run failed: ShellExecuteExW failed with error %#010x.", error);
         return error;
     }
-    tidewell::UniqueHandle process{info.hProcess};
+    raii::UniqueHandle process{info.hProcess};
     // Without a process handle (the request went to a running program) there is nothing to wait for and no
     // exit code to read.
     if (!process)

@@ -289,6 +289,15 @@ TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep)
     EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::InstallAdditionalComponents failed: All additional "
                                      L"components installers failed."));
     EXPECT_TRUE(Exists(info + L"\\AdditionalSettings.ini"));
+    for (const std::wstring& nothing : std::vector<std::wstring>{
+             L"ProcessKeyAssignments status: No key assignment or keyboard layout changes were specified.",
+             L"ProcessConfigurationChanges status: No configuration changes were specified.",
+             L"ProcessConfigNames status: No ConfigNames changes were specified.",
+             L"ProcessDomains status: No Domains changes were specified.",
+             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified."})
+    {
+        EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::" + nothing));
+    }
 }
 
 TEST(Program, CommandLineErrorsExitWithOneAndLogNothing)

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -67,7 +67,7 @@ std::wstring DataFolder()
 void RemoveTree(const std::wstring& path)
 {
     WIN32_FIND_DATAW data = {};
-    tidewell::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
+    raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
     {
         const std::wstring name = data.cFileName;
@@ -90,7 +90,7 @@ void CopyTree(const std::wstring& from, const std::wstring& to)
 {
     MakeFolders(to);
     WIN32_FIND_DATAW data = {};
-    tidewell::UniqueFind find{::FindFirstFileW((from + L"\\*").c_str(), &data)};
+    raii::UniqueFind find{::FindFirstFileW((from + L"\\*").c_str(), &data)};
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
     {
         const std::wstring name = data.cFileName;
@@ -117,7 +117,7 @@ bool Exists(const std::wstring& path)
 
 void WriteText(const std::wstring& path, const std::string& bytes)
 {
-    tidewell::UniqueFileHandle file{
+    raii::UniqueFileHandle file{
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     DWORD written = 0;
     if (!file || !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
@@ -126,7 +126,7 @@ void WriteText(const std::wstring& path, const std::string& bytes)
 
 std::string ReadBytes(const std::wstring& path)
 {
-    tidewell::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file)
         return {};
@@ -202,7 +202,7 @@ std::wstring IniValue(const std::wstring& file, const std::wstring& section, con
 
 bool KeyExists(const std::wstring& path)
 {
-    tidewell::RegKey key;
+    raii::RegKey key;
     return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
@@ -218,7 +218,7 @@ std::wstring RegistryString(const std::wstring& path, const std::wstring& name)
 
 void SetRegistryString(const std::wstring& path, const std::wstring& name, const std::wstring& value)
 {
-    tidewell::RegKey key;
+    raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr) !=
             ERROR_SUCCESS ||
         ::RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -228,7 +228,7 @@ void SetRegistryString(const std::wstring& path, const std::wstring& name, const
 
 void CreateKey(const std::wstring& path)
 {
-    tidewell::RegKey key;
+    raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr) !=
         ERROR_SUCCESS)
         throw std::runtime_error("cannot create a key");

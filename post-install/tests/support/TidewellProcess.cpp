@@ -58,7 +58,7 @@ TidewellProcess::TidewellProcess(const std::wstring& arguments, const std::wstri
                           environment.empty() ? nullptr : environment.data(), nullptr, &startup, &info))
         throw std::runtime_error("cannot start Tidewell.exe");
     process_.reset(info.hProcess);
-    tidewell::UniqueHandle thread{info.hThread};
+    raii::UniqueHandle thread{info.hThread};
     id_ = info.dwProcessId;
 }
 

@@ -2,7 +2,7 @@
 // a command line, here with its temporary folder pointed at a test folder.
 #pragma once
 
-#include "Handles.h"
+#include "common/Raii.h"
 
 #include <windows.h>
 
@@ -24,7 +24,7 @@ public:
     DWORD Wait();
 
 private:
-    tidewell::UniqueHandle process_;
+    raii::UniqueHandle process_;
     DWORD id_ = 0;
 };
 
