@@ -5,7 +5,6 @@
 #include "NoCase.h"
 #include "Utility.h"
 
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cstdio>
@@ -13,12 +12,6 @@
 namespace {
 
 const wchar_t* const ProductInformationSection = L"Product Information";
-
-bool CreateDirectoryTree(const std::wstring& folder)
-{
-    const int result = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS) && Utility::IsDirectory(folder);
-}
 
 } // namespace
 
@@ -183,7 +176,7 @@ bool AdditionalSettingsFile::InstallAdditionalSettingsFile()
     const std::wstring& folder = productInfo_.installationInformation;
     if (folder.empty())
         return false;
-    if (!Utility::IsDirectory(folder) && !CreateDirectoryTree(folder))
+    if (!Utility::CreateDirectoryTree(folder))
         return false;
     std::wstring target = folder;
     if (!Utility::PathAppendW(target, L"AdditionalSettings.ini"))

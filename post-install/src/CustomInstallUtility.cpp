@@ -40,7 +40,6 @@ DWORD CustomInstallUtility::RunInstaller(const std::wstring& installerName, cons
 {
     // Seam: the component-installer runner (its section reader, existence rules, downloads and msiexec
     // handling) is not part of this build yet.
-    (void)environment_;
     logger_.Log(L"InstallUtility::RunInstaller status: The component installer runner is not available; '%ls' was not "
                 L"run (mode %ls).",
                 installerName.c_str(), mode.c_str());

@@ -3,22 +3,9 @@
 #include "NoCase.h"
 #include "Utility.h"
 
-#include <windows.h>
-#include <shlobj.h>
-
 #include <cstdlib>
 
 namespace {
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path)) && path)
-        result = path;
-    ::CoTaskMemFree(path);
-    return result;
-}
 
 std::wstring WindowsFolder()
 {
@@ -26,7 +13,7 @@ std::wstring WindowsFolder()
     const UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
         return buffer;
-    std::wstring folder = KnownFolder(FOLDERID_Windows);
+    std::wstring folder = Utility::GetKnownFolderPath(FOLDERID_Windows);
     if (!folder.empty())
         return folder;
     if (const wchar_t* windir = ::_wgetenv(L"windir"); windir && *windir)
@@ -40,7 +27,7 @@ std::wstring SystemFolder()
     const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH);
     if (length > 0 && length < MAX_PATH)
         return buffer;
-    std::wstring folder = KnownFolder(FOLDERID_System);
+    std::wstring folder = Utility::GetKnownFolderPath(FOLDERID_System);
     if (!folder.empty())
         return folder;
     const DWORD expanded = ::ExpandEnvironmentStringsW(L"%windir%\\system32", buffer, MAX_PATH);

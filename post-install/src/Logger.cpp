@@ -4,7 +4,6 @@
 
 #include "common/Raii.h"
 
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -13,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-bool EnsureDirectory(const std::wstring& folder)
-{
-    if (Utility::IsDirectory(folder))
-        return true;
-    const int result = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS) && Utility::IsDirectory(folder);
-}
 
 std::string TimeStamp()
 {
@@ -43,7 +34,7 @@ bool Logger::Init(const std::wstring& logOption)
     if (Utility::IsFilePath(logOption))
     {
         std::wstring folder = logOption;
-        if (Utility::RemoveFileSpec(folder) && EnsureDirectory(folder))
+        if (Utility::RemoveFileSpec(folder) && Utility::CreateDirectoryTree(folder))
         {
             logDirectory_ = folder;
             logFile_ = logOption;
@@ -53,7 +44,7 @@ bool Logger::Init(const std::wstring& logOption)
         candidate = Utility::GetTempPath();
     }
 
-    if (!Utility::IsDirectory(candidate) && !EnsureDirectory(candidate))
+    if (!Utility::CreateDirectoryTree(candidate))
         candidate = Utility::GetTempPath();
     if (candidate.empty() || !Utility::IsDirectory(candidate))
         return true;

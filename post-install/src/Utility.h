@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ bool IsFilePath(const std::wstring& path);
 bool FindOnPath(const std::wstring& fileName);
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
+bool CreateDirectoryTree(const std::wstring& folder);   // with all missing parents; true when it exists after
 // True when `item` names a file or sub-folder below a folder: not empty, not rooted, no drive or stream
 // colon, no UNC prefix and no "." or ".." element. Settings entries name their files this way.
 bool IsContainedRelativePath(const std::wstring& item);
@@ -34,6 +36,7 @@ std::wstring Unescape(const std::wstring& text);
 
 // System
 bool IsWow64();
+std::wstring GetKnownFolderPath(REFKNOWNFOLDERID id);   // empty on failure
 std::wstring GetProgramDataPath();
 std::wstring GetProgramFilesPath();
 std::wstring GetTempPath();

@@ -69,6 +69,14 @@ bool IsDirectory(const std::wstring& path)
     return !path.empty() && ::PathIsDirectoryW(path.c_str());
 }
 
+bool CreateDirectoryTree(const std::wstring& folder)
+{
+    if (IsDirectory(folder))
+        return true;
+    const int result = ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS) && IsDirectory(folder);
+}
+
 bool IsFilePath(const std::wstring& path)
 {
     if (path.empty())

@@ -47,14 +47,19 @@ bool IsWow64()
     return isWow64;
 }
 
-std::wstring GetProgramDataPath()
+std::wstring GetKnownFolderPath(REFKNOWNFOLDERID id)
 {
     PWSTR path = nullptr;
     std::wstring result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path)) && path)
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path)) && path)
         result = path;
     ::CoTaskMemFree(path);
     return result;
+}
+
+std::wstring GetProgramDataPath()
+{
+    return GetKnownFolderPath(FOLDERID_ProgramData);
 }
 
 std::wstring GetProgramFilesPath()
