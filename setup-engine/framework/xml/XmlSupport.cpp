@@ -1,5 +1,6 @@
 #include "xml/XmlSupport.h"
 
+#include <shlwapi.h>
 #include <cwchar>
 #include <vector>
 
@@ -58,16 +59,20 @@ HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocum
     hr = created->put_async(VARIANT_FALSE);
     if (FAILED(hr)) return hr;
 
+    // Loaded from a stream over the file, so that a path longer than the parser's own limit still loads.
+    raii::ComPtr<IStream> stream;
+    hr = ::SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, FILE_ATTRIBUTE_NORMAL, FALSE,
+                                  nullptr, stream.put());
+    if (FAILED(hr)) return hr;
     VARIANT source;
     ::VariantInit(&source);
-    V_VT(&source) = VT_BSTR;
-    V_BSTR(&source) = ::SysAllocString(path.c_str());
-    if (!V_BSTR(&source)) return E_OUTOFMEMORY;
+    V_VT(&source) = VT_UNKNOWN;
+    V_UNKNOWN(&source) = stream.get();  // borrowed: the stream outlives the call
     VARIANT_BOOL loaded = VARIANT_FALSE;
     hr = created->load(source, &loaded);
-    ::VariantClear(&source);
-    if (FAILED(hr)) return hr;
-    if (hr == S_FALSE || loaded != VARIANT_TRUE) return E_DOCUMENT_INVALID;
+    if (hr == E_OUTOFMEMORY) return hr;
+    // A parse error is S_FALSE from some parsers and a failure from others: one code for both.
+    if (hr != S_OK || loaded != VARIANT_TRUE) return E_DOCUMENT_INVALID;
 
     document = std::move(created);
     return S_OK;

@@ -23,7 +23,8 @@ public:
     void Uninitialize() noexcept { initialized_ = false; }
     bool IsInitialized() const noexcept { return initialized_; }
 
-    // Loads the file synchronously. A missing file gives the Windows error of the look-up (a folder gives
+    // Loads the file synchronously (through a stream, so long paths load too). A missing file gives the Windows
+    // error of the look-up (a folder gives
     // ERROR_FILE_NOT_FOUND), a document that does not parse E_DOCUMENT_INVALID.
     HRESULT LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocument>& document) const;
     // Loads "<folder of module>\<fileName>".
