@@ -225,7 +225,11 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile()
                         path.c_str());
     };
     removeIfEmpty(folder);
-    std::wstring parent = folder;
+    // The bundle passes the folder with a trailing backslash; without it the parent is the folder itself.
+    std::vector<wchar_t> trimmed(folder.begin(), folder.end());
+    trimmed.push_back(L'\0');
+    ::PathRemoveBackslashW(trimmed.data());
+    std::wstring parent = trimmed.data();
     if (Utility::RemoveFileSpec(parent))
         removeIfEmpty(parent);
     return true;

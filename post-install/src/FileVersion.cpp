@@ -1,27 +1,16 @@
 #include "FileVersion.h"
 
-#include <cstdint>
-#include <cwctype>
+#include <cwchar>
 #include <vector>
 
 namespace {
 
-// Converts like the C runtime's wide text-to-integer: blanks skipped, an optional sign, then digits; the
-// value wraps instead of overflowing and is cut to 16 bits, so "-1" gives 65535.
+// Converts as the C runtime's wide text-to-integer does: blanks skipped, an optional sign, then digits (0 when
+// there are none); a value beyond the 32-bit range saturates. The result is cut to 16 bits, so "-1" gives 65535.
 WORD ToWord(const std::wstring& piece)
 {
-    size_t at = 0;
-    while (at < piece.size() && std::iswspace(piece[at]))
-        ++at;
-    bool negative = false;
-    if (at < piece.size() && (piece[at] == L'+' || piece[at] == L'-'))
-        negative = piece[at++] == L'-';
-    std::uint32_t value = 0;
-    for (; at < piece.size() && piece[at] >= L'0' && piece[at] <= L'9'; ++at)
-        value = value * 10 + static_cast<std::uint32_t>(piece[at] - L'0');
-    if (negative)
-        value = 0u - value;
-    return static_cast<WORD>(value & 0xFFFF);
+    const long value = std::wcstol(piece.c_str(), nullptr, 10);
+    return static_cast<WORD>(static_cast<unsigned long>(value) & 0xFFFF);
 }
 
 } // namespace

@@ -15,6 +15,8 @@ TEST(FileVersion, ComparesVersionTextsFieldByField)
         {L"..2020...1", L"2020.1", 0},           // runs of dots are one separator
         {L"-1", L"65535", 0},                     // cut to 16 bits
         {L"65536.1", L"0.1", 0},
+        {L"1.99999999999", L"1.65535", 0},        // beyond 32 bits: saturates, then cut to 16 bits
+        {L"1.-99999999999", L"1.0", 0},
         {L" 7.x.3", L"7.0.3", 0},                 // blanks skipped, no digits gives 0
         {L"1.2.3.4.5", L"1.2.3.4", 0},            // a fifth piece is ignored
         {L"", L"0.0.0.0", 0},

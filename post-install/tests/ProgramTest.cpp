@@ -246,6 +246,23 @@ TEST_F(ProductFixture, UninstallRemovesTheCopyTheEntryAndAppConfiguration)
     EXPECT_EQ(jkmBefore, ReadBytes(dataRoot + L"\\Scripts\\deu\\Default.jkm"));
 }
 
+TEST_F(ProductFixture, UninstallRemovesTheEmptiedFoldersOfAFolderGivenWithATrailingBackslash)
+{
+    // The bundle passes the folder with doubled backslashes and one at the end.
+    MakeFolders(info);
+    CopyFile(settings.c_str(), (info + L"\\AdditionalSettings.ini").c_str(), FALSE);
+    SetRegistryString(componentsKey, L"Tidewell", OwnVersion);
+    const std::wstring doubled = L"\"" + temp / L"Information" + L"\\\\Product-2020\\\\\"";
+
+    EXPECT_EQ(0u, RunTidewell(L"-m uninstall -p " + product + L" -v " + version + L" -fv " + OwnVersion + L" -ld " +
+                              Quote(log) + L" -i " + doubled));
+
+    EXPECT_TRUE(HasMessage(Messages(), L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the "
+                                       L"directory '" + temp / L"Information" + L"'."));
+    EXPECT_FALSE(Exists(info));
+    EXPECT_FALSE(Exists(temp / L"Information"));
+}
+
 TEST_F(ProductFixture, RepairFindsTheKeptCopyAndInstallDoesNot)
 {
     MakeFolders(info);
