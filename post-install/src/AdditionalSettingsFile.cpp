@@ -171,6 +171,29 @@ bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mod
     return true;
 }
 
+namespace {
+
+bool FullPath(const std::wstring& path, std::wstring& full)
+{
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return false;
+    full.assign(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return false;
+    full.resize(length);
+    return true;
+}
+
+bool IsSameFile(const std::wstring& a, const std::wstring& b)
+{
+    std::wstring fullA, fullB;
+    return FullPath(a, fullA) && FullPath(b, fullB) && NoCase::Equals(fullA, fullB);
+}
+
+}  // namespace
+
 bool AdditionalSettingsFile::InstallAdditionalSettingsFile()
 {
     const std::wstring& folder = productInfo_.installationInformation;
@@ -181,6 +204,15 @@ bool AdditionalSettingsFile::InstallAdditionalSettingsFile()
     std::wstring target = folder;
     if (!Utility::PathAppendW(target, L"AdditionalSettings.ini"))
         return false;
+    // A repair that found no other file runs from the kept copy itself: it is already where it belongs, and
+    // copying a file onto itself would only fail with a sharing violation.
+    if (IsSameFile(settingsFilePath_, target))
+    {
+        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: The settings file '%ls' is the "
+                    L"kept copy already.",
+                    target.c_str());
+        return true;
+    }
     if (!::CopyFileW(settingsFilePath_.c_str(), target.c_str(), FALSE))
     {
         logger_.Log(L"AdditionalSettingsFile::InstallAdditionalSettingsFile failed: The file '%ls' could not be copied "

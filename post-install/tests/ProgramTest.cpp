@@ -277,6 +277,9 @@ TEST_F(ProductFixture, RepairFindsTheKeptCopyAndInstallDoesNot)
 
     EXPECT_EQ(0u, RunTidewell(Arguments(L"Repair")));
     EXPECT_EQ(L"Laptop Config", IniValue(names, L"ConfigNames", L"Laptop"));
+    // The kept copy is not copied onto itself.
+    EXPECT_FALSE(HasMessageContaining(Messages(), L"could not be copied"));
+    EXPECT_TRUE(HasMessageContaining(Messages(), L"is the kept copy already."));
     EXPECT_TRUE(HasMessage(Messages(), L"AdditionalSettingsFile::InstallAdditionalComponentsfailed: "
                                        L"CustomInstallUtility::SetSourceDir returned false."));
 }
