@@ -9,6 +9,7 @@
 
 #include "common/Raii.h"
 #include "errors/CurrentErrorInfo.h"
+#include "errors/ErrorSites.h"
 #include "errors/SingletonRegistry.h"
 #include "errors/StandardError.h"
 
@@ -167,8 +168,39 @@ void HolderProbeFactory(CRegisteredSingleton** slot, bool destroy) {
     }
 }
 
+// Writes each error-level line to the child log as "site: <text>".
+class SiteLog : public IStandardLogging {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override { return Write("info", text); }
+    HRESULT STDMETHODCALLTYPE LogError(LPCWSTR text) override { return Write("error", text); }
+    HRESULT STDMETHODCALLTYPE LogHR(HRESULT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LogHRMessage(HRESULT, LPCWSTR text) override { return Write("hr", text); }
+
+private:
+    static HRESULT Write(const char* level, LPCWSTR text) {
+        const std::wstring wide = text;
+        AppendChildLog((std::string("site ") + level + ": " + std::string(wide.begin(), wide.end())).c_str());
+        return S_OK;
+    }
+};
+
 void AfterTeardown() {
     AppendChildLog(CurrentErrorInfo::Instance() == nullptr ? "after: no holder" : "after: holder still there");
+    // Both kinds of site fall back to their own line and store nothing.
+    SiteLog log;
+    const ErrorSiteTexts repair{L"Failed to retrieve Current Error Info instance for repair when not installed error",
+                                L"Failed to create instance of StandardError for repair when not installed error",
+                                nullptr, nullptr};
+    const ErrorSiteTexts execute{L"Failed to retrieve Current Error Info instance for component execute error",
+                                 L"Failed to create instance of StandardError for Component Execute error.",
+                                 nullptr, nullptr};
+    const bool replaced = ReplaceCurrentError(&log, repair, 15, 0x8A280A21) == ErrorSiteResult::NoHolder;
+    const bool kept = KeepOrSetCurrentError(&log, execute, 13, 0x80070643, L"CorePackage") ==
+                      ErrorSiteResult::NoHolder;
+    AppendChildLog(replaced && kept ? "after: sites found no holder" : "after: a site stored an error");
 }
 
 TEST(LibraryTeardownChild, Run) {
@@ -215,7 +247,12 @@ TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
     DeleteFileW(logPath);
-    EXPECT_EQ("probe: holder alive with type 15\nafter: no holder\n", text);
+    EXPECT_EQ("probe: holder alive with type 15\n"
+              "after: no holder\n"
+              "site error: Failed to retrieve Current Error Info instance for repair when not installed error\n"
+              "site error: Failed to retrieve Current Error Info instance for component execute error\n"
+              "after: sites found no holder\n",
+              text);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ public:
 
     // Makes error current (one reference taken, the previous one dropped). Null: E_INVALIDARG, no change.
     HRESULT SetError(IStandardError* error) noexcept;
-    // The current error with a reference for the caller, or null. S_OK.
+    // The current error with a reference for the caller, or null: S_OK. A null out-pointer: E_INVALIDARG.
     HRESULT GetError(IStandardError** error) noexcept;
 
 private:

@@ -9,8 +9,9 @@ public:
     static constexpr wchar_t kMutexName[] = L"InstallationBootstrapperSingleInstance";
 
     // Claims the mutex unless the configuration manager says the setup was started from a setup application.
-    // S_OK: claimed, or not needed. 0x8A280A15: another setup holds it (also this process, through another
-    // guard). Any other failure: the mutex could not be made; nothing is held.
+    // S_OK: claimed, or not needed. 0x8A280A15: a setup holds it already (this process too, this guard included;
+    // a claim this guard holds stays). E_INVALIDARG: no configuration manager. The configuration manager's
+    // failure, logged. Any other failure: the mutex could not be made (logged); nothing is held.
     // ConfigManager: anything with IsStartedFromSetupApp(flag*) returning an HRESULT.
     template <typename ConfigManager>
     HRESULT FirstInstance(ConfigManager* config, IStandardLogging* logging);
