@@ -24,4 +24,12 @@ inline constexpr HRESULT E_ELEVATED_START_FAILED = static_cast<HRESULT>(0x800700
 inline constexpr HRESULT E_MOREDATA_HR = static_cast<HRESULT>(0x800700EA);
 inline constexpr HRESULT E_NOTFOUND_HR = static_cast<HRESULT>(0x80070490);
 
+// Codes that select an error type of their own when they reach the user interface with no current error.
+inline constexpr HRESULT E_RESTART_REQUIRED_NO_ACTION = static_cast<HRESULT>(0x8007015E);  // Windows error 350
+inline constexpr HRESULT E_NEWER_VERSION_INSTALLED = static_cast<HRESULT>(0x8A280A19);
+inline constexpr HRESULT E_SAVED_LANGUAGES_MISSING = static_cast<HRESULT>(0x8A280A33);
+inline constexpr HRESULT E_INSTALLER_LANGUAGE_INVALID = static_cast<HRESULT>(0x8A280A36);
+inline constexpr HRESULT E_EXAMPLE_SETTINGS_COPY_FAILED = static_cast<HRESULT>(0x8A280A40);
+inline constexpr HRESULT E_SEVERAL_SETUP_LANGUAGES = static_cast<HRESULT>(0x8A280A41);
+
 }  // namespace setup_errors

@@ -1,0 +1,145 @@
+// Applies a generated AdditionalSettings.ini of 10,000 [Configuration Changes] entries to three product
+// languages, and then makes the same profile writes bare, so the two times can be set side by side.
+// Everything it makes lies under a product name of its own in ProgramData and in the temporary folder, and
+// is removed at the end.
+#include "AdditionalSettingsFile.h"
+#include "Environment.h"
+#include "Logger.h"
+#include "Utility.h"
+
+#include "common/Raii.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int EntryCount = 10000;
+constexpr int FileCount = 20;
+const wchar_t* const Languages[] = {L"deu", L"fra", L"enu"};
+
+struct Write
+{
+    std::wstring file;
+    std::wstring section;
+    std::wstring key;
+    std::wstring value;
+};
+
+double Seconds(LARGE_INTEGER start, LARGE_INTEGER end)
+{
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return now;
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW data = {};
+    raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
+    {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(path + L"\\" + name);
+        else
+            ::DeleteFileW((path + L"\\" + name).c_str());
+    }
+    find.reset();
+    ::RemoveDirectoryW(path.c_str());
+}
+
+// Makes empty language folders so that both passes start from the same state.
+void ResetLanguageFolders(const std::wstring& settingsRoot)
+{
+    RemoveTree(settingsRoot);
+    for (const wchar_t* lang : Languages)
+        ::SHCreateDirectoryExW(nullptr, (settingsRoot + L"\\" + lang).c_str(), nullptr);
+}
+
+double TimeProcess(const std::wstring& settingsRoot, const std::wstring& sourceDir, const std::wstring& settingsFile,
+                   const ProductInfo& productInfo, const std::wstring& logOption)
+{
+    ResetLanguageFolders(settingsRoot);
+    Environment environment;
+    Logger logger;
+    if (!logOption.empty())
+        logger.Init(logOption);
+    environment.Initialize(sourceDir, settingsFile, productInfo.product, productInfo.version);
+    AdditionalSettingsFile additionalSettings{environment, logger};
+    const LARGE_INTEGER start = Now();
+    const bool ok = additionalSettings.Process(L"install", sourceDir, settingsFile, productInfo);
+    const LARGE_INTEGER end = Now();
+    if (!ok)
+        std::fprintf(stderr, "Process failed\n");
+    return Seconds(start, end);
+}
+
+} // namespace
+
+int wmain()
+{
+    wchar_t tempBuffer[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, tempBuffer);
+    const std::wstring work = std::wstring(tempBuffer) + L"tidewell-bench-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring sourceDir = work + L"\\Source";
+    const std::wstring settingsFile = sourceDir + L"\\AdditionalSettings.ini";
+    ::SHCreateDirectoryExW(nullptr, sourceDir.c_str(), nullptr);
+
+    const std::wstring product = L"TidewellBench" + std::to_wstring(::GetCurrentProcessId());
+    const ProductInfo productInfo{product, L"2020", L"deu|fra|enu", work + L"\\Information"};
+    const std::wstring productRoot = Utility::GetProgramDataPath() + L"\\Orinthal\\" + product;
+    const std::wstring settingsRoot = productRoot + L"\\2020\\Settings";
+
+    // The generated file and the list of writes it stands for.
+    std::string text = "[Configuration Changes]\r\n";
+    std::vector<Write> writes;
+    for (int i = 0; i < EntryCount; ++i)
+    {
+        const std::string file = "Config" + std::to_string(i % FileCount) + ".ini";
+        const std::string section = "Section" + std::to_string(i % 7);
+        const std::string key = "Key" + std::to_string(i);
+        const std::string value = "Value " + std::to_string(i);
+        text += "Entry" + std::to_string(i) + "=" + file + "|" + section + "|" + key + "|" + value + "\r\n";
+        for (const wchar_t* lang : Languages)
+            writes.push_back({settingsRoot + L"\\" + lang + L"\\" + std::wstring(file.begin(), file.end()),
+                              std::wstring(section.begin(), section.end()), std::wstring(key.begin(), key.end()),
+                              std::wstring(value.begin(), value.end())});
+    }
+    {
+        raii::UniqueFileHandle file{::CreateFileW(settingsFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
+        DWORD written = 0;
+        ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+
+    const double withLog = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, work + L"\\Logs\\Bench.log");
+    const double withoutLog = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, L"");
+
+    ResetLanguageFolders(settingsRoot);
+    const LARGE_INTEGER start = Now();
+    for (const auto& write : writes)
+        ::WritePrivateProfileStringW(write.section.c_str(), write.key.c_str(), write.value.c_str(), write.file.c_str());
+    const double bare = Seconds(start, Now());
+
+    std::printf("entries: %d, languages: 3, profile writes: %zu\n", EntryCount, writes.size());
+    std::printf("Process with log:    %8.3f s  (%.2fx the bare writes)\n", withLog, withLog / bare);
+    std::printf("Process without log: %8.3f s  (%.2fx the bare writes)\n", withoutLog, withoutLog / bare);
+    std::printf("bare profile writes: %8.3f s\n", bare);
+
+    RemoveTree(productRoot);
+    RemoveTree(work);
+    return 0;
+}

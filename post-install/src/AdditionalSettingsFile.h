@@ -1,0 +1,76 @@
+// Applies Tidewell's sections of AdditionalSettings.ini to the installed product's data folders and keeps a
+// copy of the file in the installation-information folder for later repairs and uninstalls.
+#pragma once
+
+#include "ProductInfo.h"
+
+#include "common/Raii.h"
+
+#include <boost/function.hpp>
+
+#include <string>
+#include <vector>
+
+class Environment;
+class Logger;
+
+class AdditionalSettingsFile
+{
+public:
+    using SectionData = std::vector<std::wstring>;   // the section's "key=value" entries in file order
+
+    AdditionalSettingsFile(Environment& environment, Logger& logger);
+
+    bool Process(const std::wstring& mode, const std::wstring& sourceDir, const std::wstring& settingsFilePath,
+                 const ProductInfo& productInfo);
+
+    static std::wstring ReadProductVersion(const std::wstring& settingsFilePath, const std::wstring& defaultValue);
+    static std::wstring ReadProductLanguages(const std::wstring& settingsFilePath, const std::wstring& defaultValue);
+
+    bool InstallAdditionalComponents(const std::wstring& mode);
+    bool ProcessKeyAssignments();
+    bool ProcessConfigurationChanges();
+    bool ProcessConfigNames();
+    bool ProcessDomains();
+    bool ProcessVoiceProfilesChanges();
+    bool ProcessDevices();
+    bool ProcessAppConfiguration();
+    bool InstallAdditionalSettingsFile();
+    bool UninstallAdditionalSettingsFile();
+
+    bool ProcessKeyAssignmentsForLanguage(const std::wstring& lang, const SectionData& sectionData);
+    bool ProcessConfigurationChangesForLanguage(const std::wstring& lang, const SectionData& sectionData);
+    bool ProcessConfigNamesForLanguage(const std::wstring& lang, const SectionData& sectionData);
+    bool ProcessDomainsForLanguage(const std::wstring& lang, const SectionData& sectionData);
+
+    std::wstring GetScriptsDirectory() const;
+    std::wstring GetSettingsDirectory() const;
+    std::wstring GetVoiceProfilesDirectory() const;
+    std::wstring GetLanguageScriptsDirectory(const std::wstring& lang) const;
+    std::wstring GetLanguageSettingsDirectory(const std::wstring& lang) const;
+
+private:
+    using LanguageWorker = boost::function<bool(const std::wstring& lang, const SectionData& sectionData)>;
+
+    bool IsProductInfoValid() const;
+    SectionData ReadSection(const wchar_t* section) const;
+    // The guards, the section read and the walk over the product languages shared by the per-language steps.
+    bool ProcessForEachLanguage(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified,
+                                const LanguageWorker& worker);
+    // Settings entries name their files relative to a data folder; one that would lead out of it is refused.
+    bool ResolveDataFile(const std::wstring& caller, const std::wstring& folder, const std::wstring& item,
+                         std::wstring& path);
+    bool ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section, const wchar_t* notFoundMessage,
+                                     const std::wstring& lang, const SectionData& sectionData);
+    std::wstring ProductFolder(const wchar_t* leaf) const;
+
+    Environment& environment_;
+    Logger& logger_;
+    std::wstring sourceDir_;
+    std::wstring settingsFilePath_;
+    std::wstring programDataPath_;
+    std::wstring programFilesPath_;
+    ProductInfo productInfo_;
+    raii::UniqueFileHandle file_;   // held open so the file is neither deleted nor moved while the steps run
+    bool fileInUse_ = false;
+};

@@ -1,0 +1,55 @@
+// Files, folders, INI and registry helpers of Tidewell's tests. Everything a test makes lives in a temporary
+// folder of its own, or under a product name that no other test uses.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace tidewell_test {
+
+// A fresh folder under the temporary folder, removed with everything in it at scope end.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+    std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+
+private:
+    std::wstring path_;
+};
+
+std::wstring ModuleFolder();                       // the folder of the running test program
+std::wstring DataFolder();                         // <test program folder>\<test program name>-data
+std::wstring UniqueName(const std::wstring& stem); // stem, process id and a counter
+
+void RemoveTree(const std::wstring& path);
+void CopyTree(const std::wstring& from, const std::wstring& to);
+void MakeFolders(const std::wstring& path);
+bool Exists(const std::wstring& path);
+
+void WriteText(const std::wstring& path, const std::string& bytes);
+std::string ReadBytes(const std::wstring& path);
+std::wstring ReadUtf8(const std::wstring& path);   // a UTF-8 file without its byte-order mark
+// The messages of a Tidewell log: the text after each line's " - ", continuation lines joined with "\n".
+std::vector<std::wstring> LogMessages(const std::wstring& path);
+bool HasMessage(const std::vector<std::wstring>& messages, const std::wstring& text);
+bool HasMessageContaining(const std::vector<std::wstring>& messages, const std::wstring& part);
+
+// An INI value, or "<absent>" when the key is missing.
+std::wstring IniValue(const std::wstring& file, const std::wstring& section, const std::wstring& key);
+
+// HKEY_LOCAL_MACHINE helpers.
+bool KeyExists(const std::wstring& path);
+std::wstring RegistryString(const std::wstring& path, const std::wstring& name);   // "<absent>" when missing
+void SetRegistryString(const std::wstring& path, const std::wstring& name, const std::wstring& value);
+void CreateKey(const std::wstring& path);
+void DeleteKeyTree(const std::wstring& path);
+
+} // namespace tidewell_test

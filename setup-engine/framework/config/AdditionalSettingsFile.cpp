@@ -1,0 +1,241 @@
+#include "config/AdditionalSettingsFile.h"
+
+#include "common/FailureLog.h"
+#include "config/ConfigCodes.h"
+#include "config/PathHelpers.h"
+#include "config/IniHelpers.h"
+#include "config/TextHelpers.h"
+
+using namespace config_codes;
+
+namespace {
+
+constexpr wchar_t kOptions[] = L"options";
+constexpr wchar_t kNotRead[] = L"A function was called before the additional settings file has been read.";
+constexpr int kUninstall = 3;
+// Buffer sizes of the reads, terminator included.
+constexpr DWORD kShortValueChars = 100;       // Language, InstallerUILanguage, Reboot
+constexpr DWORD kPropertiesValueChars = 1000; // MSIProperties
+
+const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
+
+}  // namespace
+
+HRESULT AdditionalSettingsFile::Initialize(const wchar_t* path, const wchar_t* examplePath, IStandardLogging* logger) {
+    if (!path || !*path) return E_INVALIDARG;
+    examplePath_ = examplePath ? examplePath : L"";
+    if (!config::PathExists(path)) {
+        path_.clear();
+        logger_.reset();
+        initialized_ = true;
+        return S_FALSE;
+    }
+    path_ = path;
+    logger_ = raii::ComPtr<IStandardLogging>(logger);
+    initialized_ = true;
+    return S_OK;
+}
+
+HRESULT AdditionalSettingsFile::ReadFlag(const wchar_t* key, bool defaultValue, bool& value) const {
+    int number = 0;
+    const HRESULT hr = config::ReadIniInt(path_.c_str(), kOptions, key, defaultValue ? 1 : 0, number);
+    if (SUCCEEDED(hr)) value = number != 0;
+    return hr;
+}
+
+HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int setupAction, bool silent,
+                                     bool removeShared) {
+    const FailureLog log{logger_.get()};
+    if (!initialized_) return E_ADDITIONAL_READ_NOT_INITIALIZED;
+    if (ids.empty()) return E_ADDITIONAL_NO_IDS;
+    read_ = false;
+    components_.clear();
+    languages_.clear();
+    installerUILanguage_.clear();
+    if (NoFile()) {
+        silent_ = silent;
+        removeShared_ = removeShared;
+        rebootRequested_ = false;
+        read_ = true;
+        return S_FALSE;
+    }
+
+    // Held open until the read is done, so the file cannot go away half-way.
+    raii::UniqueFileHandle file{::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file) {
+        log.Error(L"Could not open the additional settings file.");
+        return E_ADDITIONAL_OPEN_FAILED;
+    }
+
+    HRESULT hr = ReadFlag(L"SilentInstall", silent, silent_);
+    if (FAILED(hr)) {
+        log.Error(L"Failed to read the SilentInstall key in the options section of AdditionalSettings.ini.");
+        return hr;
+    }
+    log.Info(L"The SilentInstall option in AdditionalSettings.ini is %ls.", TrueFalse(silent_));
+
+    hr = ReadFlag(L"RebootRequested", false, rebootRequested_);
+    if (FAILED(hr)) {
+        log.Error(L"Failed to read the RebootRequested key in the options section of AdditionalSettings.ini.");
+        return hr;
+    }
+    log.Info(L"The RebootRequested option in AdditionalSettings.ini is %ls.", TrueFalse(rebootRequested_));
+
+    hr = ReadComponents(ids);
+    if (FAILED(hr)) return hr;
+
+    removeShared_ = removeShared;
+    if (setupAction == kUninstall) {
+        hr = ReadFlag(L"RemoveShared", silent_ || removeShared, removeShared_);
+        if (FAILED(hr)) {
+            log.Error(L"Failed to read the RemoveShared key in the options section of AdditionalSettings.ini.");
+            return hr;
+        }
+    }
+    log.Info(L"The RemoveShared option in AdditionalSettings.ini is %ls.", TrueFalse(removeShared_));
+
+    if (setupAction == kUninstall) {
+        hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, displayRemoveUserSettings_);
+        if (FAILED(hr)) return hr;
+    }
+
+    std::wstring text;
+    hr = config::ReadIniString(path_.c_str(), kOptions, L"Language", L"", kShortValueChars, text);
+    if (FAILED(hr)) {
+        log.Error(L"Failed to read the Language key in the options section of AdditionalSettings.ini.");
+        return hr;
+    }
+    languages_ = config::SplitLanguageList(text);
+    log.Info(L"The Language option in AdditionalSettings.ini is %ls.", text.c_str());
+
+    hr = config::ReadIniString(path_.c_str(), kOptions, L"InstallerUILanguage", L"", kShortValueChars, text);
+    if (FAILED(hr)) {
+        log.Error(L"Failed to read the InstallerUILanguage key in the options section of AdditionalSettings.ini.");
+        return hr;
+    }
+    installerUILanguage_ = config::ToLower(text);
+    log.Info(L"The InstallerUILanguage option in AdditionalSettings.ini is %ls.", text.c_str());
+
+    read_ = true;
+    return S_OK;
+}
+
+HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& ids) {
+    const FailureLog log{logger_.get()};
+    const wchar_t* file = path_.c_str();
+    for (const auto& id : ids) {
+        if (id.empty()) return E_INVALIDARG;
+        if (!config::IniSectionExists(file, id.c_str())) continue;
+
+        AdditionalComponentSettings component;
+        component.SetComponentId(id);
+        std::wstring reboot;
+        HRESULT hr = config::ReadIniString(file, id.c_str(), L"Reboot", L"", kShortValueChars, reboot);
+        if (FAILED(hr))
+            return log.Failed(hr, L"Failed to read the Reboot key in the Additional Settings File Component Section, %ls.",
+                              id.c_str());
+        component.SetRebootType(config::ParseRebootType(reboot));  // an unknown name means no reboot type
+
+        int requested = 1;
+        hr = config::ReadIniInt(file, id.c_str(), L"ComponentRequested", 1, requested);
+        if (FAILED(hr)) return hr;
+        component.SetComponentRequested(requested != 0);
+
+        std::wstring properties;
+        hr = config::ReadIniString(file, id.c_str(), L"MSIProperties", L"", kPropertiesValueChars, properties);
+        if (FAILED(hr)) return hr;
+        if (!properties.empty()) {
+            hr = config::ParseMSIProperties(properties, [&](const std::wstring& name, const std::wstring& value) {
+                component.AddMSIProperty(name, value);
+            });
+            if (FAILED(hr)) return hr;
+        }
+
+        log.Info(L"The following settings were defined for the component %ls in the Additional Settings File\n"
+                 L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
+                 id.c_str(), TrueFalse(component.IsComponentRequested()), static_cast<int>(component.GetRebootType()),
+                 properties.c_str());
+        components_.push_back(component);
+    }
+    return S_OK;
+}
+
+HRESULT AdditionalSettingsFile::State(HRESULT notReadCode) const {
+    if (NoFile()) return S_FALSE;
+    if (read_) return S_OK;
+    return FailureLog{logger_.get()}.Failed(notReadCode, L"%ls", kNotRead);
+}
+
+HRESULT AdditionalSettingsFile::IsSilentInstall(bool& value) const {
+    value = silent_;
+    return State(E_ADDITIONAL_SILENT_NOT_READ);
+}
+
+HRESULT AdditionalSettingsFile::IsRebootRequested(bool& value) const {
+    value = rebootRequested_;
+    return State(E_ADDITIONAL_REBOOT_REQUESTED_NOT_READ);
+}
+
+HRESULT AdditionalSettingsFile::IsRemoveShared(bool& value) const {
+    value = removeShared_;
+    return State(E_ADDITIONAL_REMOVE_SHARED_NOT_READ);
+}
+
+HRESULT AdditionalSettingsFile::ShouldDisplayRemoveUserSettings(bool& value) const {
+    value = displayRemoveUserSettings_;
+    return State(E_ADDITIONAL_DISPLAY_REMOVE_USER_SETTINGS_NOT_READ);
+}
+
+HRESULT AdditionalSettingsFile::GetLanguages(std::vector<std::wstring>& value) const {
+    value = languages_;
+    return State(E_ADDITIONAL_LANGUAGES_NOT_READ);
+}
+
+HRESULT AdditionalSettingsFile::GetInstallerUILanguage(std::wstring& value) const {
+    value = installerUILanguage_;
+    return State(E_ADDITIONAL_INSTALLER_UI_LANGUAGE_NOT_READ);
+}
+
+HRESULT AdditionalSettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
+    if (NoFile()) return S_FALSE;
+    const FailureLog log{logger ? logger : logger_.get()};
+    if (!read_) return log.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
+    if (!callback) return E_INVALIDARG;
+    for (const auto& component : components_) {
+        const HRESULT hr = callback(component);
+        if (hr > 0) log.Tolerated(hr, L"Continuing IterateComponents on Success Code.");
+        if (hr < 0) return log.Failed(hr, L"Stopping IterateComponents on Error Code.");
+    }
+    return S_OK;
+}
+
+HRESULT AdditionalSettingsFile::CopyTo(const wchar_t* target) const {
+    const FailureLog log{logger_.get()};
+    if (!initialized_)
+        return log.Failed(E_ADDITIONAL_COPY_NOT_INITIALIZED,
+                          L"A function was called before the additional settings file object was initialized.");
+    if (!target || !*target) return E_INVALIDARG;
+    if (!::CopyFileW(examplePath_.c_str(), target, FALSE)) {
+        const DWORD error = ::GetLastError();
+        return log.Failed(E_EXAMPLE_ADDITIONAL_SETTINGS_COPY,
+                          L"Failed to copy example additionalsettings file to extracted additionalsettings file. Error: %ld",
+                          static_cast<long>(error));
+    }
+    return S_OK;
+}
+
+void AdditionalSettingsFile::Reset() {
+    path_.clear();
+    examplePath_.clear();
+    initialized_ = false;
+    read_ = false;
+    logger_.reset();
+    components_.clear();
+    silent_ = false;
+    rebootRequested_ = false;
+    removeShared_ = false;
+    displayRemoveUserSettings_ = true;
+    languages_.clear();
+    installerUILanguage_.clear();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The setup engine's reader of AdditionalSettings.ini: the "options" flags and languages, and one component
+// section per package or component-group Id. The file is optional: without one every answer is S_FALSE with
+// the values the run already had.
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "IStandardLogging.h"
+#include "common/Raii.h"
+#include "config/ComponentSettings.h"
+
+class AdditionalSettingsFile {
+public:
+    // 0 goes on, above 0 is logged and goes on, below 0 stops the iteration and is returned.
+    using ComponentCallback = std::function<HRESULT(const AdditionalComponentSettings& component)>;
+
+    AdditionalSettingsFile() = default;
+    AdditionalSettingsFile(const AdditionalSettingsFile&) = delete;
+    AdditionalSettingsFile& operator=(const AdditionalSettingsFile&) = delete;
+    ~AdditionalSettingsFile() { Reset(); }
+
+    // S_FALSE when nothing exists at the path: no file is in use then.
+    HRESULT Initialize(const wchar_t* path, const wchar_t* examplePath, IStandardLogging* logger);
+    // ids: every package Id and component-group Id of the bundle; setupAction 1 install .. 9.
+    HRESULT Read(const std::vector<std::wstring>& ids, int setupAction, bool silent, bool removeShared);
+
+    HRESULT IsSilentInstall(bool& value) const;
+    HRESULT IsRebootRequested(bool& value) const;
+    HRESULT IsRemoveShared(bool& value) const;
+    HRESULT ShouldDisplayRemoveUserSettings(bool& value) const;
+    HRESULT GetLanguages(std::vector<std::wstring>& value) const;
+    HRESULT GetInstallerUILanguage(std::wstring& value) const;
+    HRESULT IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const;
+
+    // Copies the example file (the one next to the setup engine) to the target, replacing it.
+    HRESULT CopyTo(const wchar_t* target) const;
+    void Reset();
+
+    const std::wstring& GetPath() const noexcept { return path_; }
+
+private:
+    bool NoFile() const noexcept { return initialized_ && path_.empty(); }
+    // S_FALSE without a file, S_OK once read, else the logged code.
+    HRESULT State(HRESULT notReadCode) const;
+    HRESULT ReadFlag(const wchar_t* key, bool defaultValue, bool& value) const;
+    HRESULT ReadComponents(const std::vector<std::wstring>& ids);
+
+    std::wstring path_;
+    std::wstring examplePath_;
+    bool initialized_ = false;
+    bool read_ = false;
+    raii::ComPtr<IStandardLogging> logger_;
+    std::vector<AdditionalComponentSettings> components_;
+    bool silent_ = false;
+    bool rebootRequested_ = false;
+    bool removeShared_ = false;
+    bool displayRemoveUserSettings_ = true;
+    std::vector<std::wstring> languages_;
+    std::wstring installerUILanguage_;
+};

@@ -1,0 +1,313 @@
+#include "config/CommandLine.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+#include "common/FailureLog.h"
+#include "common/Format.h"
+#include "config/ConfigCodes.h"
+#include "config/ConfigErrorReport.h"
+#include "config/PathHelpers.h"
+#include "config/TextHelpers.h"
+#include "IStandardError.h"
+
+using namespace config_codes;
+
+namespace {
+
+constexpr wchar_t kNotReady[] = L"A function was called before the command line object was fully initialized and parsed.";
+constexpr wchar_t kMissingWhat[] = L"Command Line Argument missing parameter";
+constexpr wchar_t kAccessWhat[] = L"Command Line Argument file parameter access error";
+constexpr wchar_t kInvalidWhat[] = L"Command Line Argument invalid parameter";
+
+bool IsOptionText(const wchar_t* text) { return text[0] == L'/' || text[0] == L'-'; }
+
+}  // namespace
+
+HRESULT CommandLine::Initialize(const BOOTSTRAPPER_COMMAND* command, IStandardLogging* logger) {
+    Uninitialize();
+    logger_ = raii::ComPtr<IStandardLogging>(logger);
+    if (!command) return FailureLog{logger}.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+
+    command_ = *command;
+    hasCommandLine_ = command->wzCommandLine != nullptr;
+    commandLine_ = hasCommandLine_ ? command->wzCommandLine : L"";
+    hasLayoutDirectory_ = command->wzLayoutDirectory != nullptr;
+    layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
+    // The copy points at its own strings, never at the engine's.
+    command_.wzCommandLine = hasCommandLine_ ? commandLine_.data() : nullptr;
+    command_.wzLayoutDirectory = hasLayoutDirectory_ ? layoutDirectory_.data() : nullptr;
+    hasCommand_ = true;
+    initialized_ = true;
+    return S_OK;
+}
+
+void CommandLine::Uninitialize() {
+    parsed_ = false;
+    initialized_ = false;
+    hasCommand_ = false;
+    command_ = BOOTSTRAPPER_COMMAND{};
+    commandLine_.clear();
+    layoutDirectory_.clear();
+    hasCommandLine_ = false;
+    hasLayoutDirectory_ = false;
+    ClearValues();
+    logger_.reset();
+}
+
+void CommandLine::ClearValues() {
+    flags_ = Flags{};
+    resumeType_ = BOOTSTRAPPER_RESUME_TYPE_NONE;
+    extractSettingsFile_.clear();
+    extractAdditionalSettingsFile_.clear();
+    replaceSettingsFile_.clear();
+    additionalSettingsFile_.clear();
+    setupType_.clear();
+    installerUILanguage_.clear();
+    componentRequested_.clear();
+    setupLanguages_.clear();
+}
+
+HRESULT CommandLine::Parse() {
+    const FailureLog log{logger_.get()};
+    if (!initialized_) {
+        log.Error(L"Command Line object not initialized. Parse failed.");
+        return E_COMMAND_LINE_NOT_INITIALIZED;
+    }
+    parsed_ = false;
+    ClearValues();
+    HRESULT hr = ParseBurnArguments();
+    if (FAILED(hr)) return log.Failed(hr, L"Failed to parse burn supported arguments");
+    hr = ParseCustomArguments();
+    if (FAILED(hr)) return log.Failed(hr, L"Failed to parse custom arguments");
+    parsed_ = true;
+    return S_OK;
+}
+
+HRESULT CommandLine::ParseBurnArguments() {
+    if (!hasCommand_) return E_COMMAND_NULL;
+    const FailureLog log{logger_.get()};
+    resumeType_ = command_.resumeType;
+    flags_.silent = command_.display != BOOTSTRAPPER_DISPLAY_FULL;
+    switch (command_.action) {
+    case BOOTSTRAPPER_ACTION_HELP: flags_.help = true; break;
+    case BOOTSTRAPPER_ACTION_LAYOUT:
+        flags_.layout = true;
+        if (!hasLayoutDirectory_ || layoutDirectory_.empty()) {
+            log.Failed(E_LAYOUT_DIRECTORY_MISSING, L"Layout Directory is null");
+            config::ReportCurrentError(logger_.get(), kMissingWhat, standard_error_type::kOptionValueMissing,
+                                       E_LAYOUT_DIRECTORY_MISSING, L"Layout");
+            return E_LAYOUT_DIRECTORY_MISSING;
+        }
+        break;
+    case BOOTSTRAPPER_ACTION_UNINSTALL: flags_.uninstall = true; break;
+    case BOOTSTRAPPER_ACTION_CACHE: flags_.cache = true; break;
+    case BOOTSTRAPPER_ACTION_MODIFY: flags_.modify = true; break;
+    case BOOTSTRAPPER_ACTION_REPAIR: flags_.repair = true; break;
+    default: break;
+    }
+    return S_OK;
+}
+
+void CommandLine::ReportOptionError(HRESULT& running, HRESULT code, const wchar_t* sentence, int type,
+                                    const wchar_t* what, const std::wstring& option, const wchar_t* path) {
+    if (FAILED(running)) return;  // only the first error is reported
+    running = code;
+    if (!sentence) return;        // recorded as the result only
+    FailureLog{logger_.get()}.Failed(code, L"%ls", sentence);
+    config::ReportCurrentError(logger_.get(), what, type, code, option.c_str(), path);
+}
+
+void CommandLine::AcceptReplaceSettings(HRESULT& running, const std::wstring& option, const std::wstring& value) {
+    const FailureLog log{logger_.get()};
+    std::wstring path = value;
+    bool usable = true;
+    if (::PathIsFileSpecW(value.c_str())) {
+        log.Info(L"Append replace settings file to the current directory so that a full path is used.");
+        wchar_t folder[MAX_PATH] = L"";
+        const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
+        if (length == 0 || length >= MAX_PATH) {
+            // A longer folder is not written at all: never join to what the buffer happens to hold.
+            const DWORD error = length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER;
+            log.Failed(HRESULT_FROM_WIN32(error ? error : ERROR_INSUFFICIENT_BUFFER), L"GetCurrentDirectory failed.");
+            usable = false;
+        } else if (!::PathAppendW(folder, value.c_str())) {
+            log.Error(L"PathAppend failed.");
+            usable = false;
+        } else {
+            path = folder;
+        }
+    }
+    if (usable && config::IsExistingFile(path)) {
+        replaceSettingsFile_ = path;
+        return;
+    }
+    ReportOptionError(running, E_REPLACE_SETTINGS_ACCESS, L"The replace settings file could not be accessed",
+                      standard_error_type::kReplaceSettingsAccess, kAccessWhat, option, path.c_str());
+}
+
+HRESULT CommandLine::ParseCustomArguments() {
+    if (!hasCommand_) return E_INVALIDARG;
+    const FailureLog log{logger_.get()};
+    log.Info(L"Command Line: %ls", commandLine_.c_str());
+    if (!hasCommandLine_ || commandLine_.empty()) return S_FALSE;
+
+    // A dummy program name first, so that the first real argument follows the ordinary splitting rules.
+    const std::wstring line = L"program " + commandLine_;
+    int count = 0;
+    raii::UniqueLocal argvOwner{reinterpret_cast<HLOCAL>(::CommandLineToArgvW(line.c_str(), &count))};
+    if (!argvOwner) return log.Failed(E_COMMAND_LINE_SPLIT, L"Failed to split custom command line arguments");
+    wchar_t** argv = reinterpret_cast<wchar_t**>(argvOwner.get());
+
+    HRESULT running = S_OK;
+    for (int i = 1; i < count; ++i) {
+        const wchar_t* argument = argv[i];
+        if (!IsOptionText(argument)) continue;
+        const std::wstring option = argument + 1;  // as typed, without its one leading "/" or "-"
+
+        // The value of an option that takes one: the next argument, unless it is another option or empty.
+        std::wstring value;
+        auto takeValue = [&]() -> bool {
+            if (i + 1 >= count || IsOptionText(argv[i + 1]) || !argv[i + 1][0]) return false;
+            value = argv[++i];
+            return true;
+        };
+        auto is = [&](const wchar_t* name) { return config::EqualsNoCase(option, name); };
+
+        if (is(L"ExtractSettings")) {
+            flags_.extractSettings = true;
+            if (takeValue()) extractSettingsFile_ = value;
+            else ReportOptionError(running, E_EXTRACT_SETTINGS_MISSING, L"ExtractSettings parameter not found",
+                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
+        } else if (is(L"ExtractAdditionalSettings")) {
+            flags_.extractAdditionalSettings = true;
+            if (takeValue()) extractAdditionalSettingsFile_ = value;
+            else ReportOptionError(running, E_EXTRACT_ADDITIONAL_SETTINGS_MISSING,
+                                   L"ExtractAdditionalSettings parameter not found",
+                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
+        } else if (is(L"morehelp")) {
+            flags_.moreHelp = true;
+        } else if (is(L"ReplaceSettings")) {
+            flags_.replaceSettings = true;
+            if (takeValue()) AcceptReplaceSettings(running, option, value);
+            else ReportOptionError(running, E_REPLACE_SETTINGS_MISSING, L"ReplaceSettings parameter not found",
+                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
+        } else if (is(L"AdditionalSettings")) {
+            flags_.additionalSettings = true;
+            if (takeValue()) additionalSettingsFile_ = value;
+            else ReportOptionError(running, E_ADDITIONAL_SETTINGS_MISSING, nullptr, 0, nullptr, option);
+        } else if (is(L"Type")) {
+            flags_.setupType = true;
+            if (takeValue()) setupType_ = value;
+            else ReportOptionError(running, E_TYPE_MISSING, L"Type parameter not found",
+                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
+        } else if (is(L"Language")) {
+            flags_.setupLanguage = true;
+            if (!takeValue()) {
+                ReportOptionError(running, E_LANGUAGE_MISSING, L"Language parameter not found",
+                                  standard_error_type::kOptionValueMissing, kMissingWhat, option);
+            } else if (SUCCEEDED(running) && value.size() < 3) {
+                ReportOptionError(running, E_LANGUAGE_INVALID, L"Language parameter invalid",
+                                  standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
+            } else {
+                for (auto& item : config::SplitLanguageList(value)) setupLanguages_.push_back(std::move(item));
+            }
+        } else if (is(L"InstallerUILanguage")) {
+            flags_.installerUILanguage = true;
+            if (!takeValue()) {
+                ReportOptionError(running, E_INSTALLER_UI_LANGUAGE_MISSING, L"InstallerUILanguage parameter not found",
+                                  standard_error_type::kOptionValueMissing, kMissingWhat, option);
+            } else if (SUCCEEDED(running) && value.size() != 3) {
+                ReportOptionError(running, E_INSTALLER_UI_LANGUAGE_INVALID, L"InstallerUILanguage parameter invalid",
+                                  standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
+            } else {
+                installerUILanguage_ = config::ToLower(value);
+            }
+        } else if (is(L"DeleteOnComplete")) {
+            flags_.deleteOnComplete = true;
+        } else if (is(L"ComponentRequested")) {
+            flags_.componentRequested = true;
+            if (takeValue()) componentRequested_ = value;
+            else ReportOptionError(running, E_COMPONENT_REQUESTED_MISSING, L"ComponentRequested parameter not found",
+                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
+        }
+        // Any other name is not ours: ignored.
+    }
+    return running;
+}
+
+template <typename T>
+HRESULT CommandLine::Answer(const T& field, T& value, HRESULT code, const wchar_t* name) const {
+    if (!Ready()) {
+        FailureLog{logger_.get()}.Failed(code, L"%ls %ls failed.", kNotReady, name);
+        return code;
+    }
+    value = field;
+    return S_OK;
+}
+
+HRESULT CommandLine::IsHelp(bool& v) const { return Answer(flags_.help, v, Code(0x8A280088), L"IsHelp"); }
+HRESULT CommandLine::IsMoreHelp(bool& v) const { return Answer(flags_.moreHelp, v, Code(0x8A280089), L"IsMoreHelp"); }
+HRESULT CommandLine::IsExtractSettings(bool& v) const {
+    return Answer(flags_.extractSettings, v, Code(0x8A280090), L"IsExtractSettings");
+}
+HRESULT CommandLine::IsExtractAdditionalSettings(bool& v) const {
+    return Answer(flags_.extractAdditionalSettings, v, Code(0x8A280194), L"IsExtractAdditionalSettings");
+}
+HRESULT CommandLine::IsReplaceSettings(bool& v) const {
+    return Answer(flags_.replaceSettings, v, Code(0x8A280091), L"IsReplaceSettings");
+}
+HRESULT CommandLine::IsAdditionalSettings(bool& v) const {
+    return Answer(flags_.additionalSettings, v, Code(0x8A280143), L"IsAdditionalSettings");
+}
+HRESULT CommandLine::IsSetupType(bool& v) const { return Answer(flags_.setupType, v, Code(0x8A280092), L"IsSetupType"); }
+HRESULT CommandLine::IsSetupLanguage(bool& v) const {
+    return Answer(flags_.setupLanguage, v, Code(0x8A280401), L"IsSetupLanguage");
+}
+HRESULT CommandLine::IsLayout(bool& v) const { return Answer(flags_.layout, v, Code(0x8A280093), L"IsLayout"); }
+HRESULT CommandLine::IsSilent(bool& v) const { return Answer(flags_.silent, v, Code(0x8A280094), L"IsSilent"); }
+HRESULT CommandLine::IsUninstall(bool& v) const { return Answer(flags_.uninstall, v, Code(0x8A280095), L"IsUninstall"); }
+HRESULT CommandLine::IsRepair(bool& v) const { return Answer(flags_.repair, v, Code(0x8A280096), L"IsRepair"); }
+HRESULT CommandLine::IsModify(bool& v) const { return Answer(flags_.modify, v, Code(0x8A280097), L"IsModify"); }
+HRESULT CommandLine::IsCache(bool& v) const { return Answer(flags_.cache, v, Code(0x8A280098), L"IsCache"); }
+HRESULT CommandLine::IsInstallerUILanguage(bool& v) const {
+    return Answer(flags_.installerUILanguage, v, Code(0x8A280274), L"IsInstallerUILanguage");
+}
+HRESULT CommandLine::IsDeleteOnComplete(bool& v) const {
+    return Answer(flags_.deleteOnComplete, v, Code(0x8A280276), L"IsDeleteOnComplete");
+}
+HRESULT CommandLine::IsComponentRequested(bool& v) const {
+    return Answer(flags_.componentRequested, v, Code(0x8A280277), L"IsComponentRequested");
+}
+HRESULT CommandLine::GetResumeType(BOOTSTRAPPER_RESUME_TYPE& v) const {
+    return Answer(resumeType_, v, Code(0x8A280099), L"GetResumeType");
+}
+HRESULT CommandLine::GetExtractSettingsFile(std::wstring& v) const {
+    return Answer(extractSettingsFile_, v, Code(0x8A280100), L"GetExtractSettingsFile");
+}
+HRESULT CommandLine::GetExtractAdditionalSettingsFile(std::wstring& v) const {
+    return Answer(extractAdditionalSettingsFile_, v, Code(0x8A280196), L"GetExtractAdditionalSettingsFile");
+}
+HRESULT CommandLine::GetReplaceSettingsFile(std::wstring& v) const {
+    return Answer(replaceSettingsFile_, v, Code(0x8A280101), L"GetReplaceSettingsFile");
+}
+HRESULT CommandLine::GetAdditionalSettingsFile(std::wstring& v) const {
+    return Answer(additionalSettingsFile_, v, Code(0x8A280144), L"GetAdditionalSettingsFile");
+}
+HRESULT CommandLine::GetSetupType(std::wstring& v) const { return Answer(setupType_, v, Code(0x8A280102), L"GetSetupType"); }
+HRESULT CommandLine::GetSetupLanguage(std::vector<std::wstring>& v) const {
+    return Answer(setupLanguages_, v, Code(0x8A280402), L"GetSetupLanguage");
+}
+HRESULT CommandLine::GetRelationType(BOOTSTRAPPER_RELATION_TYPE& v) const {
+    const BOOTSTRAPPER_RELATION_TYPE relation = command_.relationType;  // parsed implies the copy
+    return Answer(relation, v, Code(0x8A280114), L"GetRelationType");
+}
+HRESULT CommandLine::IsPassThrough(bool& v) const {
+    const bool passThrough = command_.fPassthrough != FALSE;
+    return Answer(passThrough, v, Code(0x8A280115), L"IsPassThrough");
+}
+HRESULT CommandLine::GetInstallerUILanguage(std::wstring& v) const {
+    return Answer(installerUILanguage_, v, Code(0x8A280275), L"GetInstallerUILanguage");
+}
+HRESULT CommandLine::GetComponentRequested(std::wstring& v) const {
+    return Answer(componentRequested_, v, Code(0x8A280278), L"GetComponentRequested");
+}

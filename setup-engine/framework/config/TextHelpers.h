@@ -1,0 +1,19 @@
+#pragma once
+// Text helpers of the configuration readers: ordinal case-insensitive comparison, lower case, language lists.
+#include <string>
+#include <vector>
+
+namespace config {
+
+// Ordinal comparison without regard to case (switch, section and key names; file names).
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix);
+std::wstring ToLower(std::wstring text);
+std::wstring Trim(const std::wstring& text);
+
+// A "," list of language abbreviations: empty pieces (two commas in a row) give nothing, every other piece is
+// trimmed of white space and lower-cased (a piece of blanks only gives an empty item).
+std::vector<std::wstring> SplitLanguageList(const std::wstring& text);
+
+}  // namespace config

@@ -1,0 +1,52 @@
+#include "errors/ErrorSites.h"
+
+#include "common/FailureLog.h"
+#include "errors/CurrentErrorInfo.h"
+#include "errors/StandardError.h"
+
+namespace {
+
+ErrorSiteResult Store(CurrentErrorInfo* holder, const FailureLog& log, const ErrorSiteTexts& texts, int type,
+                      HRESULT code, const wchar_t* param1, const wchar_t* param2) {
+    StandardError* created = nullptr;
+    if (FAILED(StandardError::Create(type, code, param1, param2, &created))) {
+        if (texts.createFailed) log.Error(L"%ls", texts.createFailed);
+        return ErrorSiteResult::NotCreated;
+    }
+    auto error = raii::ComPtr<IStandardError>::Attach(created);  // the creator's own reference
+    holder->SetError(error.get());
+    return ErrorSiteResult::Stored;
+}
+
+}  // namespace
+
+ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type,
+                                    HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
+    const FailureLog log{logging};
+    CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
+    if (!holder) {
+        if (texts.noHolder) log.Error(L"%ls", texts.noHolder);
+        return ErrorSiteResult::NoHolder;
+    }
+    return Store(holder, log, texts, type, code, param1, param2);
+}
+
+ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type,
+                                      HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
+    const FailureLog log{logging};
+    CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
+    if (!holder) {
+        if (texts.noHolder) log.Error(L"%ls", texts.noHolder);
+        return ErrorSiteResult::NoHolder;
+    }
+    raii::ComPtr<IStandardError> current;
+    const HRESULT hr = holder->GetError(current.put());
+    if (FAILED(hr)) {
+        if (texts.getErrorFailed) log.Tolerated(hr, L"%ls", texts.getErrorFailed);
+        current.reset();
+    } else if (current) {
+        if (texts.alreadySet) log.Tolerated(code, L"%ls", texts.alreadySet);
+        return ErrorSiteResult::Kept;
+    }
+    return Store(holder, log, texts, type, code, param1, param2);
+}

@@ -1,0 +1,92 @@
+#include "errors/StandardError.h"
+
+#include <new>
+
+#include "SetupErrors.h"
+
+HRESULT StandardError::Create(StandardError** out) noexcept {
+    if (!out) return E_INVALIDARG;
+    *out = new (std::nothrow) StandardError();
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT StandardError::Create(int type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
+                              StandardError** out) noexcept {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    StandardError* error = nullptr;
+    HRESULT hr = Create(&error);
+    if (FAILED(hr)) return hr;
+    try {
+        error->SetType(type);
+        error->SetCode(code);
+        error->SetParam1(param1);
+        error->SetParam2(param2);
+    } catch (const std::bad_alloc&) {
+        error->Release();
+        return E_OUTOFMEMORY;
+    }
+    *out = error;
+    return S_OK;
+}
+
+int StandardError::TypeForHResult(HRESULT hr) noexcept {
+    namespace type = standard_error_type;
+    switch (hr) {
+    case setup_errors::E_RESTART_REQUIRED_NO_ACTION: return type::kRestartRequired;
+    case setup_errors::E_NEWER_VERSION_INSTALLED: return type::kNewerVersionInstalled;
+    case setup_errors::E_SAVED_LANGUAGES_MISSING: return type::kSavedLanguagesMissing;
+    case setup_errors::E_INSTALLER_LANGUAGE_INVALID: return type::kInstallerLanguageInvalid;
+    case setup_errors::E_EXAMPLE_SETTINGS_COPY_FAILED: return type::kExampleSettingsCopy;
+    case setup_errors::E_SEVERAL_SETUP_LANGUAGES: return type::kSeveralSetupLanguages;
+    default: return type::kByHResult;
+    }
+}
+
+HRESULT StandardError::CreateForHResult(HRESULT hr, StandardError** out) noexcept {
+    return Create(TypeForHResult(hr), hr, nullptr, nullptr, out);
+}
+
+void StandardError::SetParam1(const wchar_t* text) { param1_ = text ? text : L""; }
+void StandardError::SetParam2(const wchar_t* text) { param2_ = text ? text : L""; }
+
+HRESULT STDMETHODCALLTYPE StandardError::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardError)) {
+        *object = static_cast<IStandardError*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE StandardError::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+
+ULONG STDMETHODCALLTYPE StandardError::Release() {
+    const LONG refs = InterlockedDecrement(&refs_);
+    if (refs == 0) delete this;
+    return static_cast<ULONG>(refs);
+}
+
+HRESULT STDMETHODCALLTYPE StandardError::GetType(int* type) {
+    if (!type) return E_INVALIDARG;
+    *type = type_;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE StandardError::GetCode(int* code) {
+    if (!code) return E_INVALIDARG;
+    *code = static_cast<int>(code_);
+    return S_OK;
+}
+
+HRESULT StandardError::CopyOut(const std::wstring& text, BSTR* out) noexcept {
+    if (!out) return E_INVALIDARG;
+    *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE StandardError::GetParam1(BSTR* param) { return CopyOut(param1_, param); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam2(BSTR* param) { return CopyOut(param2_, param); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam3(BSTR* param) { return CopyOut(param3_, param); }

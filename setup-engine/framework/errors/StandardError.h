@@ -1,0 +1,48 @@
+#pragma once
+// The error object behind IStandardError. Creators fill it with the setters, which are not part of the
+// interface; readers (the user interfaces) see only IStandardError.
+#include <string>
+
+#include "IStandardError.h"
+
+class StandardError final : public IStandardError {
+public:
+    // A new, empty error (type 0, code 0) holding one reference for the caller.
+    static HRESULT Create(StandardError** out) noexcept;
+    // A new error filled in one step; null parameters store empty texts.
+    static HRESULT Create(int type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
+                          StandardError** out) noexcept;
+    // The type that an HRESULT selects when it reaches the user interface with no current error.
+    static int TypeForHResult(HRESULT hr) noexcept;
+    // The error for an HRESULT: its type by TypeForHResult, the HRESULT as code.
+    static HRESULT CreateForHResult(HRESULT hr, StandardError** out) noexcept;
+
+    void SetType(int type) noexcept { type_ = type; }
+    void SetCode(HRESULT code) noexcept { code_ = code; }
+    void SetParam1(const wchar_t* text);
+    void SetParam2(const wchar_t* text);
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IStandardError
+    HRESULT STDMETHODCALLTYPE GetType(int* type) override;
+    HRESULT STDMETHODCALLTYPE GetCode(int* code) override;
+    HRESULT STDMETHODCALLTYPE GetParam1(BSTR* param) override;
+    HRESULT STDMETHODCALLTYPE GetParam2(BSTR* param) override;
+    HRESULT STDMETHODCALLTYPE GetParam3(BSTR* param) override;
+
+private:
+    StandardError() = default;
+    ~StandardError() = default;
+    static HRESULT CopyOut(const std::wstring& text, BSTR* out) noexcept;
+
+    LONG refs_ = 1;
+    int type_ = 0;
+    HRESULT code_ = 0;
+    std::wstring param1_;
+    std::wstring param2_;
+    std::wstring param3_;  // no setter: always empty
+};

@@ -1,0 +1,162 @@
+#include "xml/XmlSupport.h"
+
+#include <shlwapi.h>
+#include <cwchar>
+#include <vector>
+
+namespace xml {
+
+namespace {
+
+// The element interface of a node, for attribute reads.
+HRESULT AsElement(IXMLDOMNode* node, raii::ComPtr<IXMLDOMElement>& element) {
+    if (!node) return E_INVALIDARG;
+    return node->QueryInterface(IID_IXMLDOMElement, element.put_void());
+}
+
+// The raw attribute value: S_OK with a VT_BSTR variant, E_ATTRIBUTE_NOT_FOUND or a failure.
+HRESULT GetAttributeValue(IXMLDOMNode* node, const wchar_t* name, VARIANT& value) {
+    if (!name) return E_INVALIDARG;
+    raii::ComPtr<IXMLDOMElement> element;
+    HRESULT hr = AsElement(node, element);
+    if (FAILED(hr)) return hr;
+    raii::Bstr attributeName{name};
+    if (!attributeName.get()) return E_OUTOFMEMORY;
+    hr = element->getAttribute(attributeName.get(), &value);
+    if (FAILED(hr)) return hr;
+    if (hr == S_FALSE) return E_ATTRIBUTE_NOT_FOUND;  // MSXML answers S_FALSE (and VT_NULL) for an absent one
+    if (V_VT(&value) != VT_BSTR) return E_ATTRIBUTE_NOT_TEXT;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT XmlSupport::Initialize() {
+    HRESULT hr = ::CLSIDFromProgID(L"Msxml2.DOMDocument", &documentClass_);
+    if (FAILED(hr)) hr = ::CLSIDFromProgID(L"MSXML.DOMDocument", &documentClass_);
+    if (FAILED(hr)) return hr;
+    initialized_ = true;
+    return S_OK;
+}
+
+HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocument>& document) const {
+    document.reset();
+    if (!initialized_) return E_UNEXPECTED;
+    if (path.empty()) return E_INVALIDARG;
+
+    // MSXML reports a missing file and a broken one alike; tell them apart first.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return HRESULT_FROM_WIN32(error ? error : ERROR_FILE_NOT_FOUND);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+
+    raii::ComPtr<IXMLDOMDocument> created;
+    HRESULT hr = ::CoCreateInstance(documentClass_, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                    created.put_void());
+    if (FAILED(hr)) return hr;
+    hr = created->put_async(VARIANT_FALSE);
+    if (FAILED(hr)) return hr;
+
+    // Loaded from a stream over the file, so that a path longer than the parser's own limit still loads.
+    raii::ComPtr<IStream> stream;
+    hr = ::SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, FILE_ATTRIBUTE_NORMAL, FALSE,
+                                  nullptr, stream.put());
+    if (FAILED(hr)) return hr;
+    VARIANT source;
+    ::VariantInit(&source);
+    V_VT(&source) = VT_UNKNOWN;
+    V_UNKNOWN(&source) = stream.get();  // borrowed: the stream outlives the call
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = created->load(source, &loaded);
+    if (hr == E_OUTOFMEMORY) return hr;
+    // A parse error is S_FALSE from some parsers and a failure from others: one code for both.
+    if (hr != S_OK || loaded != VARIANT_TRUE) return E_DOCUMENT_INVALID;
+
+    document = std::move(created);
+    return S_OK;
+}
+
+HRESULT XmlSupport::LoadNextToModule(HMODULE module, const wchar_t* fileName,
+                                     raii::ComPtr<IXMLDOMDocument>& document) const {
+    document.reset();
+    if (!module || !fileName || !*fileName) return E_INVALIDARG;
+    std::wstring path;
+    HRESULT hr = GetModulePath(module, path);
+    if (FAILED(hr)) return hr;
+    const size_t slash = path.find_last_of(L"\\/");
+    path.resize(slash == std::wstring::npos ? 0 : slash + 1);
+    path += fileName;
+    return LoadFile(path, document);
+}
+
+HRESULT GetModulePath(HMODULE module, std::wstring& path) {
+    // A path that fills the buffer may be cut (and, under some loaders, left unterminated): grow and ask again.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length = ::GetModuleFileNameW(module, buffer.data(), size);
+        if (length == 0) {
+            const DWORD error = ::GetLastError();
+            return HRESULT_FROM_WIN32(error ? error : ERROR_MOD_NOT_FOUND);
+        }
+        if (length < size - 1) {
+            path.assign(buffer.data(), length);
+            return S_OK;
+        }
+        if (size >= 32768) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        buffer.assign(size * 2, L'\0');
+    }
+}
+
+HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNodeList>& nodes) {
+    nodes.reset();
+    if (!context || !path) return E_INVALIDARG;
+    raii::Bstr query{path};
+    if (!query.get()) return E_OUTOFMEMORY;
+    HRESULT hr = context->selectNodes(query.get(), nodes.put());
+    if (FAILED(hr)) return hr;
+    if (!nodes) return E_UNEXPECTED;
+    return S_OK;
+}
+
+HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNode>& node) {
+    node.reset();
+    if (!context || !path) return E_INVALIDARG;
+    raii::Bstr query{path};
+    if (!query.get()) return E_OUTOFMEMORY;
+    HRESULT hr = context->selectSingleNode(query.get(), node.put());
+    if (FAILED(hr)) return hr;
+    return node ? S_OK : S_FALSE;
+}
+
+HRESULT NextNode(IXMLDOMNodeList* nodes, raii::ComPtr<IXMLDOMNode>& node) {
+    node.reset();
+    if (!nodes) return E_INVALIDARG;
+    HRESULT hr = nodes->nextNode(node.put());
+    if (FAILED(hr)) return hr;
+    return node ? S_OK : S_FALSE;
+}
+
+HRESULT GetAttributeText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value) {
+    VARIANT raw;
+    ::VariantInit(&raw);
+    const HRESULT hr = GetAttributeValue(node, name, raw);
+    if (SUCCEEDED(hr)) {
+        const BSTR text = V_BSTR(&raw);  // a null BSTR is the empty text
+        value.assign(text ? text : L"", text ? ::SysStringLen(text) : 0);
+    }
+    ::VariantClear(&raw);
+    return hr;
+}
+
+HRESULT GetAttributeNumber(IXMLDOMNode* node, const wchar_t* name, DWORD& value) {
+    std::wstring text;
+    const HRESULT hr = GetAttributeText(node, name, text);
+    if (FAILED(hr)) return hr;
+    value = static_cast<DWORD>(std::wcstoul(text.c_str(), nullptr, 10));
+    return S_OK;
+}
+
+}  // namespace xml

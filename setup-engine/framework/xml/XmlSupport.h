@@ -1,0 +1,55 @@
+#pragma once
+// A small layer over MSXML for the configuration readers: pick the document class once, load a document (also
+// the one lying next to a module), select nodes and read attributes as text or as unsigned numbers.
+// COM must be initialized on the calling thread by the caller.
+#include <windows.h>
+#include <msxml2.h>
+#include <string>
+#include "common/Raii.h"
+
+namespace xml {
+
+// Result of an attribute read when the attribute is not on the node.
+inline constexpr HRESULT E_ATTRIBUTE_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);  // 0x80070490
+// The attribute is there but its value is not text.
+inline constexpr HRESULT E_ATTRIBUTE_NOT_TEXT = DISP_E_TYPEMISMATCH;
+// The document file exists but is not well-formed XML.
+inline constexpr HRESULT E_DOCUMENT_INVALID = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+class XmlSupport {
+public:
+    // Chooses the document class: "Msxml2.DOMDocument", else "MSXML.DOMDocument".
+    HRESULT Initialize();
+    void Uninitialize() noexcept { initialized_ = false; }
+    bool IsInitialized() const noexcept { return initialized_; }
+
+    // Loads the file synchronously (through a stream, so long paths load too). A missing file gives the Windows
+    // error of the look-up (a folder gives
+    // ERROR_FILE_NOT_FOUND), a document that does not parse E_DOCUMENT_INVALID.
+    HRESULT LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocument>& document) const;
+    // Loads "<folder of module>\<fileName>".
+    HRESULT LoadNextToModule(HMODULE module, const wchar_t* fileName,
+                             raii::ComPtr<IXMLDOMDocument>& document) const;
+
+private:
+    CLSID documentClass_{};
+    bool initialized_ = false;
+};
+
+// The full path of a module, however long (the buffer grows until the path fits).
+HRESULT GetModulePath(HMODULE module, std::wstring& path);
+
+// All nodes matching the path (never null on success).
+HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNodeList>& nodes);
+// The first node matching the path: S_OK, or S_FALSE with a null node when none matches.
+HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNode>& node);
+// The next node of a list: S_OK, or S_FALSE with a null node at the end.
+HRESULT NextNode(IXMLDOMNodeList* nodes, raii::ComPtr<IXMLDOMNode>& node);
+
+// An attribute's text; E_ATTRIBUTE_NOT_FOUND when it is absent (the out text is then untouched).
+HRESULT GetAttributeText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value);
+// An attribute read as an unsigned decimal number (text that is no number reads as 0);
+// E_ATTRIBUTE_NOT_FOUND when it is absent (the out value is then untouched).
+HRESULT GetAttributeNumber(IXMLDOMNode* node, const wchar_t* name, DWORD& value);
+
+}  // namespace xml

@@ -1,0 +1,56 @@
+// IsWindows8OrLater and the module paths the loader relies on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/Raii.h"
+#include "process/ModulePath.h"
+#include "process/WindowsVersion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The test prefix is pinned to Windows 10.
+TEST(WindowsVersionTest, Windows10IsWindows8OrLaterAndTheAnswerIsKept) {
+    EXPECT_TRUE(IsWindows8OrLater());
+    EXPECT_TRUE(IsWindows8OrLater());
+}
+
+TEST(ModulePathTest, OwnModuleIsThisProgram) {
+    EXPECT_EQ(GetModuleHandleW(nullptr), GetOwnModule());
+    const std::wstring program = GetModuleFilePath(nullptr);
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(fs::path(program).parent_path().wstring(), GetOwnModuleFolder());
+}
+
+// A module in a folder deeper than MAX_PATH: the path comes back whole, where a MAX_PATH buffer is cut.
+TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
+    const fs::path here = GetOwnModuleFolder();
+    const fs::path source = here.parent_path() / L"test-doubles" / L"verbisk" / L"Verbisk.dll";
+    ASSERT_TRUE(fs::exists(source)) << "build the VerbiskDouble target";
+
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
+    const std::wstring root = L"\\\\?\\" + fs::path(temp).wstring() + L"module-path-" +
+                              std::to_wstring(GetCurrentProcessId());
+    std::wstring folder = root;
+    while (folder.size() < 300) folder += L"\\a-rather-long-folder-name-0123456789";
+    ASSERT_TRUE(fs::create_directories(folder));
+    const std::wstring dll = folder + L"\\Verbisk.dll";
+    ASSERT_TRUE(CopyFileW(source.c_str(), dll.c_str(), FALSE));
+
+    {
+        raii::Library module{LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)};
+        ASSERT_TRUE(module) << GetLastError();
+        const std::wstring path = GetModuleFilePath(module.get());
+        EXPECT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+        EXPECT_EQ(L"\\Verbisk.dll", path.substr(path.size() - 12));
+        EXPECT_EQ(path.size(), wcslen(path.c_str()));
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Double of Verbisk.dll. Answers the text-lookup interface and records every call, in order, as lines
+// "<slot>:<arguments>"; GetVerbiskInterface itself records "get". VerbiskDoubleLog hands the record to tests.
+// Environment: VERBISK_DOUBLE_NULL_CALLS=n makes the first n calls of GetVerbiskInterface answer null.
+#include <cstdlib>
+#include <string>
+
+#include "IVerbisk.h"
+
+namespace {
+
+std::wstring g_log;
+std::wstring g_language;
+std::wstring g_text;
+
+void Record(const std::wstring& line) { g_log += line + L"\n"; }
+std::wstring Text(const wchar_t* s) { return s ? s : L"(null)"; }
+
+class VerbiskDouble final : public IVerbisk {
+public:
+    void Reserved0() override { Record(L"0"); }
+    int SetLanguage(const wchar_t* language) override {
+        Record(L"1:" + Text(language));
+        g_language = language ? language : L"";
+        return 0;
+    }
+    int SetMode(int mode) override {
+        Record(L"2:" + std::to_wstring(mode));
+        return 0;
+    }
+    int Initialize(const wchar_t* application, const wchar_t* folder) override {
+        Record(L"3:" + Text(application) + L"|" + Text(folder));
+        return 0;
+    }
+    void Reserved4() override { Record(L"4"); }
+    int AddResourceLibrary(HMODULE module, const wchar_t* name, const wchar_t* folder) override {
+        Record(L"5:" + std::wstring(module ? L"module" : L"(null)") + L"|" + Text(name) + L"|" + Text(folder));
+        return 0;
+    }
+    // "Missing" has no text, "Empty" an empty one; any other key answers "<language>:<key>".
+    const wchar_t* GetText(const wchar_t* context, const wchar_t* key, const wchar_t* defaultText) override {
+        Record(L"6:" + Text(context) + L"|" + Text(key) + L"|" + Text(defaultText));
+        const std::wstring k = key ? key : L"";
+        if (k == L"Missing") return nullptr;
+        if (k == L"Empty") return kVerbiskEmptyText;
+        g_text = g_language + L":" + k;
+        return g_text.c_str();
+    }
+};
+
+VerbiskDouble g_object;
+int g_gets = 0;
+
+}  // namespace
+
+extern "C" IVerbisk* GetVerbiskInterface() {
+    Record(L"get");
+    const char* nullCalls = std::getenv("VERBISK_DOUBLE_NULL_CALLS");
+    const int refuse = nullCalls ? std::atoi(nullCalls) : 0;
+    return g_gets++ < refuse ? nullptr : &g_object;
+}
+
+extern "C" const wchar_t* VerbiskDoubleLog() { return g_log.c_str(); }
