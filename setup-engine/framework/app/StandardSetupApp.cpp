@@ -1,0 +1,687 @@
+#include "app/StandardSetupApp.h"
+
+#include <new>
+#include <string>
+
+#include "SetupErrors.h"
+#include "process/BundleStrings.h"
+
+using namespace setup_app_errors;
+using setup_errors::E_ELEVATED_START_FAILED;
+using setup_errors::E_INSTALL_USEREXIT;
+using setup_errors::E_NOT_A_COMPONENT;
+
+namespace {
+constexpr DWORD kUserDeclinedElevation = 1602;
+const wchar_t* Text(LPCWSTR s) { return s ? s : L""; }
+}  // namespace
+
+StandardSetupApp::~StandardSetupApp() { Uninitialize(); }
+
+HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetupManager* setupManager,
+                                     IStandardLogging* logging) {
+    if (!engine || !setupManager || !logging) return E_INVALIDARG;
+    if (initialized_) return S_FALSE;
+
+    engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
+    logging_ = raii::ComPtr<IStandardLogging>(logging);
+    setupManager_ = raii::ComPtr<IStandardSetupManager>(setupManager);
+    log_.Reset(logging);
+
+    if (!elevationManager_) {
+        elevationManager_.reset(new (std::nothrow) StandardElevationManager());
+        if (!elevationManager_) return E_OUTOFMEMORY;
+    }
+    HRESULT hr = elevationManager_->Initialize(engine, logging, static_cast<IActionCallback*>(this));
+    if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize the elevation manager");
+
+    std::wstring folder;
+    hr = GetStringVariable(engine, L"WixBundleOriginalSourceFolder", &folder);
+    if (SUCCEEDED(hr)) {
+        if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+        hr = engine->SetVariableString(L"OriginalSourceFolderNoTrailingBackslash", folder.c_str());
+    }
+    if (FAILED(hr)) {
+        // The elevation manager holds a reference to this application; drop it so that a failed creation
+        // leaves nothing alive.
+        elevationManager_->Uninitialize();
+        return hr;
+    }
+
+    initialized_ = true;
+    log_.Info(L"The setup app is initialized!");
+    return S_OK;
+}
+
+void StandardSetupApp::Uninitialize() {
+    if (!initialized_) return;
+    initialized_ = false;
+    engine_.reset();
+    log_.Reset(nullptr);
+    logging_.reset();
+    setupManager_.reset();
+    exitAtDetectBegin_ = false;
+    prereqUninstallPlanned_ = false;
+    applyRetried_ = false;
+}
+
+HRESULT STDMETHODCALLTYPE StandardSetupApp::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IActionCallback)) {
+        *object = static_cast<IActionCallback*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return SetupAppBase::QueryInterface(riid, object);
+}
+
+bool StandardSetupApp::IsCancelled() { return setupManager_ ? setupManager_->IsCancelled() : false; }
+
+// ---- helpers ---------------------------------------------------------------------------------------------------
+
+bool StandardSetupApp::Guard(HRESULT code, Needs needs, bool argumentsPresent) {
+    bool ok = initialized_ && setupManager_ && argumentsPresent;
+    if (needs != Needs::SetupManager) ok = ok && engine_;
+    if (needs == Needs::EngineAndElevation) ok = ok && elevationManager_;
+    if (!ok) log_.Tolerated(code, L"A function was called before the Setup App was initialized.");
+    return ok;
+}
+
+int StandardSetupApp::ErrorPath(HRESULT hr) {
+    if (setupManager_) {
+        const HRESULT hrHandle = setupManager_->HandleError(hr, nullptr);
+        if (FAILED(hrHandle)) log_.Tolerated(hrHandle, L"Failed to handle error. HRError: 0x%lX", hr);
+    }
+    return IDERROR;
+}
+
+void StandardSetupApp::PhaseError(HRESULT hr, bool report) {
+    if (setupManager_) {
+        if (report) {
+            const HRESULT hrHandle = setupManager_->HandleError(hr, nullptr);
+            if (FAILED(hrHandle)) log_.Tolerated(hrHandle, L"Failed to handle error. HRError: 0x%lX", hr);
+        }
+        if (FAILED(setupManager_->SetUIState(UI_STATE_FAILED, true)))
+            log_.Tolerated(hr, L"Failed to change ui state on phase complete error. Ignoring error and continuing.");
+    }
+    Quit(static_cast<DWORD>(hr));
+}
+
+HRESULT StandardSetupApp::UserCancel(HRESULT hr) {
+    log_.Tolerated(hr, L"User Cancelled Setup. Exiting Setup");
+    if (!setupManager_) return E_UNEXPECTED;
+    const HRESULT hrState = setupManager_->SetUIState(UI_STATE_CANCELLED, false);
+    if (FAILED(hrState)) log_.Tolerated(hrState, L"Failed to change UI State to cancelled on User Cancel.");
+    return hrState;
+}
+
+bool StandardSetupApp::ShouldReport() { return setupManager_ ? !setupManager_->IsErrorShown() : true; }
+
+void StandardSetupApp::Quit(DWORD exitCode) {
+    if (engine_) engine_->Quit(exitCode);
+}
+
+int StandardSetupApp::RecommendationUnlessDefault(int recommendation) {
+    const int answer = DefaultAnswer();
+    return answer != IDNOACTION ? answer : recommendation;
+}
+
+void StandardSetupApp::RecordUnexpected(HRESULT hr, const wchar_t* createFailedLine) {
+    setupManager_->SetFailed(true);
+    const HRESULT hrCreate = setupManager_->CreateUnexpectedError(hr);
+    if (FAILED(hrCreate)) log_.Tolerated(hrCreate, createFailedLine, hr);
+}
+
+// ---- elevation -------------------------------------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE StandardSetupApp::ActionComplete(int actionId, HRESULT status) {
+    if (actionId != ACTION_ID_ELEVATE_AT_STARTUP) {
+        log_.Error(L"Invalid action Id sent to Setup App. Id: %d, Status: 0x%lX", actionId, status);
+        return E_INVALIDARG;
+    }
+    if (SUCCEEDED(status)) {
+        if (engine_) engine_->Detect(nullptr);
+    } else {
+        PhaseError(status, ShouldReport());
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE StandardSetupApp::OnStartup() {
+    if (!Guard(E_GUARD_ON_STARTUP, Needs::EngineAndElevation)) {
+        PhaseError(E_GUARD_ON_STARTUP, true);
+        return S_OK;
+    }
+    bool elevated = false;
+    HRESULT hr = IsBundleElevated(engine_.get(), &elevated);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to determine if setup is elevated. Continuing with regular elevation.");
+    } else if (elevated) {
+        log_.Info(L"The setup was run elevated");
+    } else {
+        hr = elevationManager_->Elevate();
+        // S_OK: the watcher reports through ActionComplete, which detects. S_FALSE: elevated meanwhile, and no
+        // watcher runs, so detect here.
+        if (hr == S_OK) return S_OK;
+        if (FAILED(hr))
+            log_.Tolerated(hr, L"Failed to begin elevation at startup. Continuing with regular elevation.");
+    }
+    hr = engine_->Detect(nullptr);
+    if (FAILED(hr)) PhaseError(hr, true);
+    return S_OK;
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnError(BOOTSTRAPPER_ERROR_TYPE errorType, LPCWSTR, DWORD dwCode, LPCWSTR,
+                                                DWORD, DWORD, LPCWSTR*, int nRecommendation) {
+    if (DefaultAnswer() == IDCANCEL) return IDCANCEL;
+    if (nRecommendation == IDNOACTION && errorType == BOOTSTRAPPER_ERROR_TYPE_ELEVATE &&
+        dwCode == kUserDeclinedElevation && elevationManager_ && elevationManager_->IsRunning() && initialized_ &&
+        engine_ && setupManager_) {
+        elevationManager_->RequestStop();
+        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
+        if (SUCCEEDED(hr)) {
+            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
+            return IDNOACTION;
+        }
+        log_.Tolerated(hr, L"Failed to handle user canceled while manually elevating");
+        PhaseError(hr, ShouldReport());
+    }
+    return nRecommendation;
+}
+
+// ---- shut-down -------------------------------------------------------------------------------------------------
+
+int STDMETHODCALLTYPE StandardSetupApp::OnShutdown() {
+    int answer = IDNOACTION;
+    if (setupManager_) {
+        bool restart = false;
+        bool reload = false;
+        const HRESULT hr = setupManager_->Shutdown(&restart, &reload);
+        if (FAILED(hr)) {
+            log_.Tolerated(hr, L"Failed to shutdown setup");
+            ErrorPath(hr);
+        } else if (restart) {
+            answer = IDRESTART;
+        } else if (reload) {
+            answer = IDRELOAD_BOOTSTRAPPER;
+        }
+    }
+    // The run is over: stop the elevation watcher and let it drop its reference to this application, so that
+    // the engine's final release destroys it.
+    if (elevationManager_) elevationManager_->Uninitialize();
+    return answer;
+}
+
+// ---- detect ----------------------------------------------------------------------------------------------------
+
+int STDMETHODCALLTYPE StandardSetupApp::OnDetectBegin(BOOL fInstalled, DWORD) {
+    if (!Guard(E_GUARD_DETECT_BEGIN, Needs::Engine)) return ErrorPath(E_GUARD_DETECT_BEGIN);
+    bundleInstalled_ = fInstalled != FALSE;
+    bool exit = false;
+    const HRESULT hr = setupManager_->HandleConfiguration(&exit, bundleInstalled_);
+    if (FAILED(hr)) return ErrorPath(hr);
+    if (exit) {
+        exitAtDetectBegin_ = true;
+        return IDCANCEL;
+    }
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedBundle(LPCWSTR wzBundleId,
+                                                              BOOTSTRAPPER_RELATION_TYPE relationType, LPCWSTR,
+                                                              BOOL, DWORD64 dw64Version,
+                                                              BOOTSTRAPPER_RELATED_OPERATION operation) {
+    if (!Guard(E_GUARD_DETECT_RELATED_BUNDLE, Needs::SetupManager))
+        return ErrorPath(E_GUARD_DETECT_RELATED_BUNDLE);
+    if (setupManager_->IsFailed()) return IDERROR;
+    const HRESULT hr = setupManager_->AddRelatedBundle(wzBundleId, operation, relationType, dw64Version);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to track related bundle. BundleId: %ls, Version: %llu", Text(wzBundleId),
+                       static_cast<unsigned long long>(dw64Version));
+        return ErrorPath(hr);
+    }
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnDetectPackageBegin(LPCWSTR) {
+    if (!Guard(E_GUARD_DETECT_PACKAGE_BEGIN, Needs::SetupManager)) return ErrorPath(E_GUARD_DETECT_PACKAGE_BEGIN);
+    if (firstPackagePending_) {
+        firstPackagePending_ = false;
+        const HRESULT hr = setupManager_->UpdateBurnVariables();
+        if (FAILED(hr)) return ErrorPath(hr);
+    }
+    if (setupManager_->IsFailed()) return IDERROR;
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedMsiPackage(LPCWSTR wzPackageId, LPCWSTR wzProductCode,
+                                                                  BOOL fPerMachine, DWORD64 dw64Version,
+                                                                  BOOTSTRAPPER_RELATED_OPERATION operation) {
+    if (!Guard(E_GUARD_DETECT_RELATED_MSI_PACKAGE, Needs::SetupManager))
+        return ErrorPath(E_GUARD_DETECT_RELATED_MSI_PACKAGE);
+    if (setupManager_->IsFailed()) return IDERROR;
+    const HRESULT hr =
+        setupManager_->HandleRelatedMsiPackage(wzPackageId, wzProductCode, fPerMachine, dw64Version, operation);
+    if (FAILED(hr)) return ErrorPath(hr);
+    return DefaultAnswer();
+}
+
+void STDMETHODCALLTYPE StandardSetupApp::OnDetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
+                                                                 BOOTSTRAPPER_PACKAGE_STATE state) {
+    if (!Guard(E_GUARD_DETECT_PACKAGE_COMPLETE, Needs::SetupManager)) {
+        ErrorPath(E_GUARD_DETECT_PACKAGE_COMPLETE);
+        return;
+    }
+    if (FAILED(hrStatus)) return;
+    const HRESULT hr = setupManager_->SetComponentInstalled(wzPackageId, state);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to update component. ComponentId: %ls", Text(wzPackageId));
+        ErrorPath(hr);
+    }
+}
+
+void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
+    if (!Guard(E_GUARD_DETECT_COMPLETE, Needs::Engine)) {
+        PhaseError(E_GUARD_DETECT_COMPLETE, true);
+        return;
+    }
+    if (hrStatus == E_INSTALL_USEREXIT) {
+        if (exitAtDetectBegin_) {
+            log_.Tolerated(hrStatus, L"Detect cancelled on setup complete. This error is expected.");
+            Quit(0);
+            return;
+        }
+        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
+        if (SUCCEEDED(hr)) {
+            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
+        } else {
+            PhaseError(hr, true);
+        }
+        return;
+    }
+    if (FAILED(hrStatus)) {
+        log_.Tolerated(hrStatus, L"Detection Phase Failed");
+        PhaseError(hrStatus, ShouldReport());
+        return;
+    }
+    if (setupManager_->IsFailed()) {
+        PhaseError(E_DETECT_AFTER_FAILURE, ShouldReport());
+        return;
+    }
+
+    bool complete = false;
+    HRESULT hr = setupManager_->StartSetup(&complete, bundleInstalled_);
+    if (FAILED(hr)) {
+        PhaseError(hr, true);
+        return;
+    }
+    if (complete) {
+        log_.Info(L"Detect cancelled on setup complete. This error is expected.");
+        Quit(0);
+        return;
+    }
+
+    hr = setupManager_->HandleSetupLanguages();
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to handle setup languages on detection complete");
+        PhaseError(hr, true);
+        return;
+    }
+    hr = setupManager_->HandleInstallerUILanguage();
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to handle UI Language after detect.");
+        PhaseError(hr, true);
+        return;
+    }
+    hr = setupManager_->SetUIState(UI_STATE_PLANNING, true);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to change ui state to Planning");
+        PhaseError(hr, true);
+        return;
+    }
+
+    const BOOTSTRAPPER_ACTION action = setupManager_->GetBurnAction();
+    if (action == BOOTSTRAPPER_ACTION_UNKNOWN) {
+        log_.Tolerated(E_UNKNOWN_BURN_ACTION, L"Retrieved Setup Action is unknown on Detection Complete");
+        PhaseError(E_UNKNOWN_BURN_ACTION, true);
+        return;
+    }
+    hr = engine_->Plan(action);
+    if (FAILED(hr)) PhaseError(hr, true);
+}
+
+// ---- plan ------------------------------------------------------------------------------------------------------
+
+int StandardSetupApp::PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_REQUEST_STATE* state) {
+    if (!Guard(E_GUARD_PLAN_PACKAGE, Needs::SetupManager, id && state)) {
+        if (setupManager_) {
+            const HRESULT hrHandle = setupManager_->HandleError(E_GUARD_PLAN_PACKAGE, nullptr);
+            if (FAILED(hrHandle) && logging_) logging_->LogHR(hrHandle);
+        }
+        return IDERROR;
+    }
+    if (setupManager_->IsFailed()) return IDERROR;
+    if (prereqUninstallPlanned_) {
+        *state = BOOTSTRAPPER_REQUEST_STATE_NONE;
+        return DefaultAnswer();
+    }
+    const HRESULT hr = relatedBundle ? setupManager_->GetRelatedBundleRequestedState(id, state)
+                                     : setupManager_->GetComponentRequestedState(id, state);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, relatedBundle ? L"Failed to determine related bundle requested state. Id: %ls"
+                                         : L"Failed to determine component requested state. Id: %ls.",
+                       id);
+        return ErrorPath(hr);
+    }
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnPlanRelatedBundle(LPCWSTR wzBundleId,
+                                                            BOOTSTRAPPER_REQUEST_STATE* pRequestedState) {
+    return PlanRequest(true, wzBundleId, pRequestedState);
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnPlanPackageBegin(LPCWSTR wzPackageId,
+                                                           BOOTSTRAPPER_REQUEST_STATE* pRequestedState) {
+    return PlanRequest(false, wzPackageId, pRequestedState);
+}
+
+void STDMETHODCALLTYPE StandardSetupApp::OnPlanComplete(HRESULT hrStatus) {
+    if (!Guard(E_GUARD_PLAN_COMPLETE, Needs::Engine)) {
+        PhaseError(E_GUARD_PLAN_COMPLETE, true);
+        return;
+    }
+    if (hrStatus == E_INSTALL_USEREXIT) {
+        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
+        if (SUCCEEDED(hr)) {
+            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
+        } else {
+            PhaseError(hr, true);
+        }
+        return;
+    }
+    if (FAILED(hrStatus)) {
+        log_.Tolerated(hrStatus, L"The planning phase failed.");
+        PhaseError(hrStatus, ShouldReport());
+        return;
+    }
+    if (setupManager_->IsFailed()) {
+        PhaseError(E_PLAN_AFTER_FAILURE, ShouldReport());
+        return;
+    }
+    const HRESULT hr = engine_->Apply(setupManager_->GetWindowHandle());
+    if (FAILED(hr)) PhaseError(hr, true);
+}
+
+// ---- cache -----------------------------------------------------------------------------------------------------
+
+int STDMETHODCALLTYPE StandardSetupApp::OnProgress(DWORD, DWORD dwOverallPercentage) {
+    if (!Guard(E_GUARD_PROGRESS, Needs::SetupManager)) return IDERROR;
+    if (setupManager_->IsFailed() && !setupManager_->IsRollback()) return IDERROR;
+    const HRESULT hr = setupManager_->SetProgress(static_cast<int>(dwOverallPercentage));
+    if (FAILED(hr)) log_.Tolerated(hr, L"Failed to update setup progress");
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnCacheBegin() {
+    if (!Guard(E_GUARD_CACHE_OR_EXECUTE_BEGIN, Needs::Engine)) return ErrorPath(E_GUARD_CACHE_OR_EXECUTE_BEGIN);
+    if (setupManager_->IsFailed()) return IDERROR;
+    const HRESULT hr = setupManager_->SetUIState(UI_STATE_ACQUIRING, true);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to change UI State to acquiring.");
+        return ErrorPath(hr);
+    }
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnCachePackageBegin(LPCWSTR wzPackageId, DWORD, DWORD64) {
+    if (!Guard(E_GUARD_PACKAGE, Needs::Engine)) return ErrorPath(E_GUARD_PACKAGE);
+    if (setupManager_->IsFailed()) return IDERROR;
+    const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to change UI current component. Id: %ls", Text(wzPackageId));
+        return ErrorPath(hr);
+    }
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireBegin(LPCWSTR wzPackageOrContainerId, LPCWSTR,
+                                                            BOOTSTRAPPER_CACHE_OPERATION operation, LPCWSTR wzSource) {
+    if (!Guard(E_GUARD_CACHE_ACQUIRE_BEGIN, Needs::Engine)) return ErrorPath(E_GUARD_CACHE_ACQUIRE_BEGIN);
+    if (setupManager_->IsFailed()) return IDERROR;
+    if (wzPackageOrContainerId) {
+        const HRESULT hr = setupManager_->SetComponentAcquire(wzPackageOrContainerId, operation, wzSource);
+        if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
+            log_.Tolerated(hr, L"Failed to update component on cache acquire. Id: %ls", wzPackageOrContainerId);
+            return ErrorPath(hr);
+        }
+    }
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR,
+                                                        LPCWSTR wzLocalSource, LPCWSTR wzDownloadSource) {
+    if (!Guard(E_GUARD_RESOLVE_SOURCE, Needs::SetupManager)) return IDERROR;
+    if (setupManager_->IsFailed() && setupManager_->IsRollback()) return IDERROR;
+    bool download = false;
+    const HRESULT hr =
+        setupManager_->ResolveSource(wzPackageOrContainerId, wzLocalSource, wzDownloadSource, &download);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to resolve source. Id: %ls, Local: %ls, Download: %ls",
+                       Text(wzPackageOrContainerId), Text(wzLocalSource), Text(wzDownloadSource));
+        return IDERROR;
+    }
+    if (download) return IDDOWNLOAD;
+    return DefaultAnswer();
+}
+
+int StandardSetupApp::CacheCompleteWithError(HRESULT guardCode, bool verify, LPCWSTR id, HRESULT status,
+                                             int recommendation) {
+    if (!Guard(guardCode, Needs::Engine)) {
+        ErrorPath(guardCode);
+        return IDNOACTION;
+    }
+    if (FAILED(status) && recommendation == IDNOACTION && id) {
+        const HRESULT hr = verify ? setupManager_->CreateVerifyError(id, status)
+                                  : setupManager_->CreateAcquireError(id, status);
+        if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
+            log_.Tolerated(hr,
+                           verify ? L"Failed create error object on component cache verify failed. Id: %ls"
+                                  : L"Failed to create error object on component cache acquire failed. Id: %ls",
+                           id);
+            ErrorPath(hr);
+            return IDNOACTION;
+        }
+    }
+    return RecommendationUnlessDefault(recommendation);
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR,
+                                                               HRESULT hrStatus, int nRecommendation) {
+    return CacheCompleteWithError(E_GUARD_CACHE_ACQUIRE_COMPLETE, false, wzPackageOrContainerId, hrStatus,
+                                  nRecommendation);
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR,
+                                                              HRESULT hrStatus, int nRecommendation) {
+    return CacheCompleteWithError(E_GUARD_CACHE_VERIFY_COMPLETE, true, wzPackageOrContainerId, hrStatus,
+                                  nRecommendation);
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnCachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
+                                                               int nRecommendation) {
+    if (!Guard(E_GUARD_CACHE_PACKAGE_COMPLETE, Needs::SetupManager)) {
+        ErrorPath(E_GUARD_CACHE_PACKAGE_COMPLETE);
+        return IDNOACTION;
+    }
+    if (FAILED(hrStatus) && setupManager_->ShouldIgnoreLocalNotFound(wzPackageId, hrStatus)) {
+        log_.Info(L"Ignoring Error on cache complete. Id: %ls, HR: 0x%lX", Text(wzPackageId), hrStatus);
+        return IDIGNORE;
+    }
+    return RecommendationUnlessDefault(nRecommendation);
+}
+
+// ---- execute ---------------------------------------------------------------------------------------------------
+
+int STDMETHODCALLTYPE StandardSetupApp::OnExecuteBegin(DWORD) {
+    if (!Guard(E_GUARD_CACHE_OR_EXECUTE_BEGIN, Needs::Engine)) return IDERROR;
+    if (setupManager_->IsFailed()) return IDERROR;
+    if (!prereqUninstallPlanned_) {
+        const HRESULT hr = setupManager_->SetUIState(UI_STATE_APPLYING, true);
+        if (FAILED(hr)) {
+            log_.Tolerated(hr, L"Failed to change UI State to applying");
+            return IDERROR;
+        }
+    }
+    const HRESULT hr = setupManager_->HandleVerifySetupMessage();
+    if (FAILED(hr))
+        log_.Tolerated(hr, L"Failed to handle setup verify UI Message. Ignorring error and continuing.");
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) {
+    if (!Guard(E_GUARD_PACKAGE, Needs::Engine)) return IDERROR;
+    if (setupManager_->IsFailed() && fExecute) return IDERROR;
+    if (!fExecute && !setupManager_->IsRollback()) {
+        const HRESULT hr = setupManager_->SetUIState(UI_STATE_ROLLBACK, true);
+        if (FAILED(hr)) {
+            log_.Tolerated(hr, L"Failed to change UI State to rollback");
+            return IDERROR;
+        }
+        setupManager_->SetRollback(true);
+    }
+    const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to change UI Current component. Id: %ls", Text(wzPackageId));
+        return IDERROR;
+    }
+    setupManager_->SetExecuteStarted(true);
+    return DefaultAnswer();
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnExecuteMsiMessage(LPCWSTR, INSTALLMESSAGE, UINT, LPCWSTR, DWORD, LPCWSTR*,
+                                                            int nRecommendation) {
+    return RecommendationUnlessDefault(nRecommendation);
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnExecuteFilesInUse(LPCWSTR wzPackageId, DWORD cFiles, LPCWSTR* rgwzFiles) {
+    const int answer = DefaultAnswer();
+    if (answer != IDNOACTION) return answer;
+    if (!Guard(E_GUARD_FILES_IN_USE, Needs::Engine)) return IDNOACTION;
+    bool retry = false;
+    const HRESULT hr = setupManager_->HandleFilesInUse(wzPackageId, cFiles, rgwzFiles, &retry);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to determine ");
+        return IDNOACTION;
+    }
+    return retry ? IDOK : IDNOACTION;
+}
+
+int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
+                                                                 BOOTSTRAPPER_APPLY_RESTART restart,
+                                                                 int nRecommendation) {
+    if (!Guard(E_GUARD_PACKAGE, Needs::SetupManager)) {
+        if (setupManager_) RecordUnexpected(E_GUARD_PACKAGE, L"Failed to create unexpected error object for 0x%lX");
+        return IDNOACTION;
+    }
+    if (FAILED(hrStatus) && nRecommendation == IDNOACTION) {
+        setupManager_->SetFailed(true);
+        const HRESULT hr = setupManager_->CreateExecuteError(wzPackageId, hrStatus);
+        if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
+            log_.Tolerated(hr, L"Failed to create error object on component execute failed. Id: %ls",
+                           Text(wzPackageId));
+            ErrorPath(hr);
+            return IDNOACTION;
+        }
+        if (setupManager_->GetBurnAction() == BOOTSTRAPPER_ACTION_UNINSTALL) {
+            log_.Info(L"Skipping Rollback Actions for Uninstall");
+            return IDSUSPEND;
+        }
+    }
+
+    bool relatedBundle = false;
+    HRESULT hr = setupManager_->IsRelatedBundle(wzPackageId, &relatedBundle);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to determine if package is related bundle. Id: %ls", Text(wzPackageId));
+        RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");
+        return IDNOACTION;
+    }
+    const wchar_t* restartText = restart != BOOTSTRAPPER_APPLY_RESTART_NONE ? L"true" : L"false";
+    if (relatedBundle) {
+        hr = setupManager_->HandleRelatedBundleReboot(wzPackageId, restart);
+        if (FAILED(hr))
+            log_.Tolerated(hr, L"Failed to update reboot on related bundle setup. Id: %ls, Restart: %ls",
+                           Text(wzPackageId), restartText);
+    } else {
+        hr = setupManager_->HandleComponentReboot(wzPackageId, restart);
+        if (FAILED(hr))
+            log_.Tolerated(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls",
+                           Text(wzPackageId), restartText);
+    }
+    if (FAILED(hr)) {
+        RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");
+        return IDNOACTION;
+    }
+
+    if (setupManager_->IsImmediateRebootPending()) {
+        log_.Info(L"Immediate Reboot Requested. Initiating reboot.");
+        return IDRESTART;
+    }
+    return RecommendationUnlessDefault(nRecommendation);
+}
+
+// ---- apply -----------------------------------------------------------------------------------------------------
+
+int STDMETHODCALLTYPE StandardSetupApp::OnApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart) {
+    if (!Guard(E_GUARD_APPLY_COMPLETE, Needs::Engine)) {
+        PhaseError(E_GUARD_APPLY_COMPLETE, true);
+        return IDNOACTION;
+    }
+    if (hrStatus == E_INSTALL_USEREXIT) {
+        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
+        if (SUCCEEDED(hr)) {
+            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
+        } else {
+            PhaseError(hr, true);
+        }
+        return IDNOACTION;
+    }
+    if (FAILED(hrStatus)) {
+        if (!setupManager_->IsErrorShown() && hrStatus == E_ELEVATED_START_FAILED &&
+            !setupManager_->IsExecuteStarted() && !applyRetried_) {
+            applyRetried_ = true;
+            log_.Info(L"Retrying the apply stage based on a known failure to launch elevated child process.");
+            const HRESULT hr = engine_->Apply(nullptr);
+            if (FAILED(hr)) {
+                log_.Tolerated(hr, L"Failed to retry the apply stage when failed to launch elevated child process");
+                PhaseError(hr, true);
+            }
+            return IDNOACTION;
+        }
+        PhaseError(hrStatus, ShouldReport());
+        return IDNOACTION;
+    }
+    if (setupManager_->IsFailed()) {
+        PhaseError(E_APPLY_AFTER_FAILURE, ShouldReport());
+        return IDNOACTION;
+    }
+
+    if (restart != BOOTSTRAPPER_APPLY_RESTART_INITIATED) {
+        if (setupManager_->IsPrereq() && !setupManager_->WasBundleInstalled() && !prereqUninstallPlanned_) {
+            log_.Info(L"Uninstalling Prereq Setup Package");
+            prereqUninstallPlanned_ = true;
+            const HRESULT hr = engine_->Plan(BOOTSTRAPPER_ACTION_UNINSTALL);
+            if (SUCCEEDED(hr)) return IDNOACTION;
+            log_.Tolerated(hr, L"Failed to Plan Uninstall of prereq setup package. Ignoring error.");
+        }
+        setupManager_->SetApplyCompleted(true);
+    }
+
+    const HRESULT hr = setupManager_->SetUIState(UI_STATE_COMPLETE, true);
+    if (FAILED(hr)) {
+        PhaseError(hr, true);
+        return IDNOACTION;
+    }
+    Quit(static_cast<DWORD>(hrStatus));
+    return IDNOACTION;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// The bundle's bootstrapper application: every engine callback is checked, forwarded to the setup manager and
+// answered with the engine's codes; the application moves the engine from detect to plan, apply and quit and
+// owns the elevation at start-up.
+#include <memory>
+
+#include "IActionCallback.h"
+#include "IStandardLogging.h"
+#include "IStandardSetupManager.h"
+#include "app/SetupAppBase.h"
+#include "common/FailureLog.h"
+#include "common/Raii.h"
+#include "elevation/StandardElevationManager.h"
+
+namespace setup_app_errors {
+// Guards: a callback arrived before the application was initialized (or without what it needs).
+inline constexpr HRESULT E_GUARD_ON_STARTUP = static_cast<HRESULT>(0x8A280003);
+inline constexpr HRESULT E_GUARD_DETECT_BEGIN = static_cast<HRESULT>(0x8A28000A);
+inline constexpr HRESULT E_GUARD_DETECT_RELATED_BUNDLE = static_cast<HRESULT>(0x8A280058);
+inline constexpr HRESULT E_GUARD_DETECT_PACKAGE_BEGIN = static_cast<HRESULT>(0x8A280063);
+inline constexpr HRESULT E_GUARD_DETECT_RELATED_MSI_PACKAGE = static_cast<HRESULT>(0x8A280070);
+inline constexpr HRESULT E_GUARD_DETECT_PACKAGE_COMPLETE = static_cast<HRESULT>(0x8A280072);
+inline constexpr HRESULT E_GUARD_DETECT_COMPLETE = static_cast<HRESULT>(0x8A280050);
+inline constexpr HRESULT E_GUARD_PLAN_PACKAGE = static_cast<HRESULT>(0x8A280057);
+inline constexpr HRESULT E_GUARD_PLAN_COMPLETE = static_cast<HRESULT>(0x8A280051);
+inline constexpr HRESULT E_GUARD_PROGRESS = static_cast<HRESULT>(0x8A280054);
+inline constexpr HRESULT E_GUARD_CACHE_OR_EXECUTE_BEGIN = static_cast<HRESULT>(0x8A280055);
+inline constexpr HRESULT E_GUARD_PACKAGE = static_cast<HRESULT>(0x8A280056);
+inline constexpr HRESULT E_GUARD_CACHE_ACQUIRE_BEGIN = static_cast<HRESULT>(0x8A280131);
+inline constexpr HRESULT E_GUARD_RESOLVE_SOURCE = static_cast<HRESULT>(0x8A280053);
+inline constexpr HRESULT E_GUARD_CACHE_ACQUIRE_COMPLETE = static_cast<HRESULT>(0x8A280132);
+inline constexpr HRESULT E_GUARD_CACHE_VERIFY_COMPLETE = static_cast<HRESULT>(0x8A280133);
+inline constexpr HRESULT E_GUARD_CACHE_PACKAGE_COMPLETE = static_cast<HRESULT>(0x8A280074);
+inline constexpr HRESULT E_GUARD_FILES_IN_USE = static_cast<HRESULT>(0x8A280068);
+inline constexpr HRESULT E_GUARD_APPLY_COMPLETE = static_cast<HRESULT>(0x8A280052);
+// Phases that completed after the run had already failed, and a setup action without an engine action.
+inline constexpr HRESULT E_DETECT_AFTER_FAILURE = static_cast<HRESULT>(0x8A280186);
+inline constexpr HRESULT E_PLAN_AFTER_FAILURE = static_cast<HRESULT>(0x8A280187);
+inline constexpr HRESULT E_APPLY_AFTER_FAILURE = static_cast<HRESULT>(0x8A280185);
+inline constexpr HRESULT E_UNKNOWN_BURN_ACTION = static_cast<HRESULT>(0x8A280007);
+}  // namespace setup_app_errors
+
+class StandardSetupApp final : public SetupAppBase, public IActionCallback {
+public:
+    StandardSetupApp() = default;
+
+    HRESULT Initialize(IBootstrapperEngine* engine, IStandardSetupManager* setupManager, IStandardLogging* logging);
+    void Uninitialize();
+
+    // IUnknown (shared by both interfaces)
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return SetupAppBase::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return SetupAppBase::Release(); }
+
+    // IActionCallback
+    HRESULT STDMETHODCALLTYPE ActionComplete(int actionId, HRESULT status) override;
+
+    // IBootstrapperApplication callbacks this application acts on
+    HRESULT STDMETHODCALLTYPE OnStartup() override;
+    int STDMETHODCALLTYPE OnShutdown() override;
+    int STDMETHODCALLTYPE OnDetectBegin(BOOL fInstalled, DWORD cPackages) override;
+    int STDMETHODCALLTYPE OnDetectRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_RELATION_TYPE relationType,
+        LPCWSTR wzBundleTag, BOOL fPerMachine, DWORD64 dw64Version, BOOTSTRAPPER_RELATED_OPERATION operation) override;
+    int STDMETHODCALLTYPE OnDetectPackageBegin(LPCWSTR wzPackageId) override;
+    int STDMETHODCALLTYPE OnDetectRelatedMsiPackage(LPCWSTR wzPackageId, LPCWSTR wzProductCode, BOOL fPerMachine,
+        DWORD64 dw64Version, BOOTSTRAPPER_RELATED_OPERATION operation) override;
+    void STDMETHODCALLTYPE OnDetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
+        BOOTSTRAPPER_PACKAGE_STATE state) override;
+    void STDMETHODCALLTYPE OnDetectComplete(HRESULT hrStatus) override;
+    int STDMETHODCALLTYPE OnPlanRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_REQUEST_STATE* pRequestedState) override;
+    int STDMETHODCALLTYPE OnPlanPackageBegin(LPCWSTR wzPackageId, BOOTSTRAPPER_REQUEST_STATE* pRequestedState) override;
+    void STDMETHODCALLTYPE OnPlanComplete(HRESULT hrStatus) override;
+    int STDMETHODCALLTYPE OnProgress(DWORD dwProgressPercentage, DWORD dwOverallPercentage) override;
+    int STDMETHODCALLTYPE OnError(BOOTSTRAPPER_ERROR_TYPE errorType, LPCWSTR wzPackageId, DWORD dwCode,
+        LPCWSTR wzError, DWORD uiFlags, DWORD cData, LPCWSTR* rgwzData, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnCacheBegin() override;
+    int STDMETHODCALLTYPE OnCachePackageBegin(LPCWSTR wzPackageId, DWORD cCachePayloads,
+        DWORD64 dw64PackageCacheSize) override;
+    int STDMETHODCALLTYPE OnCacheAcquireBegin(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
+        BOOTSTRAPPER_CACHE_OPERATION operation, LPCWSTR wzSource) override;
+    int STDMETHODCALLTYPE OnResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId, LPCWSTR wzLocalSource,
+        LPCWSTR wzDownloadSource) override;
+    int STDMETHODCALLTYPE OnCacheAcquireComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
+        HRESULT hrStatus, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
+        HRESULT hrStatus, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnCachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnExecuteBegin(DWORD cExecutingPackages) override;
+    int STDMETHODCALLTYPE OnExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) override;
+    int STDMETHODCALLTYPE OnExecuteMsiMessage(LPCWSTR wzPackageId, INSTALLMESSAGE mt, UINT uiFlags, LPCWSTR wzMessage,
+        DWORD cData, LPCWSTR* rgwzData, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnExecuteFilesInUse(LPCWSTR wzPackageId, DWORD cFiles, LPCWSTR* rgwzFiles) override;
+    int STDMETHODCALLTYPE OnExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
+        BOOTSTRAPPER_APPLY_RESTART restart, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart) override;
+
+    bool IsCancelled() override;
+
+private:
+    ~StandardSetupApp() override;
+
+    enum class Needs { SetupManager, Engine, EngineAndElevation };
+    // The guard of every overridden callback: initialized, a setup manager, what `needs` adds and the
+    // callback's own pointer arguments. Logs the guard line with `code` when it fails.
+    bool Guard(HRESULT code, Needs needs, bool argumentsPresent = true);
+    // Shows hr to the user when a setup manager is held; a failure of that is only logged. Returns IDERROR.
+    int ErrorPath(HRESULT hr);
+    // Ends the run after a failed phase; calls only what is held.
+    void PhaseError(HRESULT hr, bool report);
+    HRESULT UserCancel(HRESULT hr);
+    bool ShouldReport();  // not IsErrorShown
+    void Quit(DWORD exitCode);
+    int RecommendationUnlessDefault(int recommendation);
+    int PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_REQUEST_STATE* state);
+    int CacheCompleteWithError(HRESULT guardCode, bool verify, LPCWSTR id, HRESULT status, int recommendation);
+    void RecordUnexpected(HRESULT hr, const wchar_t* createFailedLine);
+
+    bool initialized_ = false;
+    bool exitAtDetectBegin_ = false;
+    bool prereqUninstallPlanned_ = false;
+    bool applyRetried_ = false;
+    bool firstPackagePending_ = true;
+    bool bundleInstalled_ = false;
+    raii::ComPtr<IBootstrapperEngine> engine_;
+    raii::ComPtr<IStandardLogging> logging_;
+    raii::ComPtr<IStandardSetupManager> setupManager_;
+    std::unique_ptr<StandardElevationManager> elevationManager_;
+    FailureLog log_;
+};

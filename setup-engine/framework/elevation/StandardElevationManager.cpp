@@ -1,0 +1,144 @@
+#include "elevation/StandardElevationManager.h"
+
+#include <system_error>
+
+#include "common/FailureLog.h"
+
+HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated) {
+    if (!engine || !elevated) return E_INVALIDARG;
+    LONGLONG value = 0;
+    const HRESULT hr = engine->GetVariableNumeric(L"WixBundleElevated", &value);
+    if (FAILED(hr)) return hr;
+    *elevated = (value == 1);
+    return S_OK;
+}
+
+StandardElevationManager::StandardElevationManager()
+    : stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+StandardElevationManager::~StandardElevationManager() { Uninitialize(); }
+
+HRESULT StandardElevationManager::Initialize(IBootstrapperEngine* engine, IStandardLogging* logging,
+                                             IActionCallback* callback) {
+    if (!engine || !callback) return E_INVALIDARG;
+    raii::CriticalSectionLock guard(lock_);
+    engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
+    logging_ = raii::ComPtr<IStandardLogging>(logging);
+    callback_ = raii::ComPtr<IActionCallback>(callback);
+    actionId_ = ACTION_ID_ELEVATE_AT_STARTUP;
+    initialized_ = true;
+    return S_OK;
+}
+
+void StandardElevationManager::Uninitialize() {
+    StopAndJoinWorker();
+    raii::ComPtr<IBootstrapperEngine> engine;
+    raii::ComPtr<IStandardLogging> logging;
+    raii::ComPtr<IActionCallback> callback;
+    {
+        raii::CriticalSectionLock guard(lock_);
+        initialized_ = false;
+        engine.swap(engine_);
+        logging.swap(logging_);
+        callback.swap(callback_);
+    }
+    // The references go outside the lock: the last one may destroy the application.
+}
+
+HRESULT StandardElevationManager::Elevate() {
+    raii::ComPtr<IBootstrapperEngine> engine;
+    raii::ComPtr<IStandardLogging> logging;
+    {
+        raii::CriticalSectionLock guard(lock_);
+        if (initialized_) engine = engine_;
+        logging = logging_;
+    }
+    FailureLog log(logging.get());
+    if (!engine)
+        return log.Failed(elevation_errors::E_ELEVATION_NOT_INITIALIZED,
+                          L"Function called in Elevation Manager for initialized");
+
+    bool elevated = false;
+    HRESULT hr = IsBundleElevated(engine.get(), &elevated);
+    if (FAILED(hr)) return log.Failed(hr, L"Failed to determine if setup was already elevated");
+    if (elevated) return S_FALSE;
+
+    hr = engine->Elevate(nullptr);
+    if (FAILED(hr)) return log.Failed(hr, L"The elevate function in the engine failed.");
+
+    StopAndJoinWorker();
+    {
+        raii::CriticalSectionLock guard(lock_);
+        stopRequested_ = false;
+        ::ResetEvent(stopEvent_.get());
+    }
+    try {
+        worker_ = std::thread([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+        log.Error(L"Failed to create elevate thread");
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void StandardElevationManager::RequestStop() {
+    raii::CriticalSectionLock guard(lock_);
+    stopRequested_ = true;
+    ::SetEvent(stopEvent_.get());
+}
+
+bool StandardElevationManager::IsRunning() {
+    raii::CriticalSectionLock guard(lock_);
+    return running_;
+}
+
+void StandardElevationManager::StopAndJoinWorker() {
+    if (!worker_.joinable()) return;
+    RequestStop();
+    if (worker_.get_id() == std::this_thread::get_id()) {
+        worker_.detach();  // asked from the worker's own report: it ends on its own right after
+    } else {
+        worker_.join();
+    }
+}
+
+void StandardElevationManager::WorkerLoop() {
+    // Declared at function scope: the last of these references may destroy the application and, with it,
+    // this manager, so they are dropped only after the last touch of a member.
+    raii::ComPtr<IBootstrapperEngine> engine;
+    raii::ComPtr<IActionCallback> callback;
+    raii::ComPtr<IStandardLogging> logging;
+    {
+        raii::CriticalSectionLock guard(lock_);
+        running_ = true;
+    }
+    for (;;) {
+        int actionId = 0;
+        {
+            raii::CriticalSectionLock guard(lock_);
+            if (!engine_ || !callback_ || stopRequested_) break;
+            engine = engine_;
+            callback = callback_;
+            logging = logging_;
+            actionId = actionId_;
+        }
+        const FailureLog log(logging.get());
+
+        bool elevated = false;
+        const HRESULT hr = IsBundleElevated(engine.get(), &elevated);
+        if (FAILED(hr)) {
+            log.Tolerated(hr, L"Failed to determine if setup is elevated");
+            const HRESULT hrCall = callback->ActionComplete(actionId, hr);
+            if (FAILED(hrCall)) log.Tolerated(hrCall, L"Failed to call action complete on setup elevated failure");
+            break;
+        }
+        if (elevated) {
+            const HRESULT hrCall = callback->ActionComplete(actionId, S_OK);
+            if (FAILED(hrCall)) log.Tolerated(hrCall, L"Failed to call action complete on setup elevated success");
+            break;
+        }
+        ::WaitForSingleObject(stopEvent_.get(), kPollIntervalMs);
+    }
+    raii::CriticalSectionLock guard(lock_);
+    running_ = false;
+}

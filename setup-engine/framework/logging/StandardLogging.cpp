@@ -1,0 +1,58 @@
+#include "logging/StandardLogging.h"
+
+#include "common/Format.h"
+
+void StandardLogging::Initialize(IBootstrapperEngine* engine) noexcept {
+    engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
+    initialized_ = true;
+}
+
+HRESULT STDMETHODCALLTYPE StandardLogging::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardLogging)) {
+        *object = static_cast<IStandardLogging*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE StandardLogging::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
+
+ULONG STDMETHODCALLTYPE StandardLogging::Release() {
+    const LONG refs = ::InterlockedDecrement(&refs_);
+    if (refs == 0) delete this;
+    return static_cast<ULONG>(refs);
+}
+
+HRESULT StandardLogging::Write(HRESULT notInitialized, BOOTSTRAPPER_LOG_LEVEL level, const wchar_t* format, ...) {
+    if (!initialized_ || !engine_) return notInitialized;
+    va_list args;
+    va_start(args, format);
+    const std::wstring line = fmt::VFormat(format, args);
+    va_end(args);
+    engine_->Log(level, line.c_str());  // the engine's own failure is not ours to report
+    return S_OK;
+}
+
+// A null text is written as an empty one rather than handed to the formatter.
+HRESULT STDMETHODCALLTYPE StandardLogging::LogInfo(LPCWSTR text) {
+    return Write(logging_errors::E_LOG_INFO_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: %ls",
+                 text ? text : L"");
+}
+
+HRESULT STDMETHODCALLTYPE StandardLogging::LogError(LPCWSTR text) {
+    return Write(logging_errors::E_LOG_ERROR_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: %ls",
+                 text ? text : L"");
+}
+
+HRESULT STDMETHODCALLTYPE StandardLogging::LogHR(HRESULT hr) {
+    return Write(logging_errors::E_LOG_HR_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: HRESULT, 0x%lX",
+                 static_cast<unsigned long>(hr));
+}
+
+HRESULT STDMETHODCALLTYPE StandardLogging::LogHRMessage(HRESULT hr, LPCWSTR text) {
+    return Write(logging_errors::E_LOG_HR_MESSAGE_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR,
+                 L"SetupApp: %ls, 0x%lX", text ? text : L"", static_cast<unsigned long>(hr));
+}

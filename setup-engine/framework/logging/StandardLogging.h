@@ -1,0 +1,42 @@
+#pragma once
+// The one log sink of the setup engine: every line goes into the bundle engine's log, prefixed "SetupApp: ".
+#include "IStandardLogging.h"
+#include "bundle/BootstrapperEngine.h"
+#include "common/Raii.h"
+
+namespace logging_errors {
+inline constexpr HRESULT E_LOG_INFO_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280120);
+inline constexpr HRESULT E_LOG_ERROR_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280121);
+inline constexpr HRESULT E_LOG_HR_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280122);
+inline constexpr HRESULT E_LOG_HR_MESSAGE_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280123);
+}  // namespace logging_errors
+
+class StandardLogging final : public IStandardLogging {
+public:
+    StandardLogging() noexcept = default;
+    StandardLogging(const StandardLogging&) = delete;
+    StandardLogging& operator=(const StandardLogging&) = delete;
+
+    // Stores the engine (a second call replaces it) and marks the object usable. The pointer is not tested:
+    // a null engine leaves every method answering its not-initialized code.
+    void Initialize(IBootstrapperEngine* engine) noexcept;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IStandardLogging
+    HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override;
+    HRESULT STDMETHODCALLTYPE LogError(LPCWSTR text) override;
+    HRESULT STDMETHODCALLTYPE LogHR(HRESULT hr) override;
+    HRESULT STDMETHODCALLTYPE LogHRMessage(HRESULT hr, LPCWSTR text) override;
+
+private:
+    ~StandardLogging() = default;
+    HRESULT Write(HRESULT notInitialized, BOOTSTRAPPER_LOG_LEVEL level, const wchar_t* format, ...);
+
+    raii::ComPtr<IBootstrapperEngine> engine_;
+    bool initialized_ = false;
+    LONG refs_ = 0;
+};

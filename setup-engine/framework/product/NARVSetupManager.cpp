@@ -1,0 +1,3 @@
+#include "product/NARVSetupManager.h"
+
+NARVSetupManager::~NARVSetupManager() = default;

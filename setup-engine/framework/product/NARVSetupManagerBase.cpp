@@ -1,0 +1,3 @@
+#include "product/NARVSetupManagerBase.h"
+
+NARVSetupManagerBase::~NARVSetupManagerBase() = default;
