@@ -189,11 +189,16 @@ private:
     HRESULT Forbidden(int slot, const wchar_t* name);
     HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result, bool queue);
     std::optional<std::wstring> StringForm(const std::wstring& name, HRESULT* failure) const;
+    HRESULT NumericOf(const std::wstring& name, LONGLONG* value) const;  // caller holds the lock
+    HRESULT VersionOf(const std::wstring& name, DWORD64* value) const;   // caller holds the lock
     std::wstring FormatText(const std::wstring& text) const;
     static DWORD WINAPI ThreadMain(void* parameter);
 
     // Engine-thread helpers (called by Run).
     bool NextJob(Job* job);
+    // Waits until another thread reads WixBundleElevated after the last Elevate request (the application
+    // watches for the outcome of its request), at most timeoutMs.
+    void WaitForElevatedWatch(DWORD timeoutMs);
     void BeginCallback(const wchar_t* name);
     void EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer);
     template <typename F>
@@ -217,6 +222,9 @@ private:
     raii::UniqueHandle thread_;
     IBootstrapperApplication* application_ = nullptr;  // one reference while the run lasts
     bool quitting_ = false;
+    DWORD engineThreadId_ = 0;
+    size_t elevatedWatches_ = 0;  // reads of WixBundleElevated from threads other than the engine's
+    size_t watchesAtElevate_ = 0; // elevatedWatches_ when Elevate was last requested
     bool abandoned_ = false;  // the watchdog gave up: an idle engine thread ends
     std::wstring inCallback_;
     std::wstring lastCallback_;

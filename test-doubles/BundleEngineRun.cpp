@@ -3,6 +3,7 @@
 #include "BundleEngineDouble.h"
 #include "common/Format.h"
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -12,7 +13,8 @@ constexpr HRESULT kUserExit = HRESULT_FROM_WIN32(ERROR_INSTALL_USEREXIT);       
 constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);   // 0x80070643
 constexpr HRESULT kFileNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 constexpr HRESULT kElevatedStartFailed = static_cast<HRESULT>(0x800700E8);
-constexpr int kMaxRetries = 3;  // the engine retries as long as asked; a script never needs more
+constexpr int kMaxRetries = 3;
+constexpr DWORD kPromptWaitMs = 10000;  // the engine retries as long as asked; a script never needs more
 
 // What the engine makes of an answer where only going on or stopping is possible.
 HRESULT Interpret(int answer) {
@@ -217,6 +219,8 @@ private:
             case ElevationOutcome::Declined:
             case ElevationOutcome::Error: break;
             }
+            // The prompt stays up until the application watches for the outcome, as a user takes a moment.
+            e_.WaitForElevatedWatch(kPromptWaitMs);
             const DWORD code = script_.elevation == ElevationOutcome::Declined ? ERROR_INSTALL_USEREXIT
                                                                                : static_cast<DWORD>(script_.elevationError);
             answer = ReportError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, code, L"Failed to elevate.",
@@ -562,6 +566,7 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
         {
             std::lock_guard<std::mutex> guard(self->mutex_);
             app = self->application_;
+            self->engineThreadId_ = ::GetCurrentThreadId();
         }
         Run(*self, app).Play();
         // The engine lets go of the application after shut-down, as the real one does.
@@ -579,6 +584,11 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
     self->changed_.notify_all();
     self->Release();
     return 0;
+}
+
+void BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return elevatedWatches_ > watchesAtElevate_; });
 }
 
 bool BundleEngineDouble::NextJob(Job* job) {

@@ -5,6 +5,7 @@
 #include "BundleEngineDouble.h"
 #include <map>
 #include <string>
+#include <thread>
 
 class ScriptedApplication final : public IBootstrapperApplication {
 public:
@@ -34,7 +35,14 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE OnStartup() override {
-        if (elevateAtStartup) engine_->Elevate(nullptr);
+        if (elevateAtStartup) {
+            engine_->Elevate(nullptr);
+            // Watch for the outcome from another thread, as an application does.
+            std::thread([engine = engine_] {
+                LONGLONG elevated = 0;
+                engine->GetVariableNumeric(L"WixBundleElevated", &elevated);
+            }).join();
+        }
         return engine_->Detect(nullptr);
     }
     int STDMETHODCALLTYPE OnShutdown() override { return Answer(L"OnShutdown"); }
