@@ -357,8 +357,8 @@ HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT
         if (kind == RequestKind::Elevate) watchesAtElevate_ = elevatedWatches_;
         if (result_.ended)
             violations_.push_back(fmt::Format(L"%ls requested after the run ended", RequestKindName(kind)));
-        else if (queue && SUCCEEDED(result) && !quitting_) {
-            // A real engine ignores further requests once it quits.
+        else if (queue && SUCCEEDED(result) && result_.started && !quitting_) {
+            // Only a running engine acts; a real engine ignores further requests once it quits.
             jobs_.push_back(Job{kind, value});
             if (kind == RequestKind::Quit) quitting_ = true;
         }

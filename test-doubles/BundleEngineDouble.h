@@ -199,7 +199,7 @@ private:
     // Waits until another thread reads WixBundleElevated after the last Elevate request (the application
     // watches for the outcome of its request), at most timeoutMs.
     void WaitForElevatedWatch(DWORD timeoutMs);
-    void BeginCallback(const wchar_t* name);
+    void BeginCallback(const wchar_t* name, const std::wstring& args);
     void EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer);
     template <typename F>
     void UpdateResult(F&& update) {

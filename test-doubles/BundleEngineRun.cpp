@@ -97,6 +97,7 @@ public:
     Run(BundleEngineDouble& engine, IBootstrapperApplication* app) : e_(engine), app_(app), script_(engine.Script()) {}
 
     void Play() {
+        e_.BeginCallback(L"OnStartup", L"");
         const HRESULT startup = app_->OnStartup();
         e_.EndCallback(L"OnStartup", L"", static_cast<int>(startup), true);
         Job job{};
@@ -122,7 +123,7 @@ private:
 
     template <typename F>
     int Call(const wchar_t* name, const std::wstring& args, F&& call) {
-        e_.BeginCallback(name);
+        e_.BeginCallback(name, args);
         const int answer = call();
         e_.EndCallback(name, args, answer, true);
         return answer;
@@ -130,7 +131,7 @@ private:
 
     template <typename F>
     void CallVoid(const wchar_t* name, const std::wstring& args, F&& call) {
-        e_.BeginCallback(name);
+        e_.BeginCallback(name, args);
         call();
         e_.EndCallback(name, args, 0, false);
     }
@@ -600,9 +601,9 @@ bool BundleEngineDouble::NextJob(Job* job) {
     return true;
 }
 
-void BundleEngineDouble::BeginCallback(const wchar_t* name) {
+void BundleEngineDouble::BeginCallback(const wchar_t* name, const std::wstring& args) {
     std::lock_guard<std::mutex> guard(mutex_);
-    inCallback_ = name;
+    inCallback_ = std::wstring(name) + L"(" + args + L")";
 }
 
 void BundleEngineDouble::EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer) {

@@ -394,6 +394,8 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     const auto r = engine.Result();
     for (const auto& v : engine.Violations()) problems.push_back(L"violation: " + v);
     if (!r.ended) problems.push_back(L"the run did not end");
+    for (const wchar_t* reserved : {L"Reserved13", L"Reserved14"})
+        if (ui.CallCount(reserved)) problems.push_back(std::wstring(L"the user interface's reserved slot was called: ") + reserved);
     if (e.exitCode) {
         if (!r.exitCode)
             problems.push_back(fmt::Format(L"exit code: expected 0x%08lX, the engine was never asked to quit",

@@ -17,6 +17,8 @@ public:
     bool elevateAtStartup = false;
     bool neverQuit = false;
     bool retryApplyOnce = false;
+    std::wstring blockIn;        // this callback waits for blockEvent before it answers
+    HANDLE blockEvent = nullptr;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBootstrapperApplication)) {
@@ -151,6 +153,7 @@ public:
 
 private:
     int Answer(const wchar_t* name, int fallback = IDNOACTION) const {
+        if (blockEvent && blockIn == name) ::WaitForSingleObject(blockEvent, INFINITE);
         const auto it = answers.find(name);
         return it == answers.end() ? fallback : it->second;
     }
