@@ -123,8 +123,8 @@ HRESULT StandardSetupManager::GetRelatedBundleRequestedState(LPCWSTR, BOOTSTRAPP
 HRESULT StandardSetupManager::GetComponentRequestedState(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE* state) {
     if (!state) return E_INVALIDARG;
     switch (setupAction_) {
-        case SETUP_ACTION_INSTALL:
-        case SETUP_ACTION_REPAIR: *state = BOOTSTRAPPER_REQUEST_STATE_PRESENT; break;
+        case SETUP_ACTION_INSTALL: *state = BOOTSTRAPPER_REQUEST_STATE_PRESENT; break;
+        case SETUP_ACTION_REPAIR: *state = BOOTSTRAPPER_REQUEST_STATE_REPAIR; break;
         case SETUP_ACTION_UNINSTALL: *state = BOOTSTRAPPER_REQUEST_STATE_ABSENT; break;
         default: break;
     }

@@ -68,13 +68,20 @@ HRESULT StandardElevationManager::Elevate() {
 
     StopAndJoinWorker();
     {
+        // Running from here on: the engine may report a declined prompt before the new thread is scheduled,
+        // and the application only cancels while the watcher counts as running.
         raii::CriticalSectionLock guard(lock_);
         stopRequested_ = false;
+        running_ = true;
         ::ResetEvent(stopEvent_.get());
     }
     try {
         worker_ = std::thread([this] { WorkerLoop(); });
     } catch (const std::system_error&) {
+        {
+            raii::CriticalSectionLock guard(lock_);
+            running_ = false;
+        }
         log.Error(L"Failed to create elevate thread");
         return E_OUTOFMEMORY;
     }
@@ -108,10 +115,6 @@ void StandardElevationManager::WorkerLoop() {
     raii::ComPtr<IBootstrapperEngine> engine;
     raii::ComPtr<IActionCallback> callback;
     raii::ComPtr<IStandardLogging> logging;
-    {
-        raii::CriticalSectionLock guard(lock_);
-        running_ = true;
-    }
     for (;;) {
         int actionId = 0;
         {

@@ -1,0 +1,145 @@
+// The elevation manager on its own: the request, the watcher and its stop.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "BundleEngineDouble.h"
+#include "elevation/StandardElevationManager.h"
+#include "logging/StandardLogging.h"
+
+using Kind = BundleEngineDouble::RequestKind;
+
+namespace {
+
+// Records ActionComplete calls and signals each one.
+class ActionRecorder final : public IActionCallback {
+public:
+    ActionRecorder() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(::InterlockedDecrement(&refs_)); }
+    HRESULT STDMETHODCALLTYPE ActionComplete(int id, HRESULT status) override {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            calls_.emplace_back(id, status);
+        }
+        ::SetEvent(event_.get());
+        return S_OK;
+    }
+    bool Wait() { return ::WaitForSingleObject(event_.get(), 60000) == WAIT_OBJECT_0; }
+    std::vector<std::pair<int, HRESULT>> Calls() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return calls_;
+    }
+    LONG refs_ = 0;
+
+private:
+    raii::UniqueHandle event_;
+    std::mutex mutex_;
+    std::vector<std::pair<int, HRESULT>> calls_;
+};
+
+class ElevationManager : public ::testing::Test {
+protected:
+    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    raii::ComPtr<StandardLogging> logging{new StandardLogging()};
+    ActionRecorder callback;
+    StandardElevationManager manager;
+
+    void SetUp() override {
+        logging->Initialize(engine.get());
+        ASSERT_EQ(manager.Initialize(engine.get(), logging.get(), &callback), S_OK);
+    }
+};
+
+}  // namespace
+
+TEST(IsBundleElevated, OnlyTheValueOneCounts) {
+    auto engine = BundleEngineDouble::Create();
+    const struct {
+        LONGLONG value;
+        bool elevated;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {1LL << 32, false}, {-1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        engine->SetNumeric(L"WixBundleElevated", c.value);
+        bool elevated = !c.elevated;
+        EXPECT_EQ(IsBundleElevated(engine.get(), &elevated), S_OK);
+        EXPECT_EQ(elevated, c.elevated);
+    }
+    bool elevated = false;
+    EXPECT_EQ(IsBundleElevated(nullptr, &elevated), E_INVALIDARG);
+    engine->SetVariableFailure(L"WixBundleElevated", E_ACCESSDENIED);
+    EXPECT_EQ(IsBundleElevated(engine.get(), &elevated), E_ACCESSDENIED);
+}
+
+TEST_F(ElevationManager, AlreadyElevatedSendsNoRequestAndStartsNoWatcher) {
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    EXPECT_EQ(manager.Elevate(), S_FALSE);
+    EXPECT_EQ(engine->RequestCount(Kind::Elevate), 0u);
+    EXPECT_FALSE(manager.IsRunning());
+}
+
+TEST_F(ElevationManager, WatcherReportsOnceWhenElevated) {
+    EXPECT_EQ(manager.Elevate(), S_OK);
+    EXPECT_EQ(engine->RequestCount(Kind::Elevate), 1u);
+    EXPECT_TRUE(manager.IsRunning());
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    ASSERT_TRUE(callback.Wait());
+    manager.Uninitialize();  // joins the watcher
+    EXPECT_EQ(callback.Calls(), (std::vector<std::pair<int, HRESULT>>{{1, S_OK}}));
+    EXPECT_FALSE(manager.IsRunning());
+    EXPECT_EQ(callback.refs_, 0);  // the reference to the callback is gone
+}
+
+TEST_F(ElevationManager, WatcherReportsAFailedRead) {
+    EXPECT_EQ(manager.Elevate(), S_OK);
+    engine->SetVariableFailure(L"WixBundleElevated", E_ACCESSDENIED);
+    ASSERT_TRUE(callback.Wait());
+    manager.Uninitialize();
+    EXPECT_EQ(callback.Calls(), (std::vector<std::pair<int, HRESULT>>{{1, E_ACCESSDENIED}}));
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to determine if setup is elevated, 0x80070005"));
+}
+
+TEST_F(ElevationManager, StoppedWatcherEndsWithoutReporting) {
+    EXPECT_EQ(manager.Elevate(), S_OK);
+    manager.RequestStop();
+    manager.Uninitialize();  // returns once the watcher has ended
+    EXPECT_FALSE(manager.IsRunning());
+    EXPECT_TRUE(callback.Calls().empty());
+}
+
+TEST_F(ElevationManager, SecondRequestEndsTheFirstWatcher) {
+    EXPECT_EQ(manager.Elevate(), S_OK);
+    EXPECT_EQ(manager.Elevate(), S_OK);
+    EXPECT_EQ(engine->RequestCount(Kind::Elevate), 2u);
+    EXPECT_TRUE(manager.IsRunning());
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    ASSERT_TRUE(callback.Wait());
+    manager.Uninitialize();
+    EXPECT_EQ(callback.Calls().size(), 1u);  // the first watcher was stopped before it could report
+}
+
+TEST_F(ElevationManager, RefusedRequestIsLoggedAndReturned) {
+    BundleScript script;
+    script.elevation = ElevationOutcome::Refused;
+    script.elevationError = E_ACCESSDENIED;
+    engine->SetScript(script);
+    EXPECT_EQ(manager.Elevate(), E_ACCESSDENIED);
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: The elevate function in the engine failed., 0x80070005"));
+    EXPECT_FALSE(manager.IsRunning());
+}
+
+TEST(ElevationManagerSetup, NullCallbackLeavesItUninitialized) {
+    auto engine = BundleEngineDouble::Create();
+    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    logging->Initialize(engine.get());
+    StandardElevationManager manager;
+    EXPECT_EQ(manager.Initialize(engine.get(), logging.get(), nullptr), E_INVALIDARG);
+    EXPECT_EQ(manager.Elevate(), static_cast<HRESULT>(0x8A280195));
+    EXPECT_EQ(engine->RequestCount(Kind::Elevate), 0u);
+}

@@ -1,0 +1,205 @@
+// Start-up: the guard of an application that is not (fully) initialized, and the elevation at start-up.
+#include <functional>
+
+#include "AppFixture.h"
+#include "SetupErrors.h"
+
+using Kind = BundleEngineDouble::RequestKind;
+
+namespace {
+
+// Every overridden callback on the application, with the answer it must give when its guard fails.
+struct GuardCase {
+    const char* name;
+    std::function<int(StandardSetupApp&)> call;
+    int answer;
+};
+
+std::vector<GuardCase> GuardCases() {
+    static BOOTSTRAPPER_REQUEST_STATE state = BOOTSTRAPPER_REQUEST_STATE_PRESENT;
+    return {
+        {"OnStartup", [](StandardSetupApp& a) { return static_cast<int>(a.OnStartup()); }, S_OK},
+        {"OnShutdown", [](StandardSetupApp& a) { return a.OnShutdown(); }, IDNOACTION},
+        {"OnDetectBegin", [](StandardSetupApp& a) { return a.OnDetectBegin(TRUE, 1); }, IDERROR},
+        {"OnDetectRelatedBundle", [](StandardSetupApp& a) { return a.OnDetectRelatedBundle(L"B", BOOTSTRAPPER_RELATION_UPGRADE, L"", TRUE, 1, BOOTSTRAPPER_RELATED_OPERATION_NONE); }, IDERROR},
+        {"OnDetectPackageBegin", [](StandardSetupApp& a) { return a.OnDetectPackageBegin(L"P"); }, IDERROR},
+        {"OnDetectRelatedMsiPackage", [](StandardSetupApp& a) { return a.OnDetectRelatedMsiPackage(L"P", L"C", TRUE, 1, BOOTSTRAPPER_RELATED_OPERATION_NONE); }, IDERROR},
+        {"OnDetectPackageComplete", [](StandardSetupApp& a) { a.OnDetectPackageComplete(L"P", S_OK, BOOTSTRAPPER_PACKAGE_STATE_PRESENT); return 0; }, 0},
+        {"OnDetectComplete", [](StandardSetupApp& a) { a.OnDetectComplete(S_OK); return 0; }, 0},
+        {"OnPlanRelatedBundle", [](StandardSetupApp& a) { return a.OnPlanRelatedBundle(L"B", &state); }, IDERROR},
+        {"OnPlanPackageBegin", [](StandardSetupApp& a) { return a.OnPlanPackageBegin(L"P", &state); }, IDERROR},
+        {"OnPlanComplete", [](StandardSetupApp& a) { a.OnPlanComplete(S_OK); return 0; }, 0},
+        {"OnProgress", [](StandardSetupApp& a) { return a.OnProgress(1, 2); }, IDERROR},
+        {"OnError", [](StandardSetupApp& a) { return a.OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, 1602, L"", 0, 0, nullptr, IDNOACTION); }, IDNOACTION},
+        {"OnCacheBegin", [](StandardSetupApp& a) { return a.OnCacheBegin(); }, IDERROR},
+        {"OnCachePackageBegin", [](StandardSetupApp& a) { return a.OnCachePackageBegin(L"P", 1, 1); }, IDERROR},
+        {"OnCacheAcquireBegin", [](StandardSetupApp& a) { return a.OnCacheAcquireBegin(L"P", L"p", BOOTSTRAPPER_CACHE_OPERATION_COPY, L"s"); }, IDERROR},
+        {"OnResolveSource", [](StandardSetupApp& a) { return a.OnResolveSource(L"P", L"p", L"l", L"d"); }, IDERROR},
+        {"OnCacheAcquireComplete", [](StandardSetupApp& a) { return a.OnCacheAcquireComplete(L"P", L"p", E_FAIL, IDNOACTION); }, IDNOACTION},
+        {"OnCacheVerifyComplete", [](StandardSetupApp& a) { return a.OnCacheVerifyComplete(L"P", L"p", E_FAIL, IDNOACTION); }, IDNOACTION},
+        {"OnCachePackageComplete", [](StandardSetupApp& a) { return a.OnCachePackageComplete(L"P", E_FAIL, IDNOACTION); }, IDNOACTION},
+        {"OnExecuteBegin", [](StandardSetupApp& a) { return a.OnExecuteBegin(1); }, IDERROR},
+        {"OnExecutePackageBegin", [](StandardSetupApp& a) { return a.OnExecutePackageBegin(L"P", TRUE); }, IDERROR},
+        {"OnExecuteFilesInUse", [](StandardSetupApp& a) { return a.OnExecuteFilesInUse(L"P", 0, nullptr); }, IDNOACTION},
+        {"OnExecutePackageComplete", [](StandardSetupApp& a) { return a.OnExecutePackageComplete(L"P", E_FAIL, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION); }, IDNOACTION},
+        {"OnApplyComplete", [](StandardSetupApp& a) { return a.OnApplyComplete(S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE); }, IDNOACTION},
+        {"ActionComplete success", [](StandardSetupApp& a) { return static_cast<int>(a.ActionComplete(1, S_OK)); }, S_OK},
+        {"ActionComplete failure", [](StandardSetupApp& a) { return static_cast<int>(a.ActionComplete(1, E_FAIL)); }, S_OK},
+    };
+}
+
+}  // namespace
+
+// Nothing held at all: no logging, no engine, no setup manager. Every callback answers and nothing is called
+// through a missing object.
+TEST(AppGuard, UninitializedApplicationNeverCallsThroughMissingObjects) {
+    auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+    for (const auto& c : GuardCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(*app.get()), c.answer);
+    }
+    EXPECT_FALSE(app->IsCancelled());
+}
+
+// Initialize failed after storing the engine and the setup manager: the guard's error path reaches them, and
+// the run ends through the engine.
+TEST(AppGuard, FailedInitializeReportsGuardsThroughWhatIsHeld) {
+    auto engine = BundleEngineDouble::Create();
+    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    logging->Initialize(engine.get());
+    auto manager = SetupManagerDouble::Create();
+    const ULONG managerRefs = manager->AddRef() - 1;
+    manager->Release();
+    {
+        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        // WixBundleOriginalSourceFolder is not set.
+        EXPECT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), setup_errors::E_NOTFOUND_HR);
+
+        app->OnDetectComplete(S_OK);
+        EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"HandleError(0x8A280050)", L"SetUIState(8,1)"}));
+        EXPECT_TRUE(engine->LogContains(L"SetupApp: A function was called before the Setup App was initialized., 0x8A280050"));
+        ASSERT_EQ(engine->RequestCount(Kind::Quit), 1u);
+        EXPECT_EQ(engine->Requests().back().value, 0x8A280050u);
+
+        manager->ClearCalls();
+        EXPECT_EQ(app->OnExecutePackageComplete(L"P", S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION), IDNOACTION);
+        EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"SetFailed(1)", L"CreateUnexpectedError(0x8A280056)"}));
+
+        manager->ClearCalls();
+        BOOTSTRAPPER_REQUEST_STATE state = BOOTSTRAPPER_REQUEST_STATE_PRESENT;
+        manager->SetResult(L"HandleError", E_FAIL);
+        EXPECT_EQ(app->OnPlanPackageBegin(L"P", &state), IDERROR);
+        EXPECT_TRUE(engine->LogContains(L"SetupApp: HRESULT, 0x80004005"));
+    }
+    // The failed Initialize left no reference cycle: the application went and released the setup manager.
+    EXPECT_EQ(manager->AddRef() - 1, managerRefs);
+    manager->Release();
+}
+
+class AppElevation : public AppFixture {};
+
+TEST_F(AppElevation, AlreadyElevatedDetectsAtOnce) {
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: The setup was run elevated"));
+    EXPECT_EQ(Requests(Kind::Detect), 1u);
+    EXPECT_EQ(Requests(Kind::Elevate), 0u);
+}
+
+TEST_F(AppElevation, NotElevatedDetectsOnlyAfterTheWatcherReports) {
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    EXPECT_EQ(Requests(Kind::Elevate), 1u);
+    EXPECT_EQ(Requests(Kind::Detect), 0u);
+
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    ASSERT_TRUE(engine->WaitForRequest(Kind::Detect));
+    const auto detect = engine->Requests().back();
+    EXPECT_EQ(detect.kind, Kind::Detect);
+    EXPECT_NE(detect.threadId, ::GetCurrentThreadId());  // from the watcher's thread, through ActionComplete
+    EXPECT_EQ(Requests(Kind::Quit), 0u);
+}
+
+TEST_F(AppElevation, UnreadableElevationOrRefusedRequestDetectsWithoutElevating) {
+    engine->SetVariableFailure(L"WixBundleElevated", E_FAIL);
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    EXPECT_TRUE(engine->LogContains(
+        L"SetupApp: Failed to determine if setup is elevated. Continuing with regular elevation., 0x80004005"));
+    EXPECT_EQ(Requests(Kind::Detect), 1u);
+
+    engine->SetVariableFailure(L"WixBundleElevated", S_OK);
+    BundleScript script;
+    script.elevation = ElevationOutcome::Refused;
+    engine->SetScript(script);
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to begin elevation at startup. Continuing with regular elevation."));
+    EXPECT_EQ(Requests(Kind::Detect), 2u);
+}
+
+TEST_F(AppElevation, WatcherFailureEndsTheRun) {
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    engine->SetVariableFailure(L"WixBundleElevated", E_ACCESSDENIED);
+    ASSERT_TRUE(engine->WaitForRequest(Kind::Quit));
+    EXPECT_EQ(engine->Requests().back().value, 0x80070005u);
+    EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"HandleError(0x80070005)", L"SetUIState(8,1)"}));
+    EXPECT_EQ(Requests(Kind::Detect), 0u);
+}
+
+TEST_F(AppElevation, FailedStartupDetectEndsTheRun) {
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    BundleScript script;
+    script.detectRequestResult = E_FAIL;
+    engine->SetScript(script);
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x80004005"});
+}
+
+// The engine plays the run: the user declines the elevation prompt.
+TEST(AppElevationRun, UserDecliningElevationCancelsTheRun) {
+    auto engine = BundleEngineDouble::Create();
+    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    logging->Initialize(engine.get());
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
+    BundleScript script;
+    script.elevation = ElevationOutcome::Declined;
+    engine->SetScript(script);
+    auto manager = SetupManagerDouble::Create();
+    {
+        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
+        ASSERT_EQ(engine->Start(app.get()), S_OK);
+    }
+    ASSERT_TRUE(engine->WaitForShutdown()) << engine->ViolationText();
+    EXPECT_EQ(engine->ViolationText(), L"");
+    const auto result = engine->Result();
+    EXPECT_EQ(result.exitCode.value_or(0), 0x80070642u);
+    EXPECT_TRUE(manager->Called(L"SetUIState(7,0)"));
+    EXPECT_EQ(engine->RequestCount(Kind::Detect), 0u);
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642"));
+}
+
+// The engine plays the run: elevation succeeds, the watcher reports, and the bundle runs to the end.
+TEST(AppElevationRun, ElevatedRunGoesFromDetectToQuit) {
+    auto engine = BundleEngineDouble::Create();
+    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    logging->Initialize(engine.get());
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
+    BundleScript script;
+    script.packages.push_back(ScriptedPackage{});
+    script.packages.back().id = L"Main";
+    engine->SetScript(script);
+    auto manager = SetupManagerDouble::Create();
+    manager->script.setRequestState = true;
+    {
+        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
+        ASSERT_EQ(engine->Start(app.get()), S_OK);
+    }
+    ASSERT_TRUE(engine->WaitForShutdown()) << engine->ViolationText();
+    EXPECT_EQ(engine->ViolationText(), L"");
+    const auto result = engine->Result();
+    EXPECT_EQ(result.exitCode.value_or(1), 0u);
+    EXPECT_EQ(result.executed, std::vector<std::wstring>{L"Main"});
+    EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"HandleConfiguration(0)", L"StartSetup(0)", L"SetUIState(2,1)",
+                                                L"SetUIState(3,1)", L"SetUIState(4,1)", L"SetCurrentComponent(Main)",
+                                                L"SetApplyCompleted(1)", L"SetUIState(6,1)", L"Shutdown()"}));
+}

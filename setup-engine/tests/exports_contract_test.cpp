@@ -1,0 +1,189 @@
+// The export contract of the real Corvane.dll, loaded as the managed user interface loads it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BundleEngineDouble.h"
+#include "IStandardLogging.h"
+#include "UIRecorder.h"
+#include "bundle/BootstrapperApplication.h"
+
+namespace {
+
+using CreateLogging = HRESULT(WINAPI*)(IBootstrapperEngine*, IStandardLogging**);
+using CreateSetupApp = HRESULT(WINAPI*)(IBootstrapperEngine*, const BOOTSTRAPPER_COMMAND*, IStandardLogging*,
+                                        IStandardUI*, IBootstrapperApplication**);
+
+// GetProcAddress hands out a generic pointer; go through void* to the export's real type.
+template <typename F>
+F Export(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+template <typename T>
+ULONG RefsOf(T* object) {
+    const ULONG refs = object->AddRef() - 1;
+    object->Release();
+    return refs;
+}
+
+class CorvaneExports : public ::testing::Test {
+protected:
+    raii::Library dll{::LoadLibraryW(L"Corvane.dll")};
+    CreateLogging createLogging = nullptr;
+    CreateSetupApp createSetupApp = nullptr;
+    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    UIRecorder ui;
+    BOOTSTRAPPER_COMMAND command{};
+
+    void SetUp() override {
+        ASSERT_TRUE(dll);
+        createLogging = Export<CreateLogging>(dll.get(), "CreateLoggingImpl");
+        createSetupApp = Export<CreateSetupApp>(dll.get(), "CreateSetupAppImpl");
+        ASSERT_NE(createLogging, nullptr);
+        ASSERT_NE(createSetupApp, nullptr);
+        command.action = BOOTSTRAPPER_ACTION_INSTALL;
+        command.display = BOOTSTRAPPER_DISPLAY_FULL;
+        engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
+        engine->SetNumeric(L"WixBundleElevated", 1);
+    }
+
+    raii::ComPtr<IStandardLogging> NewLogging() {
+        raii::ComPtr<IStandardLogging> logging;
+        EXPECT_EQ(createLogging(engine.get(), logging.put()), S_OK);
+        return logging;
+    }
+};
+
+}  // namespace
+
+TEST_F(CorvaneExports, ExportsAreFoundByUndecoratedNameAndOrdinal) {
+    EXPECT_EQ(createLogging, Export<CreateLogging>(dll.get(), MAKEINTRESOURCEA(1)));
+    EXPECT_EQ(createSetupApp, Export<CreateSetupApp>(dll.get(), MAKEINTRESOURCEA(2)));
+}
+
+TEST_F(CorvaneExports, CreateLoggingRejectsNullArgumentsAndCreatesNothing) {
+    const ULONG engineRefs = RefsOf(engine.get());
+    IStandardLogging* logging = nullptr;
+    EXPECT_EQ(createLogging(nullptr, &logging), E_INVALIDARG);
+    EXPECT_EQ(logging, nullptr);
+    EXPECT_EQ(createLogging(engine.get(), nullptr), E_INVALIDARG);
+    EXPECT_EQ(RefsOf(engine.get()), engineRefs);
+}
+
+TEST_F(CorvaneExports, CreateLoggingHandsOutOneReferenceOverTheEngine) {
+    const ULONG engineRefs = RefsOf(engine.get());
+    IStandardLogging* logging = nullptr;
+    ASSERT_EQ(createLogging(engine.get(), &logging), S_OK);
+    ASSERT_NE(logging, nullptr);
+    EXPECT_EQ(RefsOf(logging), 1u);
+    EXPECT_EQ(logging->LogInfo(L"hello"), S_OK);
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: hello"));
+    EXPECT_EQ(logging->Release(), 0u);
+    EXPECT_EQ(RefsOf(engine.get()), engineRefs);
+}
+
+TEST_F(CorvaneExports, CreateSetupAppRejectsNullArguments) {
+    auto logging = NewLogging();
+    IBootstrapperApplication* app = nullptr;
+    EXPECT_EQ(createSetupApp(nullptr, &command, logging.get(), &ui, &app), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(engine.get(), nullptr, logging.get(), &ui, &app), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), nullptr, &app), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), &ui, nullptr), E_INVALIDARG);
+    EXPECT_EQ(app, nullptr);
+}
+
+TEST_F(CorvaneExports, NullLoggingFailsWithoutALineAndLeavesNothingBehind) {
+    const ULONG engineRefs = RefsOf(engine.get());
+    IBootstrapperApplication* app = nullptr;
+    EXPECT_EQ(createSetupApp(engine.get(), &command, nullptr, &ui, &app), E_INVALIDARG);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_TRUE(engine->LogLines().empty());
+    EXPECT_EQ(RefsOf(engine.get()), engineRefs);
+    EXPECT_EQ(ui.References(), 0);
+}
+
+TEST_F(CorvaneExports, FailedApplicationInitializeIsLoggedAndLeavesNothingBehind) {
+    engine->RemoveVariable(L"WixBundleOriginalSourceFolder");
+    auto logging = NewLogging();
+    const ULONG engineRefs = RefsOf(engine.get());
+    const ULONG loggingRefs = RefsOf(logging.get());
+    IBootstrapperApplication* app = nullptr;
+    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), &ui, &app), static_cast<HRESULT>(0x80070490));
+    EXPECT_EQ(app, nullptr);
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: HRESULT, 0x80070490"));
+    // Neither the application (held by its elevation manager) nor the setup manager survived.
+    EXPECT_EQ(RefsOf(engine.get()), engineRefs);
+    EXPECT_EQ(RefsOf(logging.get()), loggingRefs);
+    EXPECT_EQ(ui.References(), 0);
+}
+
+// The whole bundle through the real library: the engine plays detect, plan, apply and shut-down.
+TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
+    struct Case {
+        const char* name;
+        BOOTSTRAPPER_ACTION action;
+        BOOTSTRAPPER_PACKAGE_STATE detected;
+        BOOTSTRAPPER_REQUEST_STATE requested;
+        std::vector<std::wstring> executed;
+        std::vector<std::wstring> ui;  // calls the user interface must have seen
+    };
+    const Case cases[] = {
+        {"install", BOOTSTRAPPER_ACTION_INSTALL, BOOTSTRAPPER_PACKAGE_STATE_ABSENT, BOOTSTRAPPER_REQUEST_STATE_PRESENT,
+         {L"First", L"Second"},
+         {L"OnStateChange(2,1)", L"OnStateChange(3,1)", L"OnStateChange(4,1)", L"OnCurrentComponentChange(Second)",
+          L"OnStateChange(6,1)"}},
+        {"repair", BOOTSTRAPPER_ACTION_REPAIR, BOOTSTRAPPER_PACKAGE_STATE_PRESENT, BOOTSTRAPPER_REQUEST_STATE_REPAIR,
+         {L"First", L"Second"},
+         {L"OnStateChange(2,1)", L"OnStateChange(4,1)", L"OnCurrentComponentChange(Second)", L"OnStateChange(6,1)"}},
+        {"uninstall", BOOTSTRAPPER_ACTION_UNINSTALL, BOOTSTRAPPER_PACKAGE_STATE_PRESENT,
+         BOOTSTRAPPER_REQUEST_STATE_ABSENT, {L"Second", L"First"},
+         {L"OnStateChange(2,1)", L"OnStateChange(4,1)", L"OnCurrentComponentChange(First)", L"OnStateChange(6,1)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runEngine = BundleEngineDouble::Create();
+        runEngine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
+        runEngine->SetNumeric(L"WixBundleElevated", 1);
+        BundleScript script;
+        script.installed = c.detected == BOOTSTRAPPER_PACKAGE_STATE_PRESENT;
+        for (const wchar_t* id : {L"First", L"Second"}) {
+            script.packages.push_back(ScriptedPackage{});
+            script.packages.back().id = id;
+            script.packages.back().state = c.detected;
+        }
+        runEngine->SetScript(script);
+        UIRecorder runUi;
+        const ULONG engineRefs = RefsOf(runEngine.get());
+        command.action = c.action;
+
+        raii::ComPtr<IStandardLogging> logging;
+        ASSERT_EQ(createLogging(runEngine.get(), logging.put()), S_OK);
+        IBootstrapperApplication* app = nullptr;
+        ASSERT_EQ(createSetupApp(runEngine.get(), &command, logging.get(), &runUi, &app), S_OK);
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(runEngine->String(L"OriginalSourceFolderNoTrailingBackslash").value_or(L""), L"C:\\Bundle");
+        ASSERT_EQ(runEngine->Start(app), S_OK);
+        ASSERT_TRUE(runEngine->WaitForShutdown()) << runEngine->ViolationText();
+        EXPECT_EQ(runEngine->ViolationText(), L"");
+
+        const auto result = runEngine->Result();
+        EXPECT_EQ(result.exitCode.value_or(1), 0u) << runEngine->LogText();
+        ASSERT_EQ(result.planned.size(), 2u);
+        for (const auto& p : result.planned) EXPECT_EQ(p.requested, c.requested);
+        EXPECT_EQ(result.executed, c.executed);
+        const auto calls = runUi.Calls();
+        auto at = calls.begin();
+        for (const auto& expected : c.ui) {
+            at = std::find(at, calls.end(), expected);
+            EXPECT_NE(at, calls.end()) << "user interface call missing or out of order";
+        }
+        EXPECT_TRUE(runEngine->LogContains(L"SetupApp: The setup app is initialized!"));
+
+        // The caller's creation reference is the last one once the run is over.
+        EXPECT_EQ(app->Release(), 0u);
+        logging.reset();
+        EXPECT_EQ(RefsOf(runEngine.get()), engineRefs);
+        EXPECT_EQ(runUi.References(), 0);
+    }
+}
