@@ -115,8 +115,9 @@ public:
     // Starts the engine thread with the application (one reference kept until OnShutdown has returned).
     // The thread calls OnStartup first. E_UNEXPECTED when already started.
     HRESULT Start(IBootstrapperApplication* application);
-    // The watchdog: waits until the run has ended (OnShutdown returned). On time-out records a violation that
-    // names the callback in progress (or the last one), and returns false.
+    // The watchdog: waits until the run has ended (OnShutdown returned, the application released, the engine
+    // thread gone). On time-out records a violation that names the callback in progress (or the last one), and
+    // returns false.
     bool WaitForShutdown(DWORD timeoutMs = kDefaultRunTimeoutMs);
     RunResult Result() const;
     std::vector<CallbackRecord> Callbacks() const;

@@ -622,7 +622,13 @@ bool BundleEngineDouble::WaitForShutdown(DWORD timeoutMs) {
         violations_.push_back(L"WaitForShutdown before Start: no run to wait for");
         return false;
     }
-    if (changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return result_.ended; })) return true;
+    if (changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return result_.ended; })) {
+        // The thread drops its own reference right after the end: let it finish, so that counts are settled.
+        const HANDLE thread = thread_.get();
+        guard.unlock();
+        ::WaitForSingleObject(thread, timeoutMs);
+        return true;
+    }
     std::wstring where = inCallback_.empty()
         ? L"no callback in progress (the engine waits for a request); last callback: " +
               (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_)
