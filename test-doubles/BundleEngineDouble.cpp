@@ -152,8 +152,9 @@ bool BundleEngineDouble::HasVariable(const std::wstring& name) const {
 }
 
 std::optional<LONGLONG> BundleEngineDouble::Numeric(const std::wstring& name) const {
+    std::lock_guard<std::mutex> guard(mutex_);
     LONGLONG value = 0;
-    if (FAILED(const_cast<BundleEngineDouble*>(this)->GetVariableNumeric(name.c_str(), &value))) return std::nullopt;
+    if (FAILED(NumericOf(name, &value))) return std::nullopt;
     return value;
 }
 
@@ -163,8 +164,9 @@ std::optional<std::wstring> BundleEngineDouble::String(const std::wstring& name)
 }
 
 std::optional<DWORD64> BundleEngineDouble::Version(const std::wstring& name) const {
+    std::lock_guard<std::mutex> guard(mutex_);
     DWORD64 value = 0;
-    if (FAILED(const_cast<BundleEngineDouble*>(this)->GetVariableVersion(name.c_str(), &value))) return std::nullopt;
+    if (FAILED(VersionOf(name, &value))) return std::nullopt;
     return value;
 }
 
@@ -221,19 +223,39 @@ std::wstring BundleEngineDouble::FormatText(const std::wstring& text) const {
     return out;
 }
 
-HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVariable, LONGLONG* pllValue) {
-    if (!wzVariable || !pllValue) return E_INVALIDARG;
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
-    const auto it = variables_.find(wzVariable);
+HRESULT BundleEngineDouble::NumericOf(const std::wstring& name, LONGLONG* value) const {
+    const auto it = variables_.find(name);
     if (it == variables_.end()) return kNotFound;
     const Variable& v = it->second;
     switch (v.type) {
-    case Variable::Type::Numeric: *pllValue = v.numeric; return S_OK;
-    case Variable::Type::String: return ParseNumber(v.string, pllValue) ? S_OK : kTypeMismatch;
-    case Variable::Type::Version: *pllValue = static_cast<LONGLONG>(v.version); return S_OK;
+    case Variable::Type::Numeric: *value = v.numeric; return S_OK;
+    case Variable::Type::String: return ParseNumber(v.string, value) ? S_OK : kTypeMismatch;
+    case Variable::Type::Version: *value = static_cast<LONGLONG>(v.version); return S_OK;
     }
     return E_UNEXPECTED;
+}
+
+HRESULT BundleEngineDouble::VersionOf(const std::wstring& name, DWORD64* value) const {
+    const auto it = variables_.find(name);
+    if (it == variables_.end()) return kNotFound;
+    const Variable& v = it->second;
+    switch (v.type) {
+    case Variable::Type::Version: *value = v.version; return S_OK;
+    case Variable::Type::Numeric: *value = static_cast<DWORD64>(v.numeric); return S_OK;
+    case Variable::Type::String: return ParseVersion(v.string, value) ? S_OK : kTypeMismatch;
+    }
+    return E_UNEXPECTED;
+}
+
+HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVariable, LONGLONG* pllValue) {
+    if (!wzVariable || !pllValue) return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (std::wstring(wzVariable) == L"WixBundleElevated" && ::GetCurrentThreadId() != engineThreadId_) {
+        ++elevatedWatches_;
+        changed_.notify_all();
+    }
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    return NumericOf(wzVariable, pllValue);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableString(LPCWSTR wzVariable, LPWSTR wzValue, DWORD* pcchValue) {
@@ -250,15 +272,7 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableVersion(LPCWSTR wzVaria
     if (!wzVariable || !pqwValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
     if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
-    const auto it = variables_.find(wzVariable);
-    if (it == variables_.end()) return kNotFound;
-    const Variable& v = it->second;
-    switch (v.type) {
-    case Variable::Type::Version: *pqwValue = v.version; return S_OK;
-    case Variable::Type::Numeric: *pqwValue = static_cast<DWORD64>(v.numeric); return S_OK;
-    case Variable::Type::String: return ParseVersion(v.string, pqwValue) ? S_OK : kTypeMismatch;
-    }
-    return E_UNEXPECTED;
+    return VersionOf(wzVariable, pqwValue);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::FormatString(LPCWSTR wzIn, LPWSTR wzOut, DWORD* pcchOut) {
@@ -340,10 +354,11 @@ HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(Request{kind, value, ::GetCurrentThreadId(), result});
+        if (kind == RequestKind::Elevate) watchesAtElevate_ = elevatedWatches_;
         if (result_.ended)
             violations_.push_back(fmt::Format(L"%ls requested after the run ended", RequestKindName(kind)));
-        else if (queue && SUCCEEDED(result) && !quitting_) {
-            // A real engine ignores further requests once it quits.
+        else if (queue && SUCCEEDED(result) && result_.started && !quitting_) {
+            // Only a running engine acts; a real engine ignores further requests once it quits.
             jobs_.push_back(Job{kind, value});
             if (kind == RequestKind::Quit) quitting_ = true;
         }

@@ -115,8 +115,9 @@ public:
     // Starts the engine thread with the application (one reference kept until OnShutdown has returned).
     // The thread calls OnStartup first. E_UNEXPECTED when already started.
     HRESULT Start(IBootstrapperApplication* application);
-    // The watchdog: waits until the run has ended (OnShutdown returned). On time-out records a violation that
-    // names the callback in progress (or the last one), and returns false.
+    // The watchdog: waits until the run has ended (OnShutdown returned, the application released, the engine
+    // thread gone). On time-out records a violation that names the callback in progress (or the last one), and
+    // returns false.
     bool WaitForShutdown(DWORD timeoutMs = kDefaultRunTimeoutMs);
     RunResult Result() const;
     std::vector<CallbackRecord> Callbacks() const;
@@ -189,12 +190,17 @@ private:
     HRESULT Forbidden(int slot, const wchar_t* name);
     HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result, bool queue);
     std::optional<std::wstring> StringForm(const std::wstring& name, HRESULT* failure) const;
+    HRESULT NumericOf(const std::wstring& name, LONGLONG* value) const;  // caller holds the lock
+    HRESULT VersionOf(const std::wstring& name, DWORD64* value) const;   // caller holds the lock
     std::wstring FormatText(const std::wstring& text) const;
     static DWORD WINAPI ThreadMain(void* parameter);
 
     // Engine-thread helpers (called by Run).
     bool NextJob(Job* job);
-    void BeginCallback(const wchar_t* name);
+    // Waits until another thread reads WixBundleElevated after the last Elevate request (the application
+    // watches for the outcome of its request), at most timeoutMs.
+    void WaitForElevatedWatch(DWORD timeoutMs);
+    void BeginCallback(const wchar_t* name, const std::wstring& args);
     void EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer);
     template <typename F>
     void UpdateResult(F&& update) {
@@ -217,6 +223,9 @@ private:
     raii::UniqueHandle thread_;
     IBootstrapperApplication* application_ = nullptr;  // one reference while the run lasts
     bool quitting_ = false;
+    DWORD engineThreadId_ = 0;
+    size_t elevatedWatches_ = 0;  // reads of WixBundleElevated from threads other than the engine's
+    size_t watchesAtElevate_ = 0; // elevatedWatches_ when Elevate was last requested
     bool abandoned_ = false;  // the watchdog gave up: an idle engine thread ends
     std::wstring inCallback_;
     std::wstring lastCallback_;

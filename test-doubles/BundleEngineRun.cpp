@@ -3,6 +3,7 @@
 #include "BundleEngineDouble.h"
 #include "common/Format.h"
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 
@@ -12,7 +13,8 @@ constexpr HRESULT kUserExit = HRESULT_FROM_WIN32(ERROR_INSTALL_USEREXIT);       
 constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);   // 0x80070643
 constexpr HRESULT kFileNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 constexpr HRESULT kElevatedStartFailed = static_cast<HRESULT>(0x800700E8);
-constexpr int kMaxRetries = 3;  // the engine retries as long as asked; a script never needs more
+constexpr int kMaxRetries = 3;
+constexpr DWORD kPromptWaitMs = 10000;  // the engine retries as long as asked; a script never needs more
 
 // What the engine makes of an answer where only going on or stopping is possible.
 HRESULT Interpret(int answer) {
@@ -95,6 +97,7 @@ public:
     Run(BundleEngineDouble& engine, IBootstrapperApplication* app) : e_(engine), app_(app), script_(engine.Script()) {}
 
     void Play() {
+        e_.BeginCallback(L"OnStartup", L"");
         const HRESULT startup = app_->OnStartup();
         e_.EndCallback(L"OnStartup", L"", static_cast<int>(startup), true);
         Job job{};
@@ -120,7 +123,7 @@ private:
 
     template <typename F>
     int Call(const wchar_t* name, const std::wstring& args, F&& call) {
-        e_.BeginCallback(name);
+        e_.BeginCallback(name, args);
         const int answer = call();
         e_.EndCallback(name, args, answer, true);
         return answer;
@@ -128,7 +131,7 @@ private:
 
     template <typename F>
     void CallVoid(const wchar_t* name, const std::wstring& args, F&& call) {
-        e_.BeginCallback(name);
+        e_.BeginCallback(name, args);
         call();
         e_.EndCallback(name, args, 0, false);
     }
@@ -217,6 +220,8 @@ private:
             case ElevationOutcome::Declined:
             case ElevationOutcome::Error: break;
             }
+            // The prompt stays up until the application watches for the outcome, as a user takes a moment.
+            e_.WaitForElevatedWatch(kPromptWaitMs);
             const DWORD code = script_.elevation == ElevationOutcome::Declined ? ERROR_INSTALL_USEREXIT
                                                                                : static_cast<DWORD>(script_.elevationError);
             answer = ReportError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, code, L"Failed to elevate.",
@@ -562,6 +567,7 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
         {
             std::lock_guard<std::mutex> guard(self->mutex_);
             app = self->application_;
+            self->engineThreadId_ = ::GetCurrentThreadId();
         }
         Run(*self, app).Play();
         // The engine lets go of the application after shut-down, as the real one does.
@@ -581,6 +587,11 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
     return 0;
 }
 
+void BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return elevatedWatches_ > watchesAtElevate_; });
+}
+
 bool BundleEngineDouble::NextJob(Job* job) {
     std::unique_lock<std::mutex> guard(mutex_);
     changed_.wait(guard, [&] { return !jobs_.empty() || abandoned_; });
@@ -590,9 +601,9 @@ bool BundleEngineDouble::NextJob(Job* job) {
     return true;
 }
 
-void BundleEngineDouble::BeginCallback(const wchar_t* name) {
+void BundleEngineDouble::BeginCallback(const wchar_t* name, const std::wstring& args) {
     std::lock_guard<std::mutex> guard(mutex_);
-    inCallback_ = name;
+    inCallback_ = std::wstring(name) + L"(" + args + L")";
 }
 
 void BundleEngineDouble::EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer) {
@@ -611,7 +622,13 @@ bool BundleEngineDouble::WaitForShutdown(DWORD timeoutMs) {
         violations_.push_back(L"WaitForShutdown before Start: no run to wait for");
         return false;
     }
-    if (changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return result_.ended; })) return true;
+    if (changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return result_.ended; })) {
+        // The thread drops its own reference right after the end: let it finish, so that counts are settled.
+        const HANDLE thread = thread_.get();
+        guard.unlock();
+        ::WaitForSingleObject(thread, timeoutMs);
+        return true;
+    }
     std::wstring where = inCallback_.empty()
         ? L"no callback in progress (the engine waits for a request); last callback: " +
               (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_)

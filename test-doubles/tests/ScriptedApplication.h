@@ -5,6 +5,7 @@
 #include "BundleEngineDouble.h"
 #include <map>
 #include <string>
+#include <thread>
 
 class ScriptedApplication final : public IBootstrapperApplication {
 public:
@@ -16,6 +17,8 @@ public:
     bool elevateAtStartup = false;
     bool neverQuit = false;
     bool retryApplyOnce = false;
+    std::wstring blockIn;        // this callback waits for blockEvent before it answers
+    HANDLE blockEvent = nullptr;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBootstrapperApplication)) {
@@ -34,7 +37,14 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE OnStartup() override {
-        if (elevateAtStartup) engine_->Elevate(nullptr);
+        if (elevateAtStartup) {
+            engine_->Elevate(nullptr);
+            // Watch for the outcome from another thread, as an application does.
+            std::thread([engine = engine_] {
+                LONGLONG elevated = 0;
+                engine->GetVariableNumeric(L"WixBundleElevated", &elevated);
+            }).join();
+        }
         return engine_->Detect(nullptr);
     }
     int STDMETHODCALLTYPE OnShutdown() override { return Answer(L"OnShutdown"); }
@@ -143,6 +153,7 @@ public:
 
 private:
     int Answer(const wchar_t* name, int fallback = IDNOACTION) const {
+        if (blockEvent && blockIn == name) ::WaitForSingleObject(blockEvent, INFINITE);
         const auto it = answers.find(name);
         return it == answers.end() ? fallback : it->second;
     }

@@ -271,15 +271,37 @@ TEST(BundleEngineDouble, ShutdownAnswersAreRecordedOutcomes) {
 
 TEST(BundleEngineDouble, TheWatchdogNamesWhereTheRunHung) {
     auto engine = BundleEngineDouble::Create();
+    raii::UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto* app = new ScriptedApplication(engine.get());
+    app->blockIn = L"OnApplyBegin";
+    app->blockEvent = release.get();
+    engine->SetScript(TwoPackages());
+    ASSERT_EQ(engine->Start(app), S_OK);
+    app->Release();
+    ASSERT_TRUE(engine->WaitForRequest(Kind::Apply));
+
+    // The application is stuck in a callback: the watchdog names it.
+    EXPECT_FALSE(engine->WaitForShutdown(200));
+    auto violations = engine->Violations();
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_NE(violations[0].find(L"did not end within 200 ms; callback in progress: OnApplyBegin()"), std::wstring::npos)
+        << violations[0];
+
+    // Once it goes on, the run still ends.
+    ::SetEvent(release.get());
+    EXPECT_TRUE(engine->WaitForShutdown());
+    EXPECT_EQ(engine->Result().exitCode, 0u);
+}
+
+TEST(BundleEngineDouble, TheWatchdogEndsAnIdleEngine) {
+    auto engine = BundleEngineDouble::Create();
     auto* app = new ScriptedApplication(engine.get());
     app->neverQuit = true;
     engine->SetScript(TwoPackages());
     ASSERT_EQ(engine->Start(app), S_OK);
     app->Release();
     ASSERT_TRUE(engine->WaitForRequest(Kind::Apply));
-    // The application never quits: the run cannot end.
+    // The application never quits: the engine waits for a request that never comes.
     EXPECT_FALSE(engine->WaitForShutdown(200));
-    const auto violations = engine->Violations();
-    ASSERT_EQ(violations.size(), 1u);
-    EXPECT_NE(violations[0].find(L"did not end within 200 ms"), std::wstring::npos) << violations[0];
+    EXPECT_NE(engine->ViolationText().find(L"did not end within 200 ms"), std::wstring::npos);
 }

@@ -1,0 +1,50 @@
+#pragma once
+// Plays the managed user interface's part at start: loads the real Corvane.dll, calls CreateLoggingImpl and
+// CreateSetupAppImpl exactly as the managed user interface does (engine, command record, logging object, its
+// IStandardUI) and hands the application to the bundle engine (the double's Start).
+// Corvane is never unloaded: its elevation worker keeps the application alive until the process ends.
+#include "IStandardLogging.h"
+#include "SampleBundle.h"
+#include "common/Raii.h"
+#include <string>
+#include <vector>
+
+using CreateLoggingImplFn = HRESULT(WINAPI*)(IBootstrapperEngine* engine, IStandardLogging** logging);
+using CreateSetupAppImplFn = HRESULT(WINAPI*)(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
+                                              IStandardLogging* logging, IStandardUI* ui,
+                                              IBootstrapperApplication** application);
+
+class CorvaneHost {
+public:
+    // Loads the library and finds both exports; a failure names what went wrong.
+    HRESULT Load(const std::wstring& path, std::wstring* error);
+    // CreateLoggingImpl, CreateSetupAppImpl, then engine.Start(application). The first failure is returned.
+    HRESULT StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                     std::wstring* error);
+
+    CreateLoggingImplFn createLogging = nullptr;
+    CreateSetupAppImplFn createSetupApp = nullptr;
+    raii::ComPtr<IStandardLogging> logging;
+
+private:
+    HMODULE module_ = nullptr;  // deliberately never freed
+};
+
+// The folder of the running program, with a trailing backslash.
+std::wstring ProgramFolder();
+
+// One complete run of a sample bundle against the real Corvane.dll.
+struct SampleRun {
+    raii::ComPtr<BundleEngineDouble> engine;
+    raii::ComPtr<ManagedUIDouble> ui;
+    CorvaneHost host;
+    HRESULT startResult = E_UNEXPECTED;
+    std::wstring error;                  // why the run could not start
+    std::vector<std::wstring> problems;  // differences from the expectation (CheckRun), empty when as expected
+};
+
+// Sets up the engine double (script, variables; WixBundleOriginalSource and ...Folder point into bundleFolder
+// unless the script sets them) and the user-interface double, starts the run and waits for its end (watchdog:
+// the bundle's timeoutMs). Returns false when the run could not start or did not come out as expected.
+bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
+                     SampleRun* run);

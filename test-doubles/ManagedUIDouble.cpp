@@ -1,0 +1,386 @@
+#include "ManagedUIDouble.h"
+#include "common/Format.h"
+#include <chrono>
+
+namespace {
+
+const wchar_t* Flag(VARIANT_BOOL value) {
+    return value == VARIANT_TRUE ? L"true" : value == VARIANT_FALSE ? L"false" : L"other";
+}
+
+int EndReasonOfFinalState(int state) {
+    switch (state) {
+    case UI_STATE_COMPLETE: return END_REASON_COMPLETED;
+    case UI_STATE_CANCELLED: return END_REASON_CANCELLED;
+    case UI_STATE_FAILED: return END_REASON_FAILED_OR_CLOSED;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+raii::ComPtr<ManagedUIDouble> ManagedUIDouble::Create(const UIScript& script) {
+    return raii::ComPtr<ManagedUIDouble>::Attach(new ManagedUIDouble(script));
+}
+
+ManagedUIDouble::ManagedUIDouble(const UIScript& script) : script_(script) {
+    thread_.reset(::CreateThread(nullptr, 0, &ManagedUIDouble::ThreadMain, this, 0, nullptr));
+}
+
+ManagedUIDouble::~ManagedUIDouble() { StopThread(); }
+
+// --- The user interface's thread ----------------------------------------------------------------------------
+
+DWORD WINAPI ManagedUIDouble::ThreadMain(void* parameter) {
+    auto* self = static_cast<ManagedUIDouble*>(parameter);
+    raii::CoInit com(COINIT_MULTITHREADED);
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> guard(self->mutex_);
+            self->changed_.wait(guard, [&] { return !self->jobs_.empty() || self->stopping_; });
+            if (self->jobs_.empty()) return 0;
+            job = std::move(self->jobs_.front());
+            self->jobs_.pop_front();
+        }
+        job();
+    }
+}
+
+void ManagedUIDouble::Post(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+}
+
+void ManagedUIDouble::StopThread() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    changed_.notify_all();
+    if (thread_ && ::GetCurrentThreadId() != ::GetThreadId(thread_.get()))
+        ::WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+raii::ComPtr<IStandardUICallback> ManagedUIDouble::Callback() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return callback_;
+}
+
+void ManagedUIDouble::Close() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        closed_ = true;
+    }
+    changed_.notify_all();
+}
+
+// --- Records ------------------------------------------------------------------------------------------------
+
+HRESULT ManagedUIDouble::Record(const wchar_t* name, const std::wstring& args) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        calls_.push_back(Call{name, args, ::GetCurrentThreadId()});
+    }
+    changed_.notify_all();
+    const auto it = script_.failures.find(name);
+    return it == script_.failures.end() ? S_OK : it->second;
+}
+
+void ManagedUIDouble::RecordAnswer(const wchar_t* name, const std::wstring& args, HRESULT hr) {
+    Record((std::wstring(L"callback.") + name).c_str(),
+           args.empty() ? fmt::Format(L"-> 0x%08lX", static_cast<unsigned long>(hr))
+                        : fmt::Format(L"%ls -> 0x%08lX", args.c_str(), static_cast<unsigned long>(hr)));
+}
+
+std::vector<ManagedUIDouble::Call> ManagedUIDouble::Calls() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return calls_;
+}
+
+std::vector<std::wstring> ManagedUIDouble::CallNames() const {
+    std::vector<std::wstring> names;
+    for (const auto& c : Calls()) names.push_back(c.name);
+    return names;
+}
+
+std::wstring ManagedUIDouble::CallText() const {
+    std::wstring out;
+    for (const auto& c : Calls()) out += c.name + L"(" + c.args + L")\n";
+    return out;
+}
+
+size_t ManagedUIDouble::CallCount(const std::wstring& name) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    size_t n = 0;
+    for (const auto& c : calls_)
+        if (c.name == name) ++n;
+    return n;
+}
+
+std::vector<int> ManagedUIDouble::States() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return states_;
+}
+
+std::vector<std::wstring> ManagedUIDouble::Components() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return components_;
+}
+
+std::vector<int> ManagedUIDouble::Progress() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return progress_;
+}
+
+std::optional<UIStartChoices> ManagedUIDouble::Proposal() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return proposal_;
+}
+
+bool ManagedUIDouble::HasCallback() const { return static_cast<bool>(Callback()); }
+
+bool ManagedUIDouble::IsClosed() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return closed_;
+}
+
+bool ManagedUIDouble::WaitForCall(const std::wstring& name, size_t count, DWORD timeoutMs) const {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        size_t n = 0;
+        for (const auto& c : calls_)
+            if (c.name == name) ++n;
+        return n >= count;
+    });
+}
+
+void ManagedUIDouble::PauseSetup(bool pause) {
+    Post([this, pause] {
+        if (auto cb = Callback()) {
+            const HRESULT hr = cb->SetPauseSetup(pause ? VARIANT_TRUE : VARIANT_FALSE);
+            RecordAnswer(L"SetPauseSetup", pause ? L"true" : L"false", hr);
+        }
+    });
+}
+
+// --- IStandardUI --------------------------------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetCallback(IStandardUICallback* callback) {
+    const HRESULT hr = Record(L"SetCallback", callback ? L"callback" : L"null");
+    if (FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> guard(mutex_);
+    callback_ = raii::ComPtr<IStandardUICallback>(callback);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData) {
+    // Read the proposal now: the engine may drop its start data as soon as this returns.
+    const UIStartChoices proposal = UIStartDataDouble::Read(startData);
+    const HRESULT hr = Record(L"OnStartup", fmt::Format(L"action=%d, upgrade=%d, supported=%ls, selected=%ls",
+                                                        proposal.action, proposal.isUpgrade,
+                                                        proposal.supportedLanguages.c_str(),
+                                                        proposal.selectedLanguages.c_str()));
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        proposal_ = proposal;
+    }
+    if (FAILED(hr)) return hr;
+    switch (script_.start) {
+    case UIScript::StartAnswer::Start: {
+        UIStartChoices choice = proposal;
+        if (script_.action) choice.action = script_.action;
+        if (script_.languages) choice.selectedLanguages = *script_.languages;
+        choice.removeShared = script_.removeShared ? VARIANT_TRUE : VARIANT_FALSE;
+        choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
+        choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
+        choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
+        Post([this, choice] {
+            raii::ComPtr<IStandardUIData> data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choice));
+            if (auto cb = Callback()) {
+                const HRESULT result = cb->StartSetup(data.get(), nullptr);
+                RecordAnswer(L"StartSetup",
+                             fmt::Format(L"action=%d, languages=%ls", choice.action, choice.selectedLanguages.c_str()),
+                             result);
+            }
+        });
+        break;
+    }
+    case UIScript::StartAnswer::EndSetup:
+        Post([this] {
+            if (auto cb = Callback())
+                RecordAnswer(L"EndSetup", fmt::Format(L"%d", script_.startEndReason), cb->EndSetup(script_.startEndReason));
+        });
+        break;
+    case UIScript::StartAnswer::UIError:
+        Post([this] {
+            if (auto cb = Callback()) RecordAnswer(L"OnUIError", L"", cb->OnUIError());
+        });
+        break;
+    case UIScript::StartAnswer::None: break;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnProgressChange(int percent) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        progress_.push_back(percent);
+    }
+    return Record(L"OnProgressChange", fmt::Format(L"%d", percent));
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStateChange(int state, VARIANT_BOOL clearCurrentComponent) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        states_.push_back(state);
+    }
+    const HRESULT hr = Record(L"OnStateChange", fmt::Format(L"%d, clear=%ls", state, Flag(clearCurrentComponent)));
+    if (FAILED(hr)) return hr;
+    bool cancel = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (script_.cancelAtState && state == script_.cancelAtState && !cancelSent_) cancel = cancelSent_ = true;
+    }
+    if (cancel) {
+        Post([this] {
+            if (auto cb = Callback()) RecordAnswer(L"EndSetup", L"3", cb->EndSetup(END_REASON_CANCELLED));
+        });
+    } else if (script_.endSetupOnFinalState) {
+        if (const int reason = EndReasonOfFinalState(state)) {
+            Post([this, reason] {
+                if (auto cb = Callback()) RecordAnswer(L"EndSetup", fmt::Format(L"%d", reason), cb->EndSetup(reason));
+            });
+        }
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnCurrentComponentChange(LPCWSTR packageId) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        components_.push_back(packageId ? packageId : L"");
+    }
+    return Record(L"OnCurrentComponentChange", packageId ? packageId : L"(null)");
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnError(IStandardError* error) {
+    const HRESULT hr = Record(L"OnError", error ? L"error" : L"null");
+    if (FAILED(hr)) return hr;
+    Post([this] {
+        auto cb = Callback();
+        if (!cb) return;
+        switch (script_.errorAnswer) {
+        case UIScript::ErrorAnswer::Handled: RecordAnswer(L"ErrorHandled", L"", cb->ErrorHandled()); break;
+        case UIScript::ErrorAnswer::EndSetup:
+            RecordAnswer(L"EndSetup", fmt::Format(L"%d", script_.errorEndReason), cb->EndSetup(script_.errorEndReason));
+            break;
+        case UIScript::ErrorAnswer::UIError: RecordAnswer(L"OnUIError", L"", cb->OnUIError()); break;
+        }
+    });
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnReboot(VARIANT_BOOL prompt) {
+    const HRESULT hr = Record(L"OnReboot", Flag(prompt));
+    if (FAILED(hr)) return hr;
+    Post([this] {
+        if (auto cb = Callback()) {
+            const VARIANT_BOOL now = script_.restartNow ? VARIANT_TRUE : VARIANT_FALSE;
+            RecordAnswer(L"RebootHandled", Flag(now), cb->RebootHandled(now));
+        }
+    });
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnComplete() {
+    const HRESULT hr = Record(L"OnComplete", L"");
+    if (FAILED(hr)) return hr;
+    if (script_.answerComplete) {
+        Post([this] {
+            if (auto cb = Callback()) RecordAnswer(L"CompleteHandled", L"", cb->CompleteHandled());
+        });
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnShutdown() {
+    const HRESULT hr = Record(L"OnShutdown", L"");
+    if (FAILED(hr)) return hr;
+    if (script_.closeOnShutdown) Post([this] { Close(); });
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetupWaitOnShutdownForUIClosed() {
+    const HRESULT hr = Record(L"SetupWaitOnShutdownForUIClosed", L"");
+    if (FAILED(hr)) return hr;
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait(guard, [&] { return closed_ || stopping_; });
+    return script_.closedResult;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::Reserved13() {
+    Record(L"Reserved13", L"never called by the engine");
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::Reserved14() {
+    Record(L"Reserved14", L"never called by the engine");
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnVerifySetupMessage(IStandardError* message) {
+    return Record(L"OnVerifySetupMessage", message ? L"message" : L"null");
+}
+
+// --- IStandardUIConfig --------------------------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::DisplayRemoveUserSettingsOption(VARIANT_BOOL display) {
+    return Record(L"DisplayRemoveUserSettingsOption", Flag(display));
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetUILanguage(LPCWSTR language) {
+    return Record(L"SetUILanguage", language ? language : L"(null)");
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::EnableSetupLanguageSelection(VARIANT_BOOL enable, VARIANT_BOOL allowSeveral) {
+    return Record(L"EnableSetupLanguageSelection", fmt::Format(L"%ls, several=%ls", Flag(enable), Flag(allowSeveral)));
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::EnableNARV2018Selection(VARIANT_BOOL enable) {
+    return Record(L"EnableNARV2018Selection", Flag(enable));
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::EnableNARV2019Selection(VARIANT_BOOL enable) {
+    return Record(L"EnableNARV2019Selection", Flag(enable));
+}
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::DisplayPrimaryLanguageInfo(VARIANT_BOOL display) {
+    return Record(L"DisplayPrimaryLanguageInfo", Flag(display));
+}
+
+// --- IUnknown -----------------------------------------------------------------------------------------------
+
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardUI))
+        *object = static_cast<IStandardUI*>(this);
+    else if (IsEqualIID(riid, IID_IStandardUIConfig) && script_.implementConfig)
+        *object = static_cast<IStandardUIConfig*>(this);
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE ManagedUIDouble::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+ULONG STDMETHODCALLTYPE ManagedUIDouble::Release() {
+    const LONG n = ::InterlockedDecrement(&references_);
+    if (n == 0) delete this;
+    return static_cast<ULONG>(n);
+}

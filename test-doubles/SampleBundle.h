@@ -1,0 +1,63 @@
+#pragma once
+// A bundle run described by a script file (samples/bundle/README.md documents the format): the bundle the engine
+// double plays, its variables and conditions, the engine's command record, the user interface's answers and what
+// the run must come to. Used by the sample run and by the integration tests.
+#include "BundleEngineDouble.h"
+#include "ManagedUIDouble.h"
+#include "ScriptFile.h"
+#include <optional>
+#include <string>
+#include <vector>
+
+// The engine's command record with the strings it points to.
+struct BundleCommandRecord {
+    BOOTSTRAPPER_ACTION action = BOOTSTRAPPER_ACTION_INSTALL;
+    BOOTSTRAPPER_DISPLAY display = BOOTSTRAPPER_DISPLAY_FULL;
+    BOOTSTRAPPER_RESTART restart = BOOTSTRAPPER_RESTART_PROMPT;
+    std::wstring commandLine;
+    int nCmdShow = SW_SHOWNORMAL;
+    BOOTSTRAPPER_RESUME_TYPE resumeType = BOOTSTRAPPER_RESUME_TYPE_NONE;
+    BOOTSTRAPPER_RELATION_TYPE relationType = BOOTSTRAPPER_RELATION_NONE;
+    bool passthrough = false;
+    std::wstring layoutDirectory;
+
+    // Points into this record: keep the record alive (and unchanged) while the command is in use.
+    BOOTSTRAPPER_COMMAND Get();
+};
+
+// What the run must come to. Unset parts are not checked.
+struct RunExpectation {
+    std::optional<DWORD> exitCode = 0;
+    std::optional<std::wstring> shutdown;                  // "none", "restart" or "reload"
+    std::optional<std::vector<std::wstring>> executed;     // in execution order
+    std::optional<std::vector<std::wstring>> failed;
+    std::optional<std::vector<std::wstring>> rolledBack;
+    std::optional<std::vector<int>> uiStates;              // every OnStateChange state, in order
+    std::vector<std::wstring> logContains;                 // each must be part of some log line
+    std::vector<std::wstring> logLacks;                    // none may be part of any log line
+};
+
+struct SampleBundle {
+    BundleScript script;
+    BundleCommandRecord command;
+    UIScript ui;
+    std::vector<std::pair<std::wstring, std::wstring>> strings;
+    std::vector<std::pair<std::wstring, LONGLONG>> numbers;
+    std::vector<std::pair<std::wstring, DWORD64>> versions;
+    std::vector<std::pair<std::wstring, bool>> conditions;
+    RunExpectation expect;
+    DWORD timeoutMs = BundleEngineDouble::kDefaultRunTimeoutMs;
+
+    // Reads the script; false with a message on an unknown section, key or value.
+    static bool Load(const ScriptFile& file, SampleBundle* bundle, std::wstring* error);
+    static bool LoadFile(const std::wstring& path, SampleBundle* bundle, std::wstring* error);
+
+    // Hands the script, variables and conditions to the engine (before Start).
+    void ApplyTo(BundleEngineDouble& engine) const;
+};
+
+// The differences between the expectation and the run; empty when the run came out as expected.
+std::vector<std::wstring> CheckRun(const RunExpectation& expect, const BundleEngineDouble& engine,
+                                   const ManagedUIDouble& ui);
+// A few lines: exit code, shut-down outcome, the plan, what was cached, executed, failed, rolled back, UI states.
+std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble& ui);

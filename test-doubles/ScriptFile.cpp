@@ -1,0 +1,108 @@
+#include "ScriptFile.h"
+#include "common/Format.h"
+#include "common/Raii.h"
+#include <cwctype>
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+std::wstring Trim(const std::wstring& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::iswspace(text[begin])) ++begin;
+    while (end > begin && std::iswspace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::wstring> SplitList(const std::wstring& text, wchar_t separator) {
+    std::vector<std::wstring> items;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        const std::wstring item = Trim(text.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start));
+        if (!item.empty()) items.push_back(item);
+        if (at == std::wstring::npos) return items;
+        start = at + 1;
+    }
+}
+
+std::optional<std::wstring> ScriptSection::Get(const std::wstring& key) const {
+    std::optional<std::wstring> value;
+    for (const auto& [k, v] : entries)
+        if (EqualsNoCase(k, key)) value = v;
+    return value;
+}
+
+std::vector<std::wstring> ScriptSection::GetAll(const std::wstring& key) const {
+    std::vector<std::wstring> values;
+    for (const auto& [k, v] : entries)
+        if (EqualsNoCase(k, key)) values.push_back(v);
+    return values;
+}
+
+const ScriptSection* ScriptFile::Find(const std::wstring& name) const {
+    for (const auto& s : sections)
+        if (EqualsNoCase(s.name, name)) return &s;
+    return nullptr;
+}
+
+std::vector<std::pair<std::wstring, const ScriptSection*>> ScriptFile::FindAll(const std::wstring& word) const {
+    std::vector<std::pair<std::wstring, const ScriptSection*>> found;
+    for (const auto& s : sections) {
+        const size_t space = s.name.find_first_of(L" \t");
+        if (space == std::wstring::npos) continue;
+        if (EqualsNoCase(s.name.substr(0, space), word)) found.emplace_back(Trim(s.name.substr(space + 1)), &s);
+    }
+    return found;
+}
+
+bool ScriptFile::Parse(const std::wstring& text, ScriptFile* file, std::wstring* error) {
+    file->sections.clear();
+    size_t start = 0;
+    int number = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
+        if (line.front() == L'[' && line.back() == L']') {
+            file->sections.push_back(ScriptSection{Trim(line.substr(1, line.size() - 2)), number, {}});
+            continue;
+        }
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring::npos || file->sections.empty()) {
+            if (error) *error = fmt::Format(L"line %d: expected [section] or key = value: %ls", number, line.c_str());
+            return false;
+        }
+        file->sections.back().entries.emplace_back(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+    }
+    return true;
+}
+
+bool ScriptFile::Load(const std::wstring& path, ScriptFile* file, std::wstring* error) {
+    raii::UniqueFileHandle handle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+        if (error) *error = fmt::Format(L"cannot open %ls (error %lu)", path.c_str(), ::GetLastError());
+        return false;
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr) && read) bytes.append(buffer, read);
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    std::wstring text;
+    if (!bytes.empty()) {
+        const int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+        text.resize(static_cast<size_t>(n));
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    }
+    if (!Parse(text, file, error)) {
+        if (error) *error = path + L": " + *error;
+        return false;
+    }
+    return true;
+}

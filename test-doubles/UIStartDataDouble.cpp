@@ -1,0 +1,73 @@
+#include "UIStartDataDouble.h"
+#include "common/Raii.h"
+
+namespace {
+
+template <typename T>
+HRESULT Give(T* out, T value) {
+    if (!out) return E_INVALIDARG;
+    *out = value;
+    return S_OK;
+}
+
+HRESULT GiveString(BSTR* out, const std::wstring& value) {
+    if (!out) return E_INVALIDARG;
+    *out = ::SysAllocStringLen(value.c_str(), static_cast<UINT>(value.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStandardUIData::*getter)(BSTR*)) {
+    raii::Bstr value;
+    if (FAILED((data->*getter)(value.put())) || !value.get()) return {};
+    return value.get();
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardUIData)) {
+        *object = static_cast<IStandardUIData*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE UIStartDataDouble::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+ULONG STDMETHODCALLTYPE UIStartDataDouble::Release() {
+    const LONG n = ::InterlockedDecrement(&references_);
+    if (n == 0) delete this;
+    return static_cast<ULONG>(n);
+}
+
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) { return Give(action, choices_.action); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) { return Give(isUpgrade, choices_.isUpgrade); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) { return Give(v, choices_.removeShared); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveUserSettings(VARIANT_BOOL* v) {
+    return Give(v, choices_.removeUserSettings);
+}
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSupportedLanguages(BSTR* languages) {
+    return GiveString(languages, choices_.supportedLanguages);
+}
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSelectedLanguages(BSTR* languages) {
+    return GiveString(languages, choices_.selectedLanguages);
+}
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2018Selected(VARIANT_BOOL* v) { return Give(v, choices_.narv2018); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2019Selected(VARIANT_BOOL* v) { return Give(v, choices_.narv2019); }
+
+UIStartChoices UIStartDataDouble::Read(IStandardUIData* data) {
+    UIStartChoices c;
+    if (!data) return c;
+    data->GetSetupAction(&c.action);
+    data->GetIsUpgrade(&c.isUpgrade);
+    data->GetRemoveShared(&c.removeShared);
+    data->GetRemoveUserSettings(&c.removeUserSettings);
+    c.supportedLanguages = TakeString(data, &IStandardUIData::GetSupportedLanguages);
+    c.selectedLanguages = TakeString(data, &IStandardUIData::GetSelectedLanguages);
+    data->GetNARV2018Selected(&c.narv2018);
+    data->GetNARV2019Selected(&c.narv2019);
+    return c;
+}

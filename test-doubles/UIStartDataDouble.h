@@ -1,0 +1,45 @@
+#pragma once
+// The start data that the user-interface double hands back to IStandardUICallback::StartSetup: the user's
+// choices. A plain value object behind IStandardUIData.
+#include "IStandardUIData.h"
+#include <string>
+
+struct UIStartChoices {
+    int action = 0;
+    short isUpgrade = 0;
+    VARIANT_BOOL removeShared = VARIANT_FALSE;
+    VARIANT_BOOL removeUserSettings = VARIANT_FALSE;
+    std::wstring supportedLanguages;
+    std::wstring selectedLanguages;
+    VARIANT_BOOL narv2018 = VARIANT_FALSE;
+    VARIANT_BOOL narv2019 = VARIANT_FALSE;
+};
+
+class UIStartDataDouble final : public IStandardUIData {
+public:
+    // One reference for the caller.
+    static UIStartDataDouble* Create(const UIStartChoices& choices) { return new UIStartDataDouble(choices); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    HRESULT STDMETHODCALLTYPE GetSetupAction(int* action) override;
+    HRESULT STDMETHODCALLTYPE GetIsUpgrade(short* isUpgrade) override;
+    HRESULT STDMETHODCALLTYPE GetRemoveShared(VARIANT_BOOL* removeShared) override;
+    HRESULT STDMETHODCALLTYPE GetRemoveUserSettings(VARIANT_BOOL* remove) override;
+    HRESULT STDMETHODCALLTYPE GetSupportedLanguages(BSTR* languages) override;
+    HRESULT STDMETHODCALLTYPE GetSelectedLanguages(BSTR* languages) override;
+    HRESULT STDMETHODCALLTYPE GetNARV2018Selected(VARIANT_BOOL* selected) override;
+    HRESULT STDMETHODCALLTYPE GetNARV2019Selected(VARIANT_BOOL* selected) override;
+
+    // Reads every value of any start data (the engine's proposal); a failing getter leaves the default.
+    static UIStartChoices Read(IStandardUIData* data);
+
+private:
+    explicit UIStartDataDouble(const UIStartChoices& choices) : choices_(choices) {}
+    ~UIStartDataDouble() = default;
+
+    LONG references_ = 1;
+    const UIStartChoices choices_;
+};

@@ -1,0 +1,105 @@
+#include "ManagedUIDouble.h"
+#include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Records what the user interface answers, and on which thread.
+class RecordingCallback final : public IStandardUICallback {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardUICallback)) {
+            *object = this;
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG n = ::InterlockedDecrement(&refs_);
+        if (n == 0) delete this;
+        return static_cast<ULONG>(n);
+    }
+    HRESULT STDMETHODCALLTYPE StartSetup(IStandardUIData* data, HWND) override {
+        const UIStartChoices c = UIStartDataDouble::Read(data);
+        Note(L"StartSetup " + std::to_wstring(c.action) + L" " + c.selectedLanguages);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE EndSetup(int reason) override { return Note(L"EndSetup " + std::to_wstring(reason)); }
+    HRESULT STDMETHODCALLTYPE RebootHandled(VARIANT_BOOL now) override {
+        return Note(L"RebootHandled " + std::to_wstring(now));
+    }
+    HRESULT STDMETHODCALLTYPE ErrorHandled() override { return Note(L"ErrorHandled"); }
+    HRESULT STDMETHODCALLTYPE CompleteHandled() override { return Note(L"CompleteHandled"); }
+    HRESULT STDMETHODCALLTYPE OnUIError() override { return Note(L"OnUIError"); }
+    HRESULT STDMETHODCALLTYPE SetPauseSetup(VARIANT_BOOL) override { return Note(L"SetPauseSetup"); }
+
+    std::vector<std::wstring> notes;
+    std::vector<DWORD> threads;
+    std::mutex mutex;
+
+private:
+    HRESULT Note(const std::wstring& text) {
+        std::lock_guard<std::mutex> guard(mutex);
+        notes.push_back(text);
+        threads.push_back(::GetCurrentThreadId());
+        return S_OK;
+    }
+    LONG refs_ = 1;
+};
+
+}  // namespace
+
+TEST(ManagedUIDouble, AnswersFromItsOwnThreadByScript) {
+    UIScript script;
+    script.action = 3;
+    script.languages = L"deu,enu";
+    script.restartNow = true;
+    auto ui = ManagedUIDouble::Create(script);
+    auto* callback = new RecordingCallback();
+    ASSERT_EQ(ui->SetCallback(callback), S_OK);
+
+    UIStartChoices proposal;
+    proposal.action = 1;
+    proposal.selectedLanguages = L"enu";
+    auto* data = UIStartDataDouble::Create(proposal);
+    EXPECT_EQ(ui->OnStartup(data), S_OK);
+    data->Release();
+    EXPECT_EQ(ui->OnError(nullptr), S_OK);
+    EXPECT_EQ(ui->OnReboot(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(ui->OnComplete(), S_OK);
+    EXPECT_EQ(ui->OnStateChange(UI_STATE_COMPLETE, VARIANT_TRUE), S_OK);
+    EXPECT_EQ(ui->OnShutdown(), S_OK);
+    EXPECT_EQ(ui->SetupWaitOnShutdownForUIClosed(), S_OK);  // returns once the thread has closed
+    ASSERT_TRUE(ui->WaitForCall(L"callback.EndSetup"));
+
+    EXPECT_EQ(ui->Proposal()->action, 1);
+    {
+        std::lock_guard<std::mutex> guard(callback->mutex);
+        EXPECT_EQ(callback->notes, (std::vector<std::wstring>{L"StartSetup 3 deu,enu", L"ErrorHandled",
+                                                              L"RebootHandled -1", L"CompleteHandled", L"EndSetup 1"}));
+        for (DWORD t : callback->threads) EXPECT_NE(t, ::GetCurrentThreadId());
+    }
+    EXPECT_EQ(ui->States(), std::vector<int>{UI_STATE_COMPLETE});
+    ui.reset();  // stops the thread and lets go of the callback
+    callback->Release();
+}
+
+TEST(ManagedUIDouble, ConfigInterfaceCanBeLeftOutAndMethodsCanFail) {
+    UIScript script;
+    script.implementConfig = false;
+    script.failures[L"OnStartup"] = E_FAIL;
+    auto ui = ManagedUIDouble::Create(script);
+    raii::ComPtr<IStandardUIConfig> config;
+    EXPECT_EQ(ui->QueryInterface(IID_IStandardUIConfig, config.put_void()), E_NOINTERFACE);
+    EXPECT_EQ(ui->OnStartup(nullptr), E_FAIL);
+    EXPECT_EQ(ui->CallCount(L"OnStartup"), 1u);
+
+    auto full = ManagedUIDouble::Create();
+    EXPECT_EQ(full->QueryInterface(IID_IStandardUIConfig, config.put_void()), S_OK);
+    EXPECT_EQ(config->SetUILanguage(L"enu"), S_OK);
+    EXPECT_EQ(full->CallText(), L"SetUILanguage(enu)\n");
+}
