@@ -4,6 +4,9 @@
 #include "BundleEngineDouble.h"
 #include "SetupErrors.h"
 #include "process/AppInfo.h"
+#include "ModuleHandle.h"
+#include "process/ModulePath.h"
+#include <filesystem>
 #include "process/BundleStrings.h"
 
 namespace {
@@ -136,4 +139,38 @@ TEST(AppInfo, KnowsItsModuleAndFolderWithoutTrailingBackslash) {
 
     raii::ComPtr<IAppInfo> asInterface;
     EXPECT_EQ(info->QueryInterface(IID_IAppInfo, asInterface.put_void()), S_OK);
+}
+
+// A module in a folder deeper than MAX_PATH: its folder comes back whole, where a MAX_PATH buffer would cut it.
+TEST(AppInfo, FolderDeeperThanMaxPathIsNotCut) {
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(GetModuleFilePath(nullptr)).parent_path().parent_path() / L"test-doubles" /
+                            L"verbisk" / L"Verbisk.dll";
+    ASSERT_TRUE(fs::exists(source));
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH, temp));
+    const std::wstring root = L"\\\\?\\" + std::wstring(temp) + L"appinfo-" + std::to_wstring(::GetCurrentProcessId());
+    std::wstring folder = root;
+    while (folder.size() < 300) folder += L"\\a-rather-long-folder-name-0123456789";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);  // a run that stopped half-way may have left it
+    ASSERT_TRUE(fs::is_directory(folder));
+    const std::wstring dll = folder + L"\\Verbisk.dll";
+    ASSERT_TRUE(::CopyFileW(source.c_str(), dll.c_str(), FALSE));
+
+    {
+        raii::Library module{::LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)};
+        ASSERT_TRUE(module);
+        SetModuleHandleValue(module.get());  // as the library's entry point would
+        auto info = raii::ComPtr<AppInfo>(new AppInfo());
+        const HRESULT hr = info->Initialize();
+        SetModuleHandleValue(nullptr);
+        ASSERT_EQ(hr, S_OK);
+        std::wstring got;
+        info->GetModuleFolder(&got);
+        const auto plain = [](std::wstring p) { return p.rfind(L"\\\\?\\", 0) == 0 ? p.substr(4) : p; };
+        EXPECT_GT(got.size(), static_cast<size_t>(MAX_PATH));
+        EXPECT_EQ(plain(got), plain(folder));
+    }
+    fs::remove_all(root, ignored);
 }

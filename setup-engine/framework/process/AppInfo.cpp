@@ -1,21 +1,35 @@
 #include "process/AppInfo.h"
 
-#include <shlwapi.h>
-
 #include "ModuleHandle.h"
+#include "process/ModulePath.h"
+
+namespace {
+
+// The long form of a path, however long it is; empty when the system cannot give it.
+std::wstring LongPathOf(const std::wstring& path) {
+    std::wstring result(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetLongPathNameW(path.c_str(), result.data(), static_cast<DWORD>(result.size()));
+        if (length == 0) return {};
+        if (length < result.size()) {
+            result.resize(length);
+            return result;
+        }
+        result.assign(length, L'\0');  // length is the size needed, terminator included
+    }
+}
+
+}  // namespace
 
 HRESULT AppInfo::Initialize() {
     module_ = GetModuleHandleValue();
 
-    // Paths longer than MAX_PATH are cut there; the truncated result is not terminated on every system.
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(module_, path, MAX_PATH);
-    path[MAX_PATH - 1] = L'\0';
-    ::PathRemoveFileSpecW(path);
+    // The module's path is read whole (a cut path would name another folder), then its file name dropped.
+    std::wstring path = GetModuleFilePath(module_);
+    const size_t slash = path.find_last_of(L'\\');
+    path.resize(slash == std::wstring::npos ? 0 : (slash == 2 && path[1] == L':') ? 3 : slash);
 
-    wchar_t longPath[MAX_PATH] = {};
-    const DWORD length = ::GetLongPathNameW(path, longPath, MAX_PATH);
-    moduleFolder_ = (length > 0 && length < MAX_PATH) ? std::wstring(longPath, length) : std::wstring();
+    moduleFolder_ = path.empty() ? std::wstring() : LongPathOf(path);
     return moduleFolder_.empty() ? E_UNEXPECTED : S_OK;
 }
 
