@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 #include <shlwapi.h>
+#include <new>
 #include "common/FailureLog.h"
 #include "common/Format.h"
 #include "config/ConfigCodes.h"
@@ -26,13 +27,20 @@ bool IsOptionText(const wchar_t* text) { return text[0] == L'/' || text[0] == L'
 HRESULT CommandLine::Initialize(const BOOTSTRAPPER_COMMAND* command, IStandardLogging* logger) {
     Uninitialize();
     logger_ = raii::ComPtr<IStandardLogging>(logger);
-    if (!command) return FailureLog{logger}.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+    const FailureLog log{logger};
+    if (!command) return log.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
 
     command_ = *command;
     hasCommandLine_ = command->wzCommandLine != nullptr;
-    commandLine_ = hasCommandLine_ ? command->wzCommandLine : L"";
     hasLayoutDirectory_ = command->wzLayoutDirectory != nullptr;
-    layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
+    try {
+        commandLine_ = hasCommandLine_ ? command->wzCommandLine : L"";
+        layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
+    } catch (const std::bad_alloc&) {
+        Uninitialize();
+        logger_ = raii::ComPtr<IStandardLogging>(logger);
+        return log.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+    }
     // The copy points at its own strings, never at the engine's.
     command_.wzCommandLine = hasCommandLine_ ? commandLine_.data() : nullptr;
     command_.wzLayoutDirectory = hasLayoutDirectory_ ? layoutDirectory_.data() : nullptr;
@@ -164,9 +172,9 @@ void CommandLine::AcceptInstallerUILanguage(HRESULT& running, const std::wstring
     installerUILanguage_ = config::ToLower(value);
 }
 
-const CommandLine::OptionSpec* CommandLine::FindOption(const std::wstring& name) {
+const CommandLine::OptionRule* CommandLine::FindOption(const std::wstring& name) {
     // A flag is set as soon as its option is seen; an option with a value stores it or checks it first.
-    static const OptionSpec kOptions[] = {
+    static const OptionRule kOptions[] = {
         {L"ExtractSettings", &Flags::extractSettings, &CommandLine::extractSettingsFile_, nullptr,
          E_EXTRACT_SETTINGS_MISSING, L"ExtractSettings parameter not found"},
         {L"ExtractAdditionalSettings", &Flags::extractAdditionalSettings, &CommandLine::extractAdditionalSettingsFile_,
@@ -186,8 +194,8 @@ const CommandLine::OptionSpec* CommandLine::FindOption(const std::wstring& name)
         {L"ComponentRequested", &Flags::componentRequested, &CommandLine::componentRequested_, nullptr,
          E_COMPONENT_REQUESTED_MISSING, L"ComponentRequested parameter not found"},
     };
-    for (const auto& spec : kOptions) {
-        if (config::EqualsNoCase(name, spec.name)) return &spec;
+    for (const auto& rule : kOptions) {
+        if (config::EqualsNoCase(name, rule.name)) return &rule;
     }
     return nullptr;
 }
@@ -209,20 +217,20 @@ HRESULT CommandLine::ParseCustomArguments() {
     for (int i = 1; i < count; ++i) {
         if (!IsOptionText(argv[i])) continue;
         const std::wstring option = argv[i] + 1;  // as typed, without its one leading "/" or "-"
-        const OptionSpec* spec = FindOption(option);
-        if (!spec) continue;  // not ours
-        flags_.*(spec->flag) = true;
-        if (!spec->missingCode) continue;  // takes no value
+        const OptionRule* rule = FindOption(option);
+        if (!rule) continue;  // not ours
+        flags_.*(rule->flag) = true;
+        if (!rule->missingCode) continue;  // takes no value
 
         // The value: the next argument, unless there is none, it is another option or it is empty.
         if (i + 1 >= count || IsOptionText(argv[i + 1]) || !argv[i + 1][0]) {
-            ReportOptionError(running, spec->missingCode, spec->missingSentence,
+            ReportOptionError(running, rule->missingCode, rule->missingSentence,
                               standard_error_type::kOptionValueMissing, kMissingWhat, option);
             continue;
         }
         const std::wstring value = argv[++i];
-        if (spec->store) this->*(spec->store) = value;
-        else (this->*(spec->accept))(running, option, value);
+        if (rule->store) this->*(rule->store) = value;
+        else (this->*(rule->accept))(running, option, value);
     }
     return running;
 }

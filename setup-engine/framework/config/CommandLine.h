@@ -73,7 +73,7 @@ private:
 
     // One custom option: its flag, and for an option with a value where the value goes (stored as given, or
     // handed to a check) and how its absence is reported.
-    struct OptionSpec {
+    struct OptionRule {
         const wchar_t* name;
         bool Flags::*flag;
         std::wstring CommandLine::*store;
@@ -81,7 +81,7 @@ private:
         HRESULT missingCode;          // S_OK: the option takes no value
         const wchar_t* missingSentence;  // null: a missing value is recorded as the result only
     };
-    static const OptionSpec* FindOption(const std::wstring& name);
+    static const OptionRule* FindOption(const std::wstring& name);
     void ClearValues();
 
     bool initialized_ = false;
