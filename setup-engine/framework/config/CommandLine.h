@@ -78,7 +78,7 @@ private:
         bool Flags::*flag;
         std::wstring CommandLine::*store;
         void (CommandLine::*accept)(HRESULT& running, const std::wstring& option, const std::wstring& value);
-        HRESULT missingCode;          // S_OK: the option takes no value
+        HRESULT missingCode;             // S_OK: the option takes no value
         const wchar_t* missingSentence;  // null: a missing value is recorded as the result only
     };
     static const OptionRule* FindOption(const std::wstring& name);
