@@ -2,10 +2,12 @@
 
 #include "config/AdditionalSettingsFile.h"
 #include "config/PathHelpers.h"
-#include "config_test_support.h"
+#include "RecordingLogger.h"
+#include "ScratchFiles.h"
 
-using config_test::RecordingLogger;
-using config_test::ScratchFolder;
+using test_support::RecordingLogger;
+using test_support::Fixture;
+using test_support::ScratchFolder;
 
 namespace {
 
@@ -14,8 +16,6 @@ constexpr int kInstall = 1;
 constexpr int kUninstall = 3;
 using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
 using Ids = std::vector<std::wstring>;
-
-std::wstring Fixture(const wchar_t* name) { return config_test::DataFolder() + L"\\" + name; }
 
 struct Component {
     std::wstring id;
@@ -110,12 +110,14 @@ TEST(AdditionalSettingsFile, RemoveSharedAndRemoveUserSettingsAreReadForUninstal
         {"Language=enu\r\n", kUninstall, true, false, true, true},
         {"Language=enu\r\n", kUninstall, false, true, true, true},
         {"SilentInstall=1\r\n", kUninstall, false, false, true, true},
+        // A run made silent elsewhere stays silent though the option says 0: still true.
+        {"SilentInstall=0\r\n", kUninstall, true, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.options << " action " << c.action << " silent " << c.silent
                                         << " settings " << c.settingsRemoveShared);
         const std::wstring path = scratch / L"AdditionalSettings.ini";
-        config_test::WriteAnsi(path, "[options]\r\n" + c.options);
+        test_support::WriteAnsi(path, "[options]\r\n" + c.options);
         AdditionalSettingsFile settings;
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", nullptr));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, c.action, c.silent, c.settingsRemoveShared));
@@ -142,7 +144,7 @@ TEST(AdditionalSettingsFile, SilentInstallDefaultsToTheRunsSilenceAndComponentRe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        config_test::WriteAnsi(path, c.text + "[NARV64]\r\nReboot=defer\r\n");
+        test_support::WriteAnsi(path, c.text + "[NARV64]\r\nReboot=defer\r\n");
         AdditionalSettingsFile settings;
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", nullptr));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, c.silent, false));
@@ -189,13 +191,16 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     ScratchFolder scratch;
     RecordingLogger logger;
     AdditionalSettingsFile settings;
+    // Before Initialize no file is in use: the getters answer S_FALSE, Read has its own code.
+    bool flag = true;
+    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(flag));
+    EXPECT_FALSE(flag);
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(nullptr, L"", &logger));
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(L"", L"", &logger));
     EXPECT_EQ(H(0x8A280138), settings.Read(kBundleIds, kInstall, false, false));
 
     ASSERT_EQ(S_OK, settings.Initialize(Fixture(L"AdditionalSettings.ini").c_str(), L"", &logger));
     EXPECT_EQ(H(0x8A280139), settings.Read({}, kInstall, false, false));
-    bool flag = false;
     const struct {
         HRESULT (AdditionalSettingsFile::*getter)(bool&) const;
         HRESULT code;
@@ -217,7 +222,7 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
 
     // A property list without "=" fails the whole read.
     const std::wstring path = scratch / L"Bad.ini";
-    config_test::WriteAnsi(path, "[options]\r\nSilentInstall=1\r\n[NARV64]\r\nMSIProperties=A=1|B\r\n");
+    test_support::WriteAnsi(path, "[options]\r\nSilentInstall=1\r\n[NARV64]\r\nMSIProperties=A=1|B\r\n");
     AdditionalSettingsFile bad;
     ASSERT_EQ(S_OK, bad.Initialize(path.c_str(), L"", &logger));
     EXPECT_EQ(H(0x8A280A16), bad.Read(kBundleIds, kInstall, false, false));
@@ -243,7 +248,7 @@ TEST(AdditionalSettingsFile, ValuesAreReadUpToTheirBufferAndCutBeyond) {
         {150, 1500, 99, 997},  // longer values are cut
     };
     for (const auto& c : cases) {
-        config_test::WriteAnsi(path, "[options]\r\nLanguage=" + std::string(c.languageLength, 'l') +
+        test_support::WriteAnsi(path, "[options]\r\nLanguage=" + std::string(c.languageLength, 'l') +
                                          "\r\n[NARV64]\r\nMSIProperties=P=" + std::string(c.propertiesLength - 2, 'v') +
                                          "\r\n");
         AdditionalSettingsFile settings;
@@ -269,7 +274,7 @@ TEST(AdditionalSettingsFile, CopyToCopiesTheExampleFile) {
     ASSERT_EQ(S_OK, settings.Initialize(Fixture(L"AdditionalSettings.ini").c_str(), Fixture(L"Example.ini").c_str(),
                                         &logger));
     const std::wstring target = scratch / L"Out.ini";
-    config_test::WriteAnsi(target, "old");
+    test_support::WriteAnsi(target, "old");
     EXPECT_EQ(S_OK, settings.CopyTo(target.c_str()));
     raii::UniqueFileHandle copy{::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
     ASSERT_TRUE(static_cast<bool>(copy));
@@ -301,9 +306,11 @@ TEST(AdditionalSettingsFile, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtF
     EXPECT_EQ(1, calls);
     EXPECT_TRUE(logger.HasWithCode(L"Stopping IterateComponents on Error Code.", E_FAIL));
 
+    // After Reset no file is in use any more.
     settings.Reset();
     bool flag = false;
-    EXPECT_EQ(H(0x8A280140), settings.IsSilentInstall(flag));
+    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(flag));
+    EXPECT_EQ(S_FALSE, settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
 }
 
 TEST(InstallationInformationPath, DoubledBackslashesCollapseButAUncPrefixStays) {

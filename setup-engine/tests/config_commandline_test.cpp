@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "config/CommandLine.h"
-#include "config_test_support.h"
+#include "CurrentErrorProbe.h"
+#include "RecordingLogger.h"
+#include "ScratchFiles.h"
 
-using config_test::GetCurrentError;
-using config_test::RecordingLogger;
-using config_test::ScratchFolder;
+using test_support::GetCurrentError;
+using test_support::RecordingLogger;
+using test_support::ScratchFolder;
 
 namespace {
 
 constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
-constexpr int kMarkerCode = 0x0A28FFFF;
 
 BOOTSTRAPPER_COMMAND MakeCommand(const wchar_t* line, BOOTSTRAPPER_ACTION action = BOOTSTRAPPER_ACTION_INSTALL,
                                  BOOTSTRAPPER_DISPLAY display = BOOTSTRAPPER_DISPLAY_FULL) {
@@ -70,7 +71,7 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "line: " << std::string(c.line, c.line + wcslen(c.line)));
-        config_test::SetMarkerError();
+        test_support::SetMarkerError();
         RecordingLogger logger;
         BOOTSTRAPPER_COMMAND command = MakeCommand(c.line);
         CommandLine commandLine;
@@ -79,7 +80,7 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
 
         const auto error = GetCurrentError();
         if (c.type < 0) {
-            EXPECT_EQ(kMarkerCode, error.code);
+            EXPECT_EQ(test_support::kMarkerCode, error.code);
         } else {
             EXPECT_EQ(c.type, error.type);
             EXPECT_EQ(static_cast<int>(c.expected), error.code);
@@ -245,7 +246,7 @@ TEST(CommandLineEngine, RecordFieldsAreServedFromThePrivateCopy) {
 
 TEST(CommandLineEngine, LayoutWithoutFolderFailsBeforeAnyOptionIsRead) {
     for (const wchar_t* folder : {static_cast<const wchar_t*>(nullptr), L""}) {
-        config_test::SetMarkerError();
+        test_support::SetMarkerError();
         RecordingLogger logger;
         BOOTSTRAPPER_COMMAND command = MakeCommand(L"/Type", BOOTSTRAPPER_ACTION_LAYOUT);
         command.wzLayoutDirectory = const_cast<wchar_t*>(folder);
@@ -299,7 +300,7 @@ TEST(CommandLineLifecycle, MisuseIsReportedWithEachAccessorsCode) {
 TEST(CommandLineReplaceSettings, BareNameIsCompletedWithTheCurrentFolderBeforeTheExistenceTest) {
     CurrentFolderGuard guard;
     ScratchFolder scratch;
-    config_test::WriteAnsi(scratch / L"Custom.ini", "[default]\r\nComponents=Main\r\n");
+    test_support::WriteAnsi(scratch / L"Custom.ini", "[default]\r\nComponents=Main\r\n");
     ::CreateDirectoryW((scratch / L"Folder.ini").c_str(), nullptr);
     ASSERT_TRUE(::SetCurrentDirectoryW(scratch.path().c_str()));
 
@@ -319,7 +320,7 @@ TEST(CommandLineReplaceSettings, BareNameIsCompletedWithTheCurrentFolderBeforeTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.line.begin(), c.line.end()));
-        config_test::SetMarkerError();
+        test_support::SetMarkerError();
         RecordingLogger logger;
         BOOTSTRAPPER_COMMAND command = MakeCommand(c.line.c_str());
         CommandLine commandLine;
@@ -353,7 +354,7 @@ TEST(CommandLineReplaceSettings, JoinLongerThanMaxPathIsNotUsed) {
     ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
     const std::wstring name(MAX_PATH - folder.size() + 5, L'n');
 
-    config_test::SetMarkerError();
+    test_support::SetMarkerError();
     RecordingLogger logger;
     const std::wstring line = L"/ReplaceSettings " + name;
     BOOTSTRAPPER_COMMAND command = MakeCommand(line.c_str());

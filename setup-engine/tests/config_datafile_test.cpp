@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "config/DataFile.h"
-#include "config_test_support.h"
+#include "process/ModulePath.h"
+#include "RecordingLogger.h"
+#include "ScratchFiles.h"
 
-using config_test::RecordingLogger;
-using config_test::ScratchFolder;
+using test_support::RecordingLogger;
+using test_support::ScratchFolder;
 
 namespace {
 
@@ -18,12 +20,12 @@ public:
     explicit ModuleFolder(const std::wstring& folder) : folder_(folder) {
         static int counter = 0;
         const std::wstring dll = folder_ + L"\\Engine" + std::to_wstring(++counter) + L".dll";
-        if (::CopyFileW((config_test::ExeFolder() + L"\\Corvane.dll").c_str(), dll.c_str(), FALSE))
+        if (::CopyFileW((test_support::ExeFolder() + L"\\Corvane.dll").c_str(), dll.c_str(), FALSE))
             module_.reset(::LoadLibraryExW(dll.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
     }
     HMODULE get() const { return module_.get(); }
     std::wstring DataPath() const { return folder_ + L"\\BootstrapperApplicationData.xml"; }
-    void WriteData(const std::string& xml) const { config_test::WriteAnsi(DataPath(), xml); }
+    void WriteData(const std::string& xml) const { test_support::WriteAnsi(DataPath(), xml); }
 
 private:
     std::wstring folder_;
@@ -63,7 +65,7 @@ protected:
 }  // namespace
 
 TEST_F(DataFileTest, ReadsEveryNodeKindOfTheBundlesDataFile) {
-    ASSERT_TRUE(::CopyFileW((config_test::DataFolder() + L"\\BootstrapperApplicationData.xml").c_str(),
+    ASSERT_TRUE(::CopyFileW((test_support::DataFolder() + L"\\BootstrapperApplicationData.xml").c_str(),
                             module.DataPath().c_str(), FALSE));
     ASSERT_EQ(S_OK, data.Load(&logger));
 
@@ -247,8 +249,7 @@ TEST(XmlSupport, ModuleFolderLongerThanMaxPathIsFoundWhole) {
     }
     ModuleFolder module{folder};
     if (!module.get()) GTEST_SKIP() << "no library loads from a folder that long here";
-    std::wstring path;
-    ASSERT_EQ(S_OK, xml::GetModulePath(module.get(), path));
+    const std::wstring path = GetModuleFilePath(module.get());
     EXPECT_EQ(folder, path.substr(0, path.find_last_of(L'\\')));
 
     module.WriteData(Document("<WixPackageProperties Package=\"Deep\"/>"));

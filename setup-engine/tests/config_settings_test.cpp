@@ -3,18 +3,18 @@
 #include "config/IniHelpers.h"
 #include "config/SettingsFile.h"
 #include "config/SetupTypeName.h"
-#include "config_test_support.h"
+#include "CurrentErrorProbe.h"
+#include "RecordingLogger.h"
+#include "ScratchFiles.h"
 
-using config_test::GetCurrentError;
-using config_test::RecordingLogger;
-using config_test::ScratchFolder;
+using test_support::GetCurrentError;
+using test_support::RecordingLogger;
+using test_support::Fixture;
+using test_support::ScratchFolder;
 
 namespace {
 
 constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
-constexpr int kMarkerCode = 0x0A28FFFF;
-
-std::wstring Fixture(const wchar_t* name) { return config_test::DataFolder() + L"\\" + name; }
 
 struct Component {
     std::wstring id;
@@ -177,7 +177,7 @@ TEST_F(SettingsFileTest, MissingAndInvalidEntriesFailWithTheirCodeAndErrorObject
     Open(Fixture(L"Settings.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.type, c.type + wcslen(c.type)));
-        config_test::SetMarkerError();
+        test_support::SetMarkerError();
         EXPECT_EQ(c.expected, settings.ReadBySetupType(c.type, false));
         const auto error = GetCurrentError();
         EXPECT_EQ(c.errorType, error.type);
@@ -220,17 +220,17 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configuration);
         const std::wstring path = scratch / (L"Settings" + std::to_wstring(++n) + L".ini");
-        config_test::WriteAnsi(path, c.configuration + "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=NARV64\r\n");
+        test_support::WriteAnsi(path, c.configuration + "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=NARV64\r\n");
         SettingsFile file;
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
         for (int action : {1, 4}) {  // a layout reads no setup type but still checks the platform
-            config_test::SetMarkerError();
+            test_support::SetMarkerError();
             EXPECT_EQ(c.expected, file.ReadBySetupAction(action, false));
             RequiredPlatform platform{};
             if (SUCCEEDED(c.expected)) {
                 EXPECT_EQ(S_OK, file.GetRequiredPlatform(platform));
                 EXPECT_EQ(c.platform, platform);
-                EXPECT_EQ(kMarkerCode, GetCurrentError().code);
+                EXPECT_EQ(test_support::kMarkerCode, GetCurrentError().code);
             } else {
                 const auto error = GetCurrentError();
                 EXPECT_EQ(8, error.type);
@@ -246,7 +246,7 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
 TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
     ScratchFolder scratch;
     ::CreateDirectoryW((scratch / L"Settings.ini").c_str(), nullptr);
-    config_test::SetMarkerError();
+    test_support::SetMarkerError();
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(nullptr, &logger));
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(Fixture(L"Settings.ini").c_str(), nullptr));
     EXPECT_EQ(H(0x8A280A0B), settings.Initialize(L"", &logger));
@@ -257,7 +257,7 @@ TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
                                    H(0x8A280A0B)));
     // A folder in place of the file is no settings file either.
     EXPECT_EQ(H(0x8A280A0B), settings.Initialize((scratch / L"Settings.ini").c_str(), &logger));
-    EXPECT_EQ(kMarkerCode, GetCurrentError().code);
+    EXPECT_EQ(test_support::kMarkerCode, GetCurrentError().code);
     EXPECT_EQ(H(0x8A280109), settings.ReadBySetupType(L"default", false));
     EXPECT_EQ(H(0x8A280110), settings.ReadBySetupAction(1, false));
     EXPECT_EQ(H(0x8A280111), settings.CopyTo((scratch / L"Out.ini").c_str()));
@@ -325,7 +325,7 @@ TEST_F(SettingsFileTest, CopyToReplacesTheTargetAndReportsAFailedCopy) {
     ScratchFolder scratch;
     Open(Fixture(L"Settings.ini"));
     const std::wstring target = scratch / L"Extracted.ini";
-    config_test::WriteAnsi(target, "old");
+    test_support::WriteAnsi(target, "old");
     EXPECT_EQ(S_OK, settings.CopyTo(target.c_str()));
     EXPECT_TRUE(config::IniSectionExists(target.c_str(), L"silentworkstation"));
     EXPECT_EQ(E_INVALIDARG, settings.CopyTo(L""));
@@ -348,7 +348,7 @@ TEST_F(SettingsFileTest, ValuesAreReadUpToTheirBufferAndCutBeyond) {
         const std::wstring path = scratch / L"Bounds.ini";
         const std::string text = "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=" + std::string(c.idLength, 'c') +
                                  "\r\nMSIProperties=P=" + std::string(c.propertyLength - 2, 'v') + "\r\n";
-        config_test::WriteAnsi(path, text);
+        test_support::WriteAnsi(path, text);
         SettingsFile file;
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
         ASSERT_EQ(S_OK, file.ReadBySetupAction(1, false));
@@ -364,7 +364,7 @@ TEST_F(SettingsFileTest, ValuesAreReadUpToTheirBufferAndCutBeyond) {
 TEST(IniHelpers, ReadsDistinguishEmptyFromAbsentAndRejectMissingNames) {
     ScratchFolder scratch;
     const std::wstring path = scratch / L"Values.ini";
-    config_test::WriteAnsi(path, "[Section]\r\nEmpty=\r\nText=value\r\nNumber=42\r\n[Bare]\r\n");
+    test_support::WriteAnsi(path, "[Section]\r\nEmpty=\r\nText=value\r\nNumber=42\r\n[Bare]\r\n");
     std::wstring text = L"x";
     EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"section", L"EMPTY", L"default", 100, text));
     EXPECT_EQ(L"", text);

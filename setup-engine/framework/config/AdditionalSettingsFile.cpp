@@ -2,8 +2,9 @@
 
 #include "common/FailureLog.h"
 #include "config/ConfigCodes.h"
-#include "config/PathHelpers.h"
 #include "config/IniHelpers.h"
+#include "config/PathHelpers.h"
+#include "config/RecordIteration.h"
 #include "config/TextHelpers.h"
 
 using namespace config_codes;
@@ -43,9 +44,36 @@ HRESULT AdditionalSettingsFile::ReadFlag(const wchar_t* key, bool defaultValue, 
     return hr;
 }
 
+void AdditionalSettingsFile::LogReadFailure(const wchar_t* key) const {
+    FailureLog{logger_.get()}.Error(L"Failed to read the %ls key in the options section of AdditionalSettings.ini.", key);
+}
+
+void AdditionalSettingsFile::LogOption(const wchar_t* key, const wchar_t* value) const {
+    FailureLog{logger_.get()}.Info(L"The %ls option in AdditionalSettings.ini is %ls.", key, value);
+}
+
+HRESULT AdditionalSettingsFile::ReadLoggedFlag(const wchar_t* key, bool defaultValue, bool& value) const {
+    const HRESULT hr = ReadFlag(key, defaultValue, value);
+    if (FAILED(hr)) {
+        LogReadFailure(key);
+        return hr;
+    }
+    LogOption(key, TrueFalse(value));
+    return hr;
+}
+
+HRESULT AdditionalSettingsFile::ReadLoggedText(const wchar_t* key, std::wstring& value) const {
+    const HRESULT hr = config::ReadIniString(path_.c_str(), kOptions, key, L"", kShortValueChars, value);
+    if (FAILED(hr)) {
+        LogReadFailure(key);
+        return hr;
+    }
+    LogOption(key, value.c_str());
+    return hr;
+}
+
 HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int setupAction, bool silent,
                                      bool removeShared) {
-    const FailureLog log{logger_.get()};
     if (!initialized_) return E_ADDITIONAL_READ_NOT_INITIALIZED;
     if (ids.empty()) return E_ADDITIONAL_NO_IDS;
     read_ = false;
@@ -64,58 +92,39 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
     raii::UniqueFileHandle file{::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file) {
-        log.Error(L"Could not open the additional settings file.");
+        FailureLog{logger_.get()}.Error(L"Could not open the additional settings file.");
         return E_ADDITIONAL_OPEN_FAILED;
     }
 
-    HRESULT hr = ReadFlag(L"SilentInstall", silent, silent_);
-    if (FAILED(hr)) {
-        log.Error(L"Failed to read the SilentInstall key in the options section of AdditionalSettings.ini.");
-        return hr;
-    }
-    log.Info(L"The SilentInstall option in AdditionalSettings.ini is %ls.", TrueFalse(silent_));
-
-    hr = ReadFlag(L"RebootRequested", false, rebootRequested_);
-    if (FAILED(hr)) {
-        log.Error(L"Failed to read the RebootRequested key in the options section of AdditionalSettings.ini.");
-        return hr;
-    }
-    log.Info(L"The RebootRequested option in AdditionalSettings.ini is %ls.", TrueFalse(rebootRequested_));
-
+    // The option tells what the file says; a silent run stays silent whatever it says.
+    HRESULT hr = ReadLoggedFlag(L"SilentInstall", silent, silent_);
+    if (FAILED(hr)) return hr;
+    hr = ReadLoggedFlag(L"RebootRequested", false, rebootRequested_);
+    if (FAILED(hr)) return hr;
     hr = ReadComponents(ids);
     if (FAILED(hr)) return hr;
 
     removeShared_ = removeShared;
     if (setupAction == kUninstall) {
-        hr = ReadFlag(L"RemoveShared", silent_ || removeShared, removeShared_);
+        hr = ReadFlag(L"RemoveShared", silent || silent_ || removeShared, removeShared_);
         if (FAILED(hr)) {
-            log.Error(L"Failed to read the RemoveShared key in the options section of AdditionalSettings.ini.");
+            LogReadFailure(L"RemoveShared");
             return hr;
         }
     }
-    log.Info(L"The RemoveShared option in AdditionalSettings.ini is %ls.", TrueFalse(removeShared_));
-
+    LogOption(L"RemoveShared", TrueFalse(removeShared_));
     if (setupAction == kUninstall) {
         hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, displayRemoveUserSettings_);
         if (FAILED(hr)) return hr;
     }
 
     std::wstring text;
-    hr = config::ReadIniString(path_.c_str(), kOptions, L"Language", L"", kShortValueChars, text);
-    if (FAILED(hr)) {
-        log.Error(L"Failed to read the Language key in the options section of AdditionalSettings.ini.");
-        return hr;
-    }
+    hr = ReadLoggedText(L"Language", text);
+    if (FAILED(hr)) return hr;
     languages_ = config::SplitLanguageList(text);
-    log.Info(L"The Language option in AdditionalSettings.ini is %ls.", text.c_str());
-
-    hr = config::ReadIniString(path_.c_str(), kOptions, L"InstallerUILanguage", L"", kShortValueChars, text);
-    if (FAILED(hr)) {
-        log.Error(L"Failed to read the InstallerUILanguage key in the options section of AdditionalSettings.ini.");
-        return hr;
-    }
+    hr = ReadLoggedText(L"InstallerUILanguage", text);
+    if (FAILED(hr)) return hr;
     installerUILanguage_ = config::ToLower(text);
-    log.Info(L"The InstallerUILanguage option in AdditionalSettings.ini is %ls.", text.c_str());
 
     read_ = true;
     return S_OK;
@@ -167,47 +176,38 @@ HRESULT AdditionalSettingsFile::State(HRESULT notReadCode) const {
     return FailureLog{logger_.get()}.Failed(notReadCode, L"%ls", kNotRead);
 }
 
+template <typename T>
+HRESULT AdditionalSettingsFile::Answer(const T& field, T& value, HRESULT notReadCode) const {
+    value = field;
+    return State(notReadCode);
+}
+
 HRESULT AdditionalSettingsFile::IsSilentInstall(bool& value) const {
-    value = silent_;
-    return State(E_ADDITIONAL_SILENT_NOT_READ);
+    return Answer(silent_, value, E_ADDITIONAL_SILENT_NOT_READ);
 }
-
 HRESULT AdditionalSettingsFile::IsRebootRequested(bool& value) const {
-    value = rebootRequested_;
-    return State(E_ADDITIONAL_REBOOT_REQUESTED_NOT_READ);
+    return Answer(rebootRequested_, value, E_ADDITIONAL_REBOOT_REQUESTED_NOT_READ);
 }
-
 HRESULT AdditionalSettingsFile::IsRemoveShared(bool& value) const {
-    value = removeShared_;
-    return State(E_ADDITIONAL_REMOVE_SHARED_NOT_READ);
+    return Answer(removeShared_, value, E_ADDITIONAL_REMOVE_SHARED_NOT_READ);
 }
-
 HRESULT AdditionalSettingsFile::ShouldDisplayRemoveUserSettings(bool& value) const {
-    value = displayRemoveUserSettings_;
-    return State(E_ADDITIONAL_DISPLAY_REMOVE_USER_SETTINGS_NOT_READ);
+    return Answer(displayRemoveUserSettings_, value, E_ADDITIONAL_DISPLAY_REMOVE_USER_SETTINGS_NOT_READ);
 }
-
 HRESULT AdditionalSettingsFile::GetLanguages(std::vector<std::wstring>& value) const {
-    value = languages_;
-    return State(E_ADDITIONAL_LANGUAGES_NOT_READ);
+    return Answer(languages_, value, E_ADDITIONAL_LANGUAGES_NOT_READ);
 }
-
 HRESULT AdditionalSettingsFile::GetInstallerUILanguage(std::wstring& value) const {
-    value = installerUILanguage_;
-    return State(E_ADDITIONAL_INSTALLER_UI_LANGUAGE_NOT_READ);
+    return Answer(installerUILanguage_, value, E_ADDITIONAL_INSTALLER_UI_LANGUAGE_NOT_READ);
 }
 
 HRESULT AdditionalSettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
     if (NoFile()) return S_FALSE;
-    const FailureLog log{logger ? logger : logger_.get()};
-    if (!read_) return log.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
+    if (!read_) return FailureLog{logger ? logger : logger_.get()}.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
     if (!callback) return E_INVALIDARG;
-    for (const auto& component : components_) {
-        const HRESULT hr = callback(component);
-        if (hr > 0) log.Tolerated(hr, L"Continuing IterateComponents on Success Code.");
-        if (hr < 0) return log.Failed(hr, L"Stopping IterateComponents on Error Code.");
-    }
-    return S_OK;
+    return config::IterateRecords(components_, callback, logger ? logger : logger_.get(),
+                                  L"Continuing IterateComponents on Success Code.",
+                                  L"Stopping IterateComponents on Error Code.");
 }
 
 HRESULT AdditionalSettingsFile::CopyTo(const wchar_t* target) const {

@@ -40,10 +40,18 @@ public:
     const std::wstring& GetPath() const noexcept { return path_; }
 
 private:
-    bool NoFile() const noexcept { return initialized_ && path_.empty(); }
+    // No file is in use: before Initialize, after Reset, or when none was found at the path.
+    bool NoFile() const noexcept { return path_.empty(); }
     // S_FALSE without a file, S_OK once read, else the logged code.
     HRESULT State(HRESULT notReadCode) const;
+    template <typename T>
+    HRESULT Answer(const T& field, T& value, HRESULT notReadCode) const;
     HRESULT ReadFlag(const wchar_t* key, bool defaultValue, bool& value) const;
+    // An "options" key whose failure and value are both logged.
+    HRESULT ReadLoggedFlag(const wchar_t* key, bool defaultValue, bool& value) const;
+    HRESULT ReadLoggedText(const wchar_t* key, std::wstring& value) const;
+    void LogReadFailure(const wchar_t* key) const;
+    void LogOption(const wchar_t* key, const wchar_t* value) const;
     HRESULT ReadComponents(const std::vector<std::wstring>& ids);
 
     std::wstring path_;

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 #include <shlwapi.h>
+#include <new>
 #include "common/FailureLog.h"
 #include "common/Format.h"
 #include "config/ConfigCodes.h"
@@ -26,13 +27,20 @@ bool IsOptionText(const wchar_t* text) { return text[0] == L'/' || text[0] == L'
 HRESULT CommandLine::Initialize(const BOOTSTRAPPER_COMMAND* command, IStandardLogging* logger) {
     Uninitialize();
     logger_ = raii::ComPtr<IStandardLogging>(logger);
-    if (!command) return FailureLog{logger}.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+    const FailureLog log{logger};
+    if (!command) return log.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
 
     command_ = *command;
     hasCommandLine_ = command->wzCommandLine != nullptr;
-    commandLine_ = hasCommandLine_ ? command->wzCommandLine : L"";
     hasLayoutDirectory_ = command->wzLayoutDirectory != nullptr;
-    layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
+    try {
+        commandLine_ = hasCommandLine_ ? command->wzCommandLine : L"";
+        layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
+    } catch (const std::bad_alloc&) {
+        Uninitialize();
+        logger_ = raii::ComPtr<IStandardLogging>(logger);
+        return log.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+    }
     // The copy points at its own strings, never at the engine's.
     command_.wzCommandLine = hasCommandLine_ ? commandLine_.data() : nullptr;
     command_.wzLayoutDirectory = hasLayoutDirectory_ ? layoutDirectory_.data() : nullptr;
@@ -145,6 +153,53 @@ void CommandLine::AcceptReplaceSettings(HRESULT& running, const std::wstring& op
                       standard_error_type::kReplaceSettingsAccess, kAccessWhat, option, path.c_str());
 }
 
+void CommandLine::AcceptLanguage(HRESULT& running, const std::wstring& option, const std::wstring& value) {
+    // Checked only while no error is recorded; after one, the value is taken as it is.
+    if (SUCCEEDED(running) && value.size() < 3) {
+        ReportOptionError(running, E_LANGUAGE_INVALID, L"Language parameter invalid",
+                          standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
+        return;
+    }
+    for (auto& item : config::SplitLanguageList(value)) setupLanguages_.push_back(std::move(item));
+}
+
+void CommandLine::AcceptInstallerUILanguage(HRESULT& running, const std::wstring& option, const std::wstring& value) {
+    if (SUCCEEDED(running) && value.size() != 3) {
+        ReportOptionError(running, E_INSTALLER_UI_LANGUAGE_INVALID, L"InstallerUILanguage parameter invalid",
+                          standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
+        return;
+    }
+    installerUILanguage_ = config::ToLower(value);
+}
+
+const CommandLine::OptionRule* CommandLine::FindOption(const std::wstring& name) {
+    // A flag is set as soon as its option is seen; an option with a value stores it or checks it first.
+    static const OptionRule kOptions[] = {
+        {L"ExtractSettings", &Flags::extractSettings, &CommandLine::extractSettingsFile_, nullptr,
+         E_EXTRACT_SETTINGS_MISSING, L"ExtractSettings parameter not found"},
+        {L"ExtractAdditionalSettings", &Flags::extractAdditionalSettings, &CommandLine::extractAdditionalSettingsFile_,
+         nullptr, E_EXTRACT_ADDITIONAL_SETTINGS_MISSING, L"ExtractAdditionalSettings parameter not found"},
+        {L"morehelp", &Flags::moreHelp, nullptr, nullptr, S_OK, nullptr},
+        {L"ReplaceSettings", &Flags::replaceSettings, nullptr, &CommandLine::AcceptReplaceSettings,
+         E_REPLACE_SETTINGS_MISSING, L"ReplaceSettings parameter not found"},
+        // A missing value is recorded as the result only: no log line, no error object.
+        {L"AdditionalSettings", &Flags::additionalSettings, &CommandLine::additionalSettingsFile_, nullptr,
+         E_ADDITIONAL_SETTINGS_MISSING, nullptr},
+        {L"Type", &Flags::setupType, &CommandLine::setupType_, nullptr, E_TYPE_MISSING, L"Type parameter not found"},
+        {L"Language", &Flags::setupLanguage, nullptr, &CommandLine::AcceptLanguage, E_LANGUAGE_MISSING,
+         L"Language parameter not found"},
+        {L"InstallerUILanguage", &Flags::installerUILanguage, nullptr, &CommandLine::AcceptInstallerUILanguage,
+         E_INSTALLER_UI_LANGUAGE_MISSING, L"InstallerUILanguage parameter not found"},
+        {L"DeleteOnComplete", &Flags::deleteOnComplete, nullptr, nullptr, S_OK, nullptr},
+        {L"ComponentRequested", &Flags::componentRequested, &CommandLine::componentRequested_, nullptr,
+         E_COMPONENT_REQUESTED_MISSING, L"ComponentRequested parameter not found"},
+    };
+    for (const auto& rule : kOptions) {
+        if (config::EqualsNoCase(name, rule.name)) return &rule;
+    }
+    return nullptr;
+}
+
 HRESULT CommandLine::ParseCustomArguments() {
     if (!hasCommand_) return E_INVALIDARG;
     const FailureLog log{logger_.get()};
@@ -160,77 +215,22 @@ HRESULT CommandLine::ParseCustomArguments() {
 
     HRESULT running = S_OK;
     for (int i = 1; i < count; ++i) {
-        const wchar_t* argument = argv[i];
-        if (!IsOptionText(argument)) continue;
-        const std::wstring option = argument + 1;  // as typed, without its one leading "/" or "-"
+        if (!IsOptionText(argv[i])) continue;
+        const std::wstring option = argv[i] + 1;  // as typed, without its one leading "/" or "-"
+        const OptionRule* rule = FindOption(option);
+        if (!rule) continue;  // not ours
+        flags_.*(rule->flag) = true;
+        if (!rule->missingCode) continue;  // takes no value
 
-        // The value of an option that takes one: the next argument, unless it is another option or empty.
-        std::wstring value;
-        auto takeValue = [&]() -> bool {
-            if (i + 1 >= count || IsOptionText(argv[i + 1]) || !argv[i + 1][0]) return false;
-            value = argv[++i];
-            return true;
-        };
-        auto is = [&](const wchar_t* name) { return config::EqualsNoCase(option, name); };
-
-        if (is(L"ExtractSettings")) {
-            flags_.extractSettings = true;
-            if (takeValue()) extractSettingsFile_ = value;
-            else ReportOptionError(running, E_EXTRACT_SETTINGS_MISSING, L"ExtractSettings parameter not found",
-                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
-        } else if (is(L"ExtractAdditionalSettings")) {
-            flags_.extractAdditionalSettings = true;
-            if (takeValue()) extractAdditionalSettingsFile_ = value;
-            else ReportOptionError(running, E_EXTRACT_ADDITIONAL_SETTINGS_MISSING,
-                                   L"ExtractAdditionalSettings parameter not found",
-                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
-        } else if (is(L"morehelp")) {
-            flags_.moreHelp = true;
-        } else if (is(L"ReplaceSettings")) {
-            flags_.replaceSettings = true;
-            if (takeValue()) AcceptReplaceSettings(running, option, value);
-            else ReportOptionError(running, E_REPLACE_SETTINGS_MISSING, L"ReplaceSettings parameter not found",
-                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
-        } else if (is(L"AdditionalSettings")) {
-            flags_.additionalSettings = true;
-            if (takeValue()) additionalSettingsFile_ = value;
-            else ReportOptionError(running, E_ADDITIONAL_SETTINGS_MISSING, nullptr, 0, nullptr, option);
-        } else if (is(L"Type")) {
-            flags_.setupType = true;
-            if (takeValue()) setupType_ = value;
-            else ReportOptionError(running, E_TYPE_MISSING, L"Type parameter not found",
-                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
-        } else if (is(L"Language")) {
-            flags_.setupLanguage = true;
-            if (!takeValue()) {
-                ReportOptionError(running, E_LANGUAGE_MISSING, L"Language parameter not found",
-                                  standard_error_type::kOptionValueMissing, kMissingWhat, option);
-            } else if (SUCCEEDED(running) && value.size() < 3) {
-                ReportOptionError(running, E_LANGUAGE_INVALID, L"Language parameter invalid",
-                                  standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
-            } else {
-                for (auto& item : config::SplitLanguageList(value)) setupLanguages_.push_back(std::move(item));
-            }
-        } else if (is(L"InstallerUILanguage")) {
-            flags_.installerUILanguage = true;
-            if (!takeValue()) {
-                ReportOptionError(running, E_INSTALLER_UI_LANGUAGE_MISSING, L"InstallerUILanguage parameter not found",
-                                  standard_error_type::kOptionValueMissing, kMissingWhat, option);
-            } else if (SUCCEEDED(running) && value.size() != 3) {
-                ReportOptionError(running, E_INSTALLER_UI_LANGUAGE_INVALID, L"InstallerUILanguage parameter invalid",
-                                  standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
-            } else {
-                installerUILanguage_ = config::ToLower(value);
-            }
-        } else if (is(L"DeleteOnComplete")) {
-            flags_.deleteOnComplete = true;
-        } else if (is(L"ComponentRequested")) {
-            flags_.componentRequested = true;
-            if (takeValue()) componentRequested_ = value;
-            else ReportOptionError(running, E_COMPONENT_REQUESTED_MISSING, L"ComponentRequested parameter not found",
-                                   standard_error_type::kOptionValueMissing, kMissingWhat, option);
+        // The value: the next argument, unless there is none, it is another option or it is empty.
+        if (i + 1 >= count || IsOptionText(argv[i + 1]) || !argv[i + 1][0]) {
+            ReportOptionError(running, rule->missingCode, rule->missingSentence,
+                              standard_error_type::kOptionValueMissing, kMissingWhat, option);
+            continue;
         }
-        // Any other name is not ours: ignored.
+        const std::wstring value = argv[++i];
+        if (rule->store) this->*(rule->store) = value;
+        else (this->*(rule->accept))(running, option, value);
     }
     return running;
 }

@@ -68,6 +68,20 @@ private:
     void ReportOptionError(HRESULT& running, HRESULT code, const wchar_t* sentence, int type,
                            const wchar_t* what, const std::wstring& option, const wchar_t* path = nullptr);
     void AcceptReplaceSettings(HRESULT& running, const std::wstring& option, const std::wstring& value);
+    void AcceptLanguage(HRESULT& running, const std::wstring& option, const std::wstring& value);
+    void AcceptInstallerUILanguage(HRESULT& running, const std::wstring& option, const std::wstring& value);
+
+    // One custom option: its flag, and for an option with a value where the value goes (stored as given, or
+    // handed to a check) and how its absence is reported.
+    struct OptionRule {
+        const wchar_t* name;
+        bool Flags::*flag;
+        std::wstring CommandLine::*store;
+        void (CommandLine::*accept)(HRESULT& running, const std::wstring& option, const std::wstring& value);
+        HRESULT missingCode;             // S_OK: the option takes no value
+        const wchar_t* missingSentence;  // null: a missing value is recorded as the result only
+    };
+    static const OptionRule* FindOption(const std::wstring& name);
     void ClearValues();
 
     bool initialized_ = false;

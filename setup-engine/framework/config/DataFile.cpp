@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include "common/FailureLog.h"
+#include "common/Format.h"
 #include "config/ConfigCodes.h"
+#include "config/RecordIteration.h"
 #include "config/TextHelpers.h"
 
 using namespace config_codes;
@@ -54,13 +56,9 @@ template <typename T>
 HRESULT Iterate(const std::vector<T>& records, const DataFile::Callback<T>& callback, IStandardLogging* logger,
                 const wchar_t* name) {
     if (!callback) return E_INVALIDARG;
-    const FailureLog log{logger};
-    for (const auto& record : records) {
-        const HRESULT hr = callback(record);
-        if (hr > 0) log.Tolerated(hr, L"Continuing %ls on Success Code.", name);
-        if (hr < 0) return log.Failed(hr, L"Stopping %ls on Error Code.", name);
-    }
-    return S_OK;
+    const std::wstring continuing = fmt::Format(L"Continuing %ls on Success Code.", name);
+    const std::wstring stopping = fmt::Format(L"Stopping %ls on Error Code.", name);
+    return config::IterateRecords(records, callback, logger, continuing.c_str(), stopping.c_str());
 }
 
 }  // namespace
@@ -181,10 +179,7 @@ HRESULT DataFile::LoadPrefixes(IXMLDOMDocument* document, IStandardLogging* logg
                 hr = ReadRequiredText(node, L"PrefixContents", r.prefixContents);
                 if (FAILED(hr)) log.Failed(hr, L"Failed to get %ls attribute.", L"PrefixContents");
             }
-            if (SUCCEEDED(hr)) {
-                hr = ReadOptionalText(node, L"ResultVariable", r.resultVariable);
-                if (FAILED(hr)) log.Failed(hr, L"Failed to get %ls attribute.", L"ResultVariable");
-            }
+            if (SUCCEEDED(hr)) hr = ReadOptionalText(node, L"ResultVariable", r.resultVariable);
             if (FAILED(hr)) {
                 if (!r.continueOnError) return hr;
                 log.Tolerated(hr, L"Continuing with setup based on ContinueOnError value.");

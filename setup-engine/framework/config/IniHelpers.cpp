@@ -52,18 +52,11 @@ RebootType ParseRebootType(const std::wstring& text) {
 
 HRESULT ParseMSIProperties(const std::wstring& text, const MSIPropertySink& sink) {
     if (text.empty()) return S_FALSE;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L'|', start);
-        if (end == std::wstring::npos) end = text.size();
-        if (end > start) {
-            const std::wstring pair = text.substr(start, end - start);
-            const size_t equals = pair.find(L'=');
-            if (equals == std::wstring::npos || equals == 0 || equals + 1 == pair.size())
-                return config_codes::E_MSI_PROPERTIES_INVALID;
-            if (sink) sink(pair.substr(0, equals), pair.substr(equals + 1));
-        }
-        start = end + 1;
+    for (const auto& pair : SplitSkippingEmpty(text, L'|')) {
+        const size_t equals = pair.find(L'=');
+        if (equals == std::wstring::npos || equals == 0 || equals + 1 == pair.size())
+            return config_codes::E_MSI_PROPERTIES_INVALID;
+        if (sink) sink(pair.substr(0, equals), pair.substr(equals + 1));
     }
     return S_OK;
 }

@@ -3,10 +3,12 @@
 #include <io.h>
 #include "IStandardError.h"
 #include "common/FailureLog.h"
+#include "common/Format.h"
 #include "config/ConfigCodes.h"
 #include "config/ConfigErrorReport.h"
-#include "config/PathHelpers.h"
 #include "config/IniHelpers.h"
+#include "config/PathHelpers.h"
+#include "config/RecordIteration.h"
 #include "config/SetupTypeName.h"
 #include "config/TextHelpers.h"
 
@@ -25,6 +27,66 @@ constexpr wchar_t kInvalidValueWhat[] = L"Settings File invalid value";
 constexpr DWORD kShortValueChars = 100;   // ReqPlatform, ComponentId, Reboot
 constexpr DWORD kListValueChars = 2000;   // Components, MSIProperties
 constexpr DWORD kRemoveSharedChars = 10;
+
+// A key without which a section is unusable: the section must hold lines and the key must have a value.
+struct RequiredKey {
+    const wchar_t* key;
+    DWORD maxChars;
+    HRESULT sectionMissingCode;
+    const wchar_t* sectionMissing;  // each sentence takes the section's name
+    const wchar_t* readFailed;
+    bool readFailedWithCode;        // else written at the error level without the HRESULT
+    HRESULT emptyCode;
+    const wchar_t* empty;
+};
+
+constexpr RequiredKey kComponentList{
+    L"Components", kListValueChars, E_SETUP_TYPE_SECTION_MISSING, L"The Setup Type Section, %ls, does not exist.",
+    L"Failed to read component list string setting. Setup Type Section: %ls", true, E_COMPONENT_LIST_MISSING,
+    L"The Setup Type Section, %ls, does not specify a component list."};
+
+constexpr RequiredKey kComponentId{
+    L"ComponentId", kShortValueChars, E_COMPONENT_SECTION_MISSING, L"The Component Section, %ls, does not exist.",
+    L"Failed to read component Id in the Settings File Component Section, %ls.", false, E_COMPONENT_ID_MISSING,
+    L"The Component Section, %ls, does not specify the required component Id key."};
+
+// Logs the sentence with the code, makes an error of the type current (replacing any) and returns the code.
+HRESULT Reject(IStandardLogging* logger, HRESULT code, int type, const wchar_t* param1, const wchar_t* param2,
+               const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::wstring text = fmt::VFormat(format, args);
+    va_end(args);
+    FailureLog{logger}.Failed(code, L"%ls", text.c_str());
+    const wchar_t* what = type == standard_error_type::kSettingsSectionMissing ? kMissingSectionWhat
+                          : type == standard_error_type::kSettingsKeyMissing   ? kMissingKeyWhat
+                                                                               : kInvalidValueWhat;
+    config::ReportCurrentError(logger, what, type, code, param1, param2);
+    return code;
+}
+
+// A read failure of a key: logged with the HRESULT, or at the error level without it.
+HRESULT ReadFailed(IStandardLogging* logger, HRESULT hr, bool withCode, const wchar_t* format, const wchar_t* section) {
+    const FailureLog log{logger};
+    if (withCode) return log.Failed(hr, format, section);
+    log.Error(format, section);
+    return hr;
+}
+
+// The section must hold lines and the key must have a value; each miss is rejected with its own code and error.
+HRESULT ReadRequiredKey(IStandardLogging* logger, const std::wstring& file, const std::wstring& section,
+                        const RequiredKey& required, std::wstring& value) {
+    const wchar_t* name = section.c_str();
+    if (!config::IniSectionExists(file.c_str(), name))
+        return Reject(logger, required.sectionMissingCode, standard_error_type::kSettingsSectionMissing, name, nullptr,
+                      required.sectionMissing, name);
+    const HRESULT hr = config::ReadIniString(file.c_str(), name, required.key, L"", required.maxChars, value);
+    if (FAILED(hr)) return ReadFailed(logger, hr, required.readFailedWithCode, required.readFailed, name);
+    if (value.empty())
+        return Reject(logger, required.emptyCode, standard_error_type::kSettingsKeyMissing, required.key, name, required.empty,
+                      name);
+    return S_OK;
+}
 
 const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 
@@ -79,11 +141,7 @@ HRESULT SettingsFile::ReadBySetupType(const wchar_t* setupType, bool silent) {
     read_ = false;
     ClearSettings();
 
-    std::wstring section = setupType;
-    if (silent) {
-        const std::wstring variant = SilentVariantOf(section);
-        if (config::IniSectionExists(path_.c_str(), variant.c_str())) section = variant;
-    }
+    const std::wstring section = SectionToRead(setupType, silent);
     HRESULT hr = ReadConfiguration();
     if (FAILED(hr)) return log.Failed(hr, L"Failed to read configuration settings");
     hr = ReadSetupTypeSection(section);
@@ -124,11 +182,7 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
                    L"Unsupported setup action while reading settings file. Skip reading settings file. SetupAction: %d, IsSilent: %ls",
                    setupAction, TrueFalse(silent));
     } else {
-        std::wstring section = plain;
-        if (silent) {
-            const std::wstring variant = SilentVariantOf(section);
-            if (config::IniSectionExists(path_.c_str(), variant.c_str())) section = variant;
-        }
+        const std::wstring section = SectionToRead(plain, silent);
         hr = ReadSetupTypeSection(section);
         if (FAILED(hr)) return log.Failed(hr, L"Failed to read setup type settings. Section: %ls", section.c_str());
     }
@@ -136,6 +190,12 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
     settings_.silent = silent;
     read_ = true;
     return S_OK;
+}
+
+std::wstring SettingsFile::SectionToRead(const std::wstring& section, bool silent) const {
+    if (!silent) return section;
+    std::wstring variant = SilentVariantOf(section);
+    return config::IniSectionExists(path_.c_str(), variant.c_str()) ? variant : section;
 }
 
 HRESULT SettingsFile::ReadConfiguration() {
@@ -155,129 +215,83 @@ HRESULT SettingsFile::ReadConfiguration() {
         requiredPlatform_ = RequiredPlatformX64;
     } else {
         requiredPlatform_ = RequiredPlatformInvalid;
-        log.Failed(E_REQUIRED_PLATFORM_INVALID, L"Invalid required platform specified in the Configuration section of the settings file.");
-        config::ReportCurrentError(logger_.get(), kInvalidValueWhat, standard_error_type::kSettingsValueInvalid,
-                                   E_REQUIRED_PLATFORM_INVALID, L"ReqPlatform", kConfigurationSection);
-        return E_REQUIRED_PLATFORM_INVALID;
+        return Reject(logger_.get(), E_REQUIRED_PLATFORM_INVALID, standard_error_type::kSettingsValueInvalid, L"ReqPlatform",
+                      kConfigurationSection,
+                      L"Invalid required platform specified in the Configuration section of the settings file.");
     }
     return S_OK;
 }
 
 HRESULT SettingsFile::ReadSetupTypeSection(const std::wstring& section) {
     const FailureLog log{logger_.get()};
-    const wchar_t* file = path_.c_str();
-    if (!config::IniSectionExists(file, section.c_str())) {
-        log.Failed(E_SETUP_TYPE_SECTION_MISSING, L"The Setup Type Section, %ls, does not exist.", section.c_str());
-        config::ReportCurrentError(logger_.get(), kMissingSectionWhat, standard_error_type::kSettingsSectionMissing,
-                                   E_SETUP_TYPE_SECTION_MISSING, section.c_str());
-        return E_SETUP_TYPE_SECTION_MISSING;
-    }
-
+    const wchar_t* name = section.c_str();
     std::wstring list;
-    HRESULT hr = config::ReadIniString(file, section.c_str(), L"Components", L"", kListValueChars, list);
-    if (FAILED(hr))
-        return log.Failed(hr, L"Failed to read component list string setting. Setup Type Section: %ls", section.c_str());
-    if (list.empty()) {
-        log.Failed(E_COMPONENT_LIST_MISSING, L"The Setup Type Section, %ls, does not specify a component list.",
-                   section.c_str());
-        config::ReportCurrentError(logger_.get(), kMissingKeyWhat, standard_error_type::kSettingsKeyMissing,
-                                   E_COMPONENT_LIST_MISSING, L"Components", section.c_str());
-        return E_COMPONENT_LIST_MISSING;
-    }
+    HRESULT hr = ReadRequiredKey(logger_.get(), path_, section, kComponentList, list);
+    if (FAILED(hr)) return hr;
 
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(L'|', start);
-        if (end == std::wstring::npos) end = list.size();
-        if (end > start) {
-            const std::wstring name = list.substr(start, end - start);
-            StandardComponentSettings component;
-            hr = ReadComponentSection(name, component);
-            if (FAILED(hr)) log.Failed(hr, L"Failed to read component settings. Component: %ls", name.c_str());
-            if (SUCCEEDED(hr)) {
-                try {
-                    settings_.components.push_back(component);
-                } catch (...) {
-                    hr = log.Failed(E_COMPONENT_SETTINGS_COPY, L"Failed to add component's settings. Component: %ls",
-                                    name.c_str());
-                }
+    for (const auto& component : config::SplitSkippingEmpty(list, L'|')) {
+        StandardComponentSettings settings;
+        hr = ReadComponentSection(component, settings);
+        if (FAILED(hr)) {
+            log.Failed(hr, L"Failed to read component settings. Component: %ls", component.c_str());
+        } else {
+            try {
+                settings_.components.push_back(settings);
+            } catch (...) {
+                hr = log.Failed(E_COMPONENT_SETTINGS_COPY, L"Failed to add component's settings. Component: %ls",
+                                component.c_str());
             }
-            if (FAILED(hr))
-                return log.Failed(hr, L"Failed to read components settings from component list. Setup Type Section: %ls",
-                                  section.c_str());
         }
-        start = end + 1;
+        if (FAILED(hr))
+            return log.Failed(hr, L"Failed to read components settings from component list. Setup Type Section: %ls", name);
     }
 
     std::wstring removeShared;
-    hr = config::ReadIniString(file, section.c_str(), L"RemoveShared", L"no", kRemoveSharedChars, removeShared);
-    if (FAILED(hr))
-        return log.Failed(hr, L"Failed to read removeShared key in the Setup Type Section, %ls", section.c_str());
+    hr = config::ReadIniString(path_.c_str(), name, L"RemoveShared", L"no", kRemoveSharedChars, removeShared);
+    if (FAILED(hr)) return ReadFailed(logger_.get(), hr, false, L"Failed to read removeShared key in the Setup Type Section, %ls", name);
     if (config::EqualsNoCase(removeShared, L"yes")) {
         settings_.removeShared = true;
     } else if (config::EqualsNoCase(removeShared, L"no")) {
         settings_.removeShared = false;
     } else {
-        log.Failed(E_REMOVE_SHARED_INVALID, L"The Setup Type Section, %ls, has an invalid remove shared key. RemoveSharedValue: %ls",
-                   section.c_str(), removeShared.c_str());
-        config::ReportCurrentError(logger_.get(), kInvalidValueWhat, standard_error_type::kSettingsValueInvalid,
-                                   E_REMOVE_SHARED_INVALID, L"RemoveShared", section.c_str());
-        return E_REMOVE_SHARED_INVALID;
+        return Reject(logger_.get(), E_REMOVE_SHARED_INVALID, standard_error_type::kSettingsValueInvalid, L"RemoveShared", name,
+                      L"The Setup Type Section, %ls, has an invalid remove shared key. RemoveSharedValue: %ls", name,
+                      removeShared.c_str());
     }
     return S_OK;
 }
 
 HRESULT SettingsFile::ReadComponentSection(const std::wstring& section, StandardComponentSettings& component) {
     const FailureLog log{logger_.get()};
-    const wchar_t* file = path_.c_str();
-    if (!config::IniSectionExists(file, section.c_str())) {
-        log.Failed(E_COMPONENT_SECTION_MISSING, L"The Component Section, %ls, does not exist.", section.c_str());
-        config::ReportCurrentError(logger_.get(), kMissingSectionWhat, standard_error_type::kSettingsSectionMissing,
-                                   E_COMPONENT_SECTION_MISSING, section.c_str());
-        return E_COMPONENT_SECTION_MISSING;
-    }
-
+    const wchar_t* name = section.c_str();
     std::wstring id;
-    HRESULT hr = config::ReadIniString(file, section.c_str(), L"ComponentId", L"", kShortValueChars, id);
-    if (FAILED(hr))
-        return log.Failed(hr, L"Failed to read component Id in the Settings File Component Section, %ls.", section.c_str());
-    if (id.empty()) {
-        log.Failed(E_COMPONENT_ID_MISSING, L"The Component Section, %ls, does not specify the required component Id key.",
-                   section.c_str());
-        config::ReportCurrentError(logger_.get(), kMissingKeyWhat, standard_error_type::kSettingsKeyMissing,
-                                   E_COMPONENT_ID_MISSING, L"ComponentId", section.c_str());
-        return E_COMPONENT_ID_MISSING;
-    }
+    HRESULT hr = ReadRequiredKey(logger_.get(), path_, section, kComponentId, id);
+    if (FAILED(hr)) return hr;
     component.SetComponentId(id);
 
     std::wstring reboot;
-    hr = config::ReadIniString(file, section.c_str(), L"Reboot", L"defer", kShortValueChars, reboot);
+    hr = config::ReadIniString(path_.c_str(), name, L"Reboot", L"defer", kShortValueChars, reboot);
     if (FAILED(hr))
-        return log.Failed(hr, L"Failed to read the Reboot key in the Settings File Component Section, %ls.", section.c_str());
+        return ReadFailed(logger_.get(), hr, false, L"Failed to read the Reboot key in the Settings File Component Section, %ls.", name);
     const RebootType rebootType = config::ParseRebootType(reboot);
-    if (rebootType == RebootTypeInvalid) {
-        log.Failed(E_REBOOT_INVALID, L"The Component Section, %ls, has an invalid Reboot Key.", section.c_str());
-        config::ReportCurrentError(logger_.get(), kInvalidValueWhat, standard_error_type::kSettingsValueInvalid,
-                                   E_REBOOT_INVALID, L"Reboot", section.c_str());
-        return E_REBOOT_INVALID;
-    }
+    if (rebootType == RebootTypeInvalid)
+        return Reject(logger_.get(), E_REBOOT_INVALID, standard_error_type::kSettingsValueInvalid, L"Reboot", name,
+                      L"The Component Section, %ls, has an invalid Reboot Key.", name);
     component.SetRebootType(rebootType);
 
     std::wstring properties;
-    hr = config::ReadIniString(file, section.c_str(), L"MSIProperties", L"", kListValueChars, properties);
+    hr = config::ReadIniString(path_.c_str(), name, L"MSIProperties", L"", kListValueChars, properties);
     if (FAILED(hr))
-        return log.Failed(hr, L"Failed to read MSI Properties string from settings file. Component Section: %ls",
-                          section.c_str());
-    hr = config::ParseMSIProperties(properties, [&](const std::wstring& name, const std::wstring& value) {
-        component.AddMSIProperty(name, value);
+        return log.Failed(hr, L"Failed to read MSI Properties string from settings file. Component Section: %ls", name);
+    hr = config::ParseMSIProperties(properties, [&](const std::wstring& property, const std::wstring& value) {
+        component.AddMSIProperty(property, value);
     });
     if (FAILED(hr)) {
-        log.Failed(hr, L"Failed to parse and add MSI Properties from settings file. Component Section: %ls, MSIProperties: %ls",
-                   section.c_str(), properties.c_str());
-        if (hr == E_MSI_PROPERTIES_INVALID)
-            config::ReportCurrentError(logger_.get(), kInvalidValueWhat, standard_error_type::kSettingsValueInvalid,
-                                       E_MSI_PROPERTIES_INVALID, L"MSIProperties", section.c_str());
-        return hr;
+        constexpr wchar_t kParseFailed[] =
+            L"Failed to parse and add MSI Properties from settings file. Component Section: %ls, MSIProperties: %ls";
+        if (hr != E_MSI_PROPERTIES_INVALID) return log.Failed(hr, kParseFailed, name, properties.c_str());
+        return Reject(logger_.get(), hr, standard_error_type::kSettingsValueInvalid, L"MSIProperties", name, kParseFailed, name,
+                      properties.c_str());
     }
     return S_OK;
 }
@@ -286,40 +300,29 @@ HRESULT SettingsFile::NotRead(HRESULT code) const {
     return FailureLog{logger_.get()}.Failed(code, L"%ls", kNotRead);
 }
 
-HRESULT SettingsFile::IsSilent(bool& value) const {
-    if (!read_) return NotRead(E_SETTINGS_IS_SILENT_NOT_READ);
-    value = settings_.silent;
+template <typename T>
+HRESULT SettingsFile::Answer(const T& field, T& value, HRESULT notReadCode) const {
+    if (!read_) return NotRead(notReadCode);
+    value = field;
     return S_OK;
 }
 
+HRESULT SettingsFile::IsSilent(bool& value) const { return Answer(settings_.silent, value, E_SETTINGS_IS_SILENT_NOT_READ); }
 HRESULT SettingsFile::GetSetupAction(int& value) const {
-    if (!read_) return NotRead(E_SETTINGS_SETUP_ACTION_NOT_READ);
-    value = settings_.setupAction;
-    return S_OK;
+    return Answer(settings_.setupAction, value, E_SETTINGS_SETUP_ACTION_NOT_READ);
 }
-
 HRESULT SettingsFile::GetRequiredPlatform(RequiredPlatform& value) const {
-    if (!read_) return NotRead(E_SETTINGS_PLATFORM_NOT_READ);
-    value = requiredPlatform_;
-    return S_OK;
+    return Answer(requiredPlatform_, value, E_SETTINGS_PLATFORM_NOT_READ);
 }
-
 HRESULT SettingsFile::GetRemoveShared(bool& value) const {
-    if (!read_) return NotRead(E_SETTINGS_REMOVE_SHARED_NOT_READ);
-    value = settings_.removeShared;
-    return S_OK;
+    return Answer(settings_.removeShared, value, E_SETTINGS_REMOVE_SHARED_NOT_READ);
 }
 
 HRESULT SettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
     if (!read_) return NotRead(E_SETTINGS_COMPONENTS_NOT_READ);
     if (!callback) return E_INVALIDARG;
-    const FailureLog log{logger};
-    for (const auto& component : settings_.components) {
-        const HRESULT hr = callback(component);
-        if (hr > 0) log.Tolerated(hr, L"Continuing IterateComponents on Success Code.");
-        if (hr < 0) return log.Failed(hr, L"Stopping IterateComponents on Error Code.");
-    }
-    return S_OK;
+    return config::IterateRecords(settings_.components, callback, logger, L"Continuing IterateComponents on Success Code.",
+                                  L"Stopping IterateComponents on Error Code.");
 }
 
 HRESULT SettingsFile::CopyTo(const wchar_t* target) const {

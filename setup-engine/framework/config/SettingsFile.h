@@ -51,10 +51,14 @@ public:
     const std::wstring& GetPath() const noexcept { return path_; }
 
 private:
+    // A silent run reads the section's silent variant when the file has it.
+    std::wstring SectionToRead(const std::wstring& section, bool silent) const;
     HRESULT ReadConfiguration();
     HRESULT ReadSetupTypeSection(const std::wstring& section);
     HRESULT ReadComponentSection(const std::wstring& section, StandardComponentSettings& component);
     HRESULT NotRead(HRESULT code) const;
+    template <typename T>
+    HRESULT Answer(const T& field, T& value, HRESULT notReadCode) const;
     void ClearSettings();
 
     std::wstring path_;

@@ -38,15 +38,21 @@ std::wstring Trim(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
-std::vector<std::wstring> SplitLanguageList(const std::wstring& text) {
-    std::vector<std::wstring> items;
+std::vector<std::wstring> SplitSkippingEmpty(const std::wstring& text, wchar_t separator) {
+    std::vector<std::wstring> pieces;
     size_t start = 0;
     while (start <= text.size()) {
-        size_t end = text.find(L',', start);
+        size_t end = text.find(separator, start);
         if (end == std::wstring::npos) end = text.size();
-        if (end > start) items.push_back(ToLower(Trim(text.substr(start, end - start))));
+        if (end > start) pieces.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    return pieces;
+}
+
+std::vector<std::wstring> SplitLanguageList(const std::wstring& text) {
+    std::vector<std::wstring> items = SplitSkippingEmpty(text, L',');
+    for (auto& item : items) item = ToLower(Trim(item));
     return items;
 }
 

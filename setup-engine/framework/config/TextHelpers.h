@@ -12,6 +12,10 @@ bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix);
 std::wstring ToLower(std::wstring text);
 std::wstring Trim(const std::wstring& text);
 
+// The pieces between the separators, in order; empty pieces (two separators in a row, or one at either end)
+// are left out.
+std::vector<std::wstring> SplitSkippingEmpty(const std::wstring& text, wchar_t separator);
+
 // A "," list of language abbreviations: empty pieces (two commas in a row) give nothing, every other piece is
 // trimmed of white space and lower-cased (a piece of blanks only gives an empty item).
 std::vector<std::wstring> SplitLanguageList(const std::wstring& text);

@@ -2,7 +2,7 @@
 
 #include <shlwapi.h>
 #include <cwchar>
-#include <vector>
+#include "process/ModulePath.h"
 
 namespace xml {
 
@@ -27,6 +27,17 @@ HRESULT GetAttributeValue(IXMLDOMNode* node, const wchar_t* name, VARIANT& value
     if (hr == S_FALSE) return E_ATTRIBUTE_NOT_FOUND;  // MSXML answers S_FALSE (and VT_NULL) for an absent one
     if (V_VT(&value) != VT_BSTR) return E_ATTRIBUTE_NOT_TEXT;
     return S_OK;
+}
+
+// Runs one node query (selectNodes or selectSingleNode) with the path as its text.
+template <typename Result>
+HRESULT Query(IXMLDOMNode* context, const wchar_t* path, HRESULT (STDMETHODCALLTYPE IXMLDOMNode::*select)(BSTR, Result**),
+              raii::ComPtr<Result>& result) {
+    result.reset();
+    if (!context || !path) return E_INVALIDARG;
+    raii::Bstr query{path};
+    if (!query.get()) return E_OUTOFMEMORY;
+    return (context->*select)(query.get(), result.put());
 }
 
 }  // namespace
@@ -82,51 +93,25 @@ HRESULT XmlSupport::LoadNextToModule(HMODULE module, const wchar_t* fileName,
                                      raii::ComPtr<IXMLDOMDocument>& document) const {
     document.reset();
     if (!module || !fileName || !*fileName) return E_INVALIDARG;
-    std::wstring path;
-    HRESULT hr = GetModulePath(module, path);
-    if (FAILED(hr)) return hr;
+    std::wstring path = GetModuleFilePath(module);
+    if (path.empty()) {
+        const DWORD error = ::GetLastError();
+        return HRESULT_FROM_WIN32(error ? error : ERROR_MOD_NOT_FOUND);
+    }
     const size_t slash = path.find_last_of(L"\\/");
     path.resize(slash == std::wstring::npos ? 0 : slash + 1);
     path += fileName;
     return LoadFile(path, document);
 }
 
-HRESULT GetModulePath(HMODULE module, std::wstring& path) {
-    // A path that fills the buffer may be cut (and, under some loaders, left unterminated): grow and ask again.
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = ::GetModuleFileNameW(module, buffer.data(), size);
-        if (length == 0) {
-            const DWORD error = ::GetLastError();
-            return HRESULT_FROM_WIN32(error ? error : ERROR_MOD_NOT_FOUND);
-        }
-        if (length < size - 1) {
-            path.assign(buffer.data(), length);
-            return S_OK;
-        }
-        if (size >= 32768) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-        buffer.assign(size * 2, L'\0');
-    }
-}
-
 HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNodeList>& nodes) {
-    nodes.reset();
-    if (!context || !path) return E_INVALIDARG;
-    raii::Bstr query{path};
-    if (!query.get()) return E_OUTOFMEMORY;
-    HRESULT hr = context->selectNodes(query.get(), nodes.put());
+    const HRESULT hr = Query(context, path, &IXMLDOMNode::selectNodes, nodes);
     if (FAILED(hr)) return hr;
-    if (!nodes) return E_UNEXPECTED;
-    return S_OK;
+    return nodes ? S_OK : E_UNEXPECTED;
 }
 
 HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNode>& node) {
-    node.reset();
-    if (!context || !path) return E_INVALIDARG;
-    raii::Bstr query{path};
-    if (!query.get()) return E_OUTOFMEMORY;
-    HRESULT hr = context->selectSingleNode(query.get(), node.put());
+    const HRESULT hr = Query(context, path, &IXMLDOMNode::selectSingleNode, node);
     if (FAILED(hr)) return hr;
     return node ? S_OK : S_FALSE;
 }

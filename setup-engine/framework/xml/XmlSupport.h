@@ -36,9 +36,6 @@ private:
     bool initialized_ = false;
 };
 
-// The full path of a module, however long (the buffer grows until the path fits).
-HRESULT GetModulePath(HMODULE module, std::wstring& path);
-
 // All nodes matching the path (never null on success).
 HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNodeList>& nodes);
 // The first node matching the path: S_OK, or S_FALSE with a null node when none matches.
