@@ -37,7 +37,9 @@ TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
                               std::to_wstring(GetCurrentProcessId());
     std::wstring folder = root;
     while (folder.size() < 300) folder += L"\\a-rather-long-folder-name-0123456789";
-    ASSERT_TRUE(fs::create_directories(folder));
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);  // an earlier run's folder may still be there
+    ASSERT_TRUE(fs::is_directory(folder));
     const std::wstring dll = folder + L"\\Verbisk.dll";
     ASSERT_TRUE(CopyFileW(source.c_str(), dll.c_str(), FALSE));
 
@@ -49,7 +51,6 @@ TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
         EXPECT_EQ(L"\\Verbisk.dll", path.substr(path.size() - 12));
         EXPECT_EQ(path.size(), wcslen(path.c_str()));
     }
-    std::error_code ignored;
     fs::remove_all(root, ignored);
 }
 
