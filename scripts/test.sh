@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 "$root/scripts/check-exports.sh" "$root/build/i686/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
 "$root/scripts/check-exports.sh" "$root/build/x86_64/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
+# The 32-bit stack layout of the interface declarations (the Wine tests run 64-bit and cannot see it).
+"$root/scripts/check-abi.sh" || status=1
 
 prefix=$root/build/x86_64/wineprefix
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
