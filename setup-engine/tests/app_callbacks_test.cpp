@@ -229,14 +229,7 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        manager->script = SetupManagerDouble::Script{};
-        manager->failed = manager->rollback = manager->errorShown = false;
-        manager->SetResult(L"HandleConfiguration", S_OK);
-        for (const wchar_t* m : {L"HandleRelatedMsiPackage", L"SetComponentInstalled", L"GetComponentRequestedState",
-                                 L"SetProgress", L"SetUIState", L"SetComponentAcquire", L"ResolveSource",
-                                 L"CreateAcquireError", L"HandleVerifySetupMessage", L"HandleFilesInUse",
-                                 L"IsRelatedBundle", L"HandleComponentReboot", L"Shutdown"})
-            manager->SetResult(m, S_OK);
+        manager->Reset();
         c.script(*manager.get());
         manager->ClearCalls();
 
