@@ -144,6 +144,17 @@ TEST_F(AppElevation, WatcherFailureEndsTheRun) {
     EXPECT_EQ(Requests(Kind::Detect), 0u);
 }
 
+// The user declined the prompt while the watcher runs, and the cancelled state cannot be shown: the run ends as
+// failed with that result, and the engine's recommendation stands.
+TEST_F(AppElevation, DeclinedPromptWhoseCancelCannotBeShownEndsTheRun) {
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    manager->SetResult(L"SetUIState", E_FAIL);
+    EXPECT_EQ(app->OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, 1602, L"", 0, 0, nullptr, IDNOACTION), IDNOACTION);
+    EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"SetUIState(7,0)", L"HandleError(0x80004005)", L"SetUIState(8,1)"}));
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to handle user canceled while manually elevating, 0x80004005"));
+    EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x80004005"});
+}
+
 TEST_F(AppElevation, FailedStartupDetectEndsTheRun) {
     engine->SetNumeric(L"WixBundleElevated", 1);
     BundleScript script;
