@@ -6,6 +6,7 @@
 
 namespace {
 const wchar_t* S(LPCWSTR s) { return s ? s : L"(null)"; }
+const wchar_t* Flag(bool value) { return value ? L"1" : L"0"; }
 std::wstring NameOf(const std::wstring& call) { return call.substr(0, call.find(L'(')); }
 }  // namespace
 
@@ -48,6 +49,13 @@ std::wstring SetupManagerDouble::LastCall() const {
     return calls_.empty() ? std::wstring() : calls_.back();
 }
 
+void SetupManagerDouble::Reset() {
+    script = Script{};
+    executeStarted = failed = errorShown = rollback = applyCompleted = false;
+    std::lock_guard<std::mutex> guard(mutex_);
+    results_.clear();
+}
+
 void SetupManagerDouble::ClearCalls() {
     std::lock_guard<std::mutex> guard(mutex_);
     calls_.clear();
@@ -72,6 +80,11 @@ HRESULT SetupManagerDouble::Record(const wchar_t* name, const std::wstring& args
     }
     changed_.notify_all();
     return hr;
+}
+
+void SetupManagerDouble::Store(const wchar_t* name, bool& field, bool value) {
+    field = value;
+    Record(name, Flag(value));
 }
 
 HRESULT STDMETHODCALLTYPE SetupManagerDouble::QueryInterface(REFIID riid, void** object) {
@@ -169,7 +182,9 @@ HRESULT SetupManagerDouble::CreateUnexpectedError(HRESULT hr) {
 HRESULT SetupManagerDouble::SetUIState(int state, bool clearCurrentComponent) {
     return Record(L"SetUIState", fmt::Format(L"%d,%d", state, clearCurrentComponent ? 1 : 0));
 }
-HRESULT SetupManagerDouble::SetCurrentComponent(LPCWSTR packageId) { return Record(L"SetCurrentComponent", S(packageId)); }
+HRESULT SetupManagerDouble::SetCurrentComponent(LPCWSTR packageId) {
+    return Record(L"SetCurrentComponent", S(packageId));
+}
 HRESULT SetupManagerDouble::HandleError(HRESULT hr, LPCWSTR text) {
     if (script.handleErrorMarksShown) {
         failed = true;
@@ -177,96 +192,45 @@ HRESULT SetupManagerDouble::HandleError(HRESULT hr, LPCWSTR text) {
     }
     return Record(L"HandleError", text ? fmt::Format(L"0x%lX,%ls", hr, text) : fmt::Format(L"0x%lX", hr));
 }
-BOOTSTRAPPER_ACTION SetupManagerDouble::GetBurnAction() {
-    Record(L"GetBurnAction");
-    return script.burnAction;
-}
+BOOTSTRAPPER_ACTION SetupManagerDouble::GetBurnAction() { return Answer(L"GetBurnAction", script.burnAction); }
 bool SetupManagerDouble::IsImmediateRebootPending() {
-    Record(L"IsImmediateRebootPending");
-    return script.immediateReboot;
+    return Answer(L"IsImmediateRebootPending", script.immediateReboot);
 }
-bool SetupManagerDouble::IsCancelled() {
-    Record(L"IsCancelled");
-    return script.cancelled;
-}
-void SetupManagerDouble::SetExecuteStarted(bool value) {
-    executeStarted = value;
-    Record(L"SetExecuteStarted", value ? L"1" : L"0");
-}
-bool SetupManagerDouble::IsExecuteStarted() {
-    Record(L"IsExecuteStarted");
-    return executeStarted;
-}
-void SetupManagerDouble::SetFailed(bool value) {
-    failed = value;
-    Record(L"SetFailed", value ? L"1" : L"0");
-}
-bool SetupManagerDouble::IsFailed() {
-    Record(L"IsFailed");
-    return failed;
-}
-bool SetupManagerDouble::IsErrorShown() {
-    Record(L"IsErrorShown");
-    return errorShown;
-}
-void SetupManagerDouble::SetRollback(bool value) {
-    rollback = value;
-    Record(L"SetRollback", value ? L"1" : L"0");
-}
-bool SetupManagerDouble::IsRollback() {
-    Record(L"IsRollback");
-    return rollback;
-}
-bool SetupManagerDouble::IsPrereq() {
-    Record(L"IsPrereq");
-    return script.prereq;
-}
+bool SetupManagerDouble::IsCancelled() { return Answer(L"IsCancelled", script.cancelled); }
+void SetupManagerDouble::SetExecuteStarted(bool value) { Store(L"SetExecuteStarted", executeStarted, value); }
+bool SetupManagerDouble::IsExecuteStarted() { return Answer(L"IsExecuteStarted", executeStarted); }
+void SetupManagerDouble::SetFailed(bool value) { Store(L"SetFailed", failed, value); }
+bool SetupManagerDouble::IsFailed() { return Answer(L"IsFailed", failed); }
+bool SetupManagerDouble::IsErrorShown() { return Answer(L"IsErrorShown", errorShown); }
+void SetupManagerDouble::SetRollback(bool value) { Store(L"SetRollback", rollback, value); }
+bool SetupManagerDouble::IsRollback() { return Answer(L"IsRollback", rollback); }
+bool SetupManagerDouble::IsPrereq() { return Answer(L"IsPrereq", script.prereq); }
 bool SetupManagerDouble::ShouldIgnoreLocalNotFound(LPCWSTR id, HRESULT hr) {
     Record(L"ShouldIgnoreLocalNotFound", fmt::Format(L"%ls,0x%lX", S(id), hr));
     return script.ignoreLocalNotFound;
 }
-bool SetupManagerDouble::WasBundleInstalled() {
-    Record(L"WasBundleInstalled");
-    return script.bundleInstalled;
-}
-void SetupManagerDouble::SetApplyCompleted(bool value) {
-    applyCompleted = value;
-    Record(L"SetApplyCompleted", value ? L"1" : L"0");
-}
-bool SetupManagerDouble::IsApplyCompleted() {
-    Record(L"IsApplyCompleted");
-    return applyCompleted;
-}
+bool SetupManagerDouble::WasBundleInstalled() { return Answer(L"WasBundleInstalled", script.bundleInstalled); }
+void SetupManagerDouble::SetApplyCompleted(bool value) { Store(L"SetApplyCompleted", applyCompleted, value); }
+bool SetupManagerDouble::IsApplyCompleted() { return Answer(L"IsApplyCompleted", applyCompleted); }
 void SetupManagerDouble::Reserved44() { Record(L"Reserved44"); }
-HWND SetupManagerDouble::GetWindowHandle() {
-    Record(L"GetWindowHandle");
-    return script.window;
-}
+HWND SetupManagerDouble::GetWindowHandle() { return Answer(L"GetWindowHandle", script.window); }
 HRESULT SetupManagerDouble::Initialize(IBootstrapperEngine*, const BOOTSTRAPPER_COMMAND*, IStandardUI*, IAppInfo*,
                                        IStandardLogging*, bool prerequisiteMode) {
-    return Record(L"Initialize", prerequisiteMode ? L"1" : L"0");
+    return Record(L"Initialize", Flag(prerequisiteMode));
 }
 void SetupManagerDouble::Uninitialize() { Record(L"Uninitialize"); }
-bool SetupManagerDouble::ShouldLaunchExeOnInstall() {
-    Record(L"ShouldLaunchExeOnInstall");
-    return false;
-}
+bool SetupManagerDouble::ShouldLaunchExeOnInstall() { return Answer(L"ShouldLaunchExeOnInstall", false); }
 HRESULT SetupManagerDouble::GetLaunchExeOnInstallInfo(std::wstring* exePath, std::wstring* runOnceName) {
     if (exePath) exePath->clear();
     if (runOnceName) runOnceName->clear();
     return Record(L"GetLaunchExeOnInstallInfo");
 }
-HRESULT SetupManagerDouble::LaunchExeOnInstall(bool runOnce) {
-    return Record(L"LaunchExeOnInstall", runOnce ? L"1" : L"0");
-}
+HRESULT SetupManagerDouble::LaunchExeOnInstall(bool runOnce) { return Record(L"LaunchExeOnInstall", Flag(runOnce)); }
 HRESULT SetupManagerDouble::InitializeComponents() { return Record(L"InitializeComponents"); }
 HRESULT SetupManagerDouble::UpdateRequestedComponents(const ComponentIdSet& ids) {
     return Record(L"UpdateRequestedComponents", fmt::Format(L"%zu", ids.size()));
 }
-bool SetupManagerDouble::AreSetupLanguagesSupported() {
-    Record(L"AreSetupLanguagesSupported");
-    return false;
-}
+bool SetupManagerDouble::AreSetupLanguagesSupported() { return Answer(L"AreSetupLanguagesSupported", false); }
 HRESULT SetupManagerDouble::GetSupportedSetupLanguages(std::wstring*) { return Record(L"GetSupportedSetupLanguages"); }
 HRESULT SetupManagerDouble::SaveSetupLanguages(const LanguageList& languages) {
     return Record(L"SaveSetupLanguages", fmt::Format(L"%zu", languages.size()));
@@ -285,8 +249,7 @@ HRESULT SetupManagerDouble::IsExclusiveSetupLanguageMatch(LPCWSTR componentId, c
 }
 HRESULT SetupManagerDouble::GetDefinedSetupLanguages(LanguageList*) { return Record(L"GetDefinedSetupLanguages"); }
 bool SetupManagerDouble::IsSetupLanguageSelectionEnabled(bool*) {
-    Record(L"IsSetupLanguageSelectionEnabled");
-    return false;
+    return Answer(L"IsSetupLanguageSelectionEnabled", false);
 }
 HRESULT SetupManagerDouble::EnsureEnglishSetupLanguage(LanguageList*) { return Record(L"EnsureEnglishSetupLanguage"); }
 HRESULT SetupManagerDouble::VerifySelectedSetupLanguages(const LanguageList&, const LanguageSet&) {
@@ -301,33 +264,18 @@ HRESULT SetupManagerDouble::VerifyInstallerUILanguage(const std::wstring& langua
 HRESULT SetupManagerDouble::SaveInstallerUILanguage(const std::wstring& language) {
     return Record(L"SaveInstallerUILanguage", language);
 }
-HRESULT SetupManagerDouble::GetSavedInstallerUILanguage(std::wstring*) { return Record(L"GetSavedInstallerUILanguage"); }
+HRESULT SetupManagerDouble::GetSavedInstallerUILanguage(std::wstring*) {
+    return Record(L"GetSavedInstallerUILanguage");
+}
 bool SetupManagerDouble::ShouldDisplayPrimaryLanguageInfo() {
-    Record(L"ShouldDisplayPrimaryLanguageInfo");
-    return false;
+    return Answer(L"ShouldDisplayPrimaryLanguageInfo", false);
 }
-bool SetupManagerDouble::IsNARV2018SelectionOffered() {
-    Record(L"IsNARV2018SelectionOffered");
-    return false;
-}
-bool SetupManagerDouble::IsNARV2018SelectedByDefault() {
-    Record(L"IsNARV2018SelectedByDefault");
-    return false;
-}
-void SetupManagerDouble::StoreNARV2018Selection(bool selected) {
-    Record(L"StoreNARV2018Selection", selected ? L"1" : L"0");
-}
-bool SetupManagerDouble::IsNARV2019SelectionOffered() {
-    Record(L"IsNARV2019SelectionOffered");
-    return false;
-}
-bool SetupManagerDouble::IsNARV2019SelectedByDefault() {
-    Record(L"IsNARV2019SelectedByDefault");
-    return false;
-}
-void SetupManagerDouble::StoreNARV2019Selection(bool selected) {
-    Record(L"StoreNARV2019Selection", selected ? L"1" : L"0");
-}
+bool SetupManagerDouble::IsNARV2018SelectionOffered() { return Answer(L"IsNARV2018SelectionOffered", false); }
+bool SetupManagerDouble::IsNARV2018SelectedByDefault() { return Answer(L"IsNARV2018SelectedByDefault", false); }
+void SetupManagerDouble::StoreNARV2018Selection(bool selected) { Record(L"StoreNARV2018Selection", Flag(selected)); }
+bool SetupManagerDouble::IsNARV2019SelectionOffered() { return Answer(L"IsNARV2019SelectionOffered", false); }
+bool SetupManagerDouble::IsNARV2019SelectedByDefault() { return Answer(L"IsNARV2019SelectedByDefault", false); }
+void SetupManagerDouble::StoreNARV2019Selection(bool selected) { Record(L"StoreNARV2019Selection", Flag(selected)); }
 HRESULT SetupManagerDouble::GetVerifySetupMessage(std::wstring* message) {
     if (message) message->clear();
     return Record(L"GetVerifySetupMessage");

@@ -49,6 +49,8 @@ public:
     bool Called(const std::wstring& call) const;       // a call recorded exactly so, e.g. L"SetUIState(8,1)"
     std::wstring LastCall() const;
     void ClearCalls();
+    // Back to the state of a new double: default script, flags cleared, every slot answering S_OK. Calls stay.
+    void Reset();
     bool WaitForCall(const std::wstring& method, size_t count = 1, DWORD timeoutMs = 60000) const;
 
     // IUnknown
@@ -140,6 +142,14 @@ private:
     SetupManagerDouble() = default;
     // Records "name(args)" and returns the scripted result of the slot.
     HRESULT Record(const wchar_t* name, const std::wstring& args = L"");
+    // A query slot: records the call and answers the value.
+    template <typename T>
+    T Answer(const wchar_t* name, T value) {
+        Record(name);
+        return value;
+    }
+    // A setter slot: stores the flag and records the call.
+    void Store(const wchar_t* name, bool& field, bool value);
 
     LONG refs_ = 1;
     mutable std::mutex mutex_;

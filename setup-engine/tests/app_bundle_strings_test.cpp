@@ -1,13 +1,14 @@
 // Reading string variables and formatting through the engine's two-call protocol; the module information.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "BundleEngineDouble.h"
+#include "ModuleHandle.h"
 #include "SetupErrors.h"
 #include "process/AppInfo.h"
-#include "ModuleHandle.h"
-#include "process/ModulePath.h"
-#include <filesystem>
 #include "process/BundleStrings.h"
+#include "process/ModulePath.h"
 
 namespace {
 

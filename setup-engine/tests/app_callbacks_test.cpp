@@ -105,6 +105,11 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
              return a.OnCacheAcquireBegin(L"Container", L"pay", BOOTSTRAPPER_CACHE_OPERATION_EXTRACT, L"c");
          },
          IDNOACTION, {L"SetComponentAcquire(Container,2,c)"}, {L"HandleError(0x8A280A09)"}},
+        {"cache acquire begin without an id", NoScript,
+         [](StandardSetupApp& a) {
+             return a.OnCacheAcquireBegin(nullptr, L"pay", BOOTSTRAPPER_CACHE_OPERATION_COPY, L"c");
+         },
+         IDNOACTION, {}, {L"SetComponentAcquire((null),0,c)"}},
         {"cache acquire begin fails", [](SetupManagerDouble& m) { m.SetResult(L"SetComponentAcquire", E_FAIL); },
          [](StandardSetupApp& a) {
              return a.OnCacheAcquireBegin(L"P", L"pay", BOOTSTRAPPER_CACHE_OPERATION_COPY, L"c");
@@ -128,6 +133,9 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
         {"acquire failed, engine retries", NoScript,
          [](StandardSetupApp& a) { return a.OnCacheAcquireComplete(L"P", L"pay", E_FAIL, IDRETRY); }, IDRETRY, {},
          {L"CreateAcquireError(P,0x80004005)"}},
+        {"acquire failed for a container", [](SetupManagerDouble& m) { m.SetResult(L"CreateAcquireError", kNotAComponent); },
+         [](StandardSetupApp& a) { return a.OnCacheAcquireComplete(L"Container", L"pay", E_FAIL, IDNOACTION); },
+         IDNOACTION, {L"CreateAcquireError(Container,0x80004005)"}, {L"HandleError(0x8A280A09)"}},
         {"acquire error cannot be made", [](SetupManagerDouble& m) { m.SetResult(L"CreateAcquireError", E_OUTOFMEMORY); },
          [](StandardSetupApp& a) { return a.OnCacheAcquireComplete(L"P", L"pay", E_FAIL, IDNOACTION); }, IDNOACTION,
          {L"HandleError(0x8007000E)"}, {}},
@@ -151,6 +159,9 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
          IDNOACTION, {L"SetCurrentComponent(P)", L"SetExecuteStarted(1)"}, {L"SetUIState(5,1)"}},
         {"first rollback package", NoScript, [](StandardSetupApp& a) { return a.OnExecutePackageBegin(L"P", FALSE); },
          IDNOACTION, {L"SetUIState(5,1)", L"SetRollback(1)", L"SetCurrentComponent(P)", L"SetExecuteStarted(1)"}, {}},
+        {"first rollback package, state fails", [](SetupManagerDouble& m) { m.SetResult(L"SetUIState", E_FAIL); },
+         [](StandardSetupApp& a) { return a.OnExecutePackageBegin(L"P", FALSE); }, IDERROR, {L"SetUIState(5,1)"},
+         {L"SetRollback(1)", L"SetCurrentComponent(P)", L"HandleError(0x80004005)"}},
         {"later rollback package", [](SetupManagerDouble& m) { m.rollback = m.failed = true; },
          [](StandardSetupApp& a) { return a.OnExecutePackageBegin(L"P", FALSE); }, IDNOACTION,
          {L"SetCurrentComponent(P)"}, {L"SetUIState(5,1)"}},
@@ -190,6 +201,12 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
              return a.OnExecutePackageComplete(L"P", E_FAIL, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
          },
          IDNOACTION, {L"SetFailed(1)", L"CreateExecuteError(P,0x80004005)", L"GetBurnAction()", L"IsRelatedBundle(P)"}, {}},
+        {"execute error cannot be made", [](SetupManagerDouble& m) { m.SetResult(L"CreateExecuteError", E_OUTOFMEMORY); },
+         [](StandardSetupApp& a) {
+             return a.OnExecutePackageComplete(L"P", E_FAIL, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
+         },
+         IDNOACTION, {L"SetFailed(1)", L"CreateExecuteError(P,0x80004005)", L"HandleError(0x8007000E)"},
+         {L"GetBurnAction()", L"IsRelatedBundle(P)"}},
         {"package failed during uninstall",
          [](SetupManagerDouble& m) { m.script.burnAction = BOOTSTRAPPER_ACTION_UNINSTALL; },
          [](StandardSetupApp& a) {
@@ -229,14 +246,7 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        manager->script = SetupManagerDouble::Script{};
-        manager->failed = manager->rollback = manager->errorShown = false;
-        manager->SetResult(L"HandleConfiguration", S_OK);
-        for (const wchar_t* m : {L"HandleRelatedMsiPackage", L"SetComponentInstalled", L"GetComponentRequestedState",
-                                 L"SetProgress", L"SetUIState", L"SetComponentAcquire", L"ResolveSource",
-                                 L"CreateAcquireError", L"HandleVerifySetupMessage", L"HandleFilesInUse",
-                                 L"IsRelatedBundle", L"HandleComponentReboot", L"Shutdown"})
-            manager->SetResult(m, S_OK);
+        manager->Reset();
         c.script(*manager.get());
         manager->ClearCalls();
 
@@ -263,6 +273,16 @@ TEST_F(AppCallbacks, FirstDetectedPackageUpdatesTheBundleVariablesOnce) {
 
     manager->failed = true;
     EXPECT_EQ(app->OnDetectPackageBegin(L"C"), IDERROR);
+}
+
+TEST_F(AppCallbacks, FailedVariableUpdateAtTheFirstPackageIsShownAndNotRetried) {
+    manager->SetResult(L"UpdateBurnVariables", E_FAIL);
+    EXPECT_EQ(app->OnDetectPackageBegin(L"A"), IDERROR);
+    EXPECT_TRUE(manager->Called(L"HandleError(0x80004005)"));
+
+    manager->Reset();
+    EXPECT_EQ(app->OnDetectPackageBegin(L"B"), IDNOACTION);
+    EXPECT_EQ(manager->Count(L"UpdateBurnVariables"), 1u);
 }
 
 TEST_F(AppCallbacks, RelatedBundleFailureNamesTheBundleAndItsWholeVersion) {

@@ -27,28 +27,36 @@ size_t EntryOf(F member) {
 
 }  // namespace
 
-TEST(InterfaceSlots, BundleEngineInterfacesMatchTheEngineTable) {
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnStartup), 3u);
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnDetectComplete), 18u);
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnPlanComplete), 26u);
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnError), 31u);
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnExecuteFilesInUse), 49u);
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnApplyComplete), 54u);
-    EXPECT_EQ(EntryOf(&IBootstrapperApplication::OnLaunchApprovedExeComplete), 56u);
-    EXPECT_EQ(EntryOf(&IBootstrapperEngine::GetVariableString), 5u);
-    EXPECT_EQ(EntryOf(&IBootstrapperEngine::Log), 10u);
-    EXPECT_EQ(EntryOf(&IBootstrapperEngine::SetVariableString), 17u);
-    EXPECT_EQ(EntryOf(&IBootstrapperEngine::Detect), 20u);
-    EXPECT_EQ(EntryOf(&IBootstrapperEngine::Quit), 24u);
-    EXPECT_EQ(EntryOf(&IBootstrapperEngine::LaunchApprovedExe), 25u);
-}
-
-TEST(InterfaceSlots, OwnSmallInterfaces) {
-    EXPECT_EQ(EntryOf(&IStandardLogging::LogInfo), 3u);
-    EXPECT_EQ(EntryOf(&IStandardLogging::LogHRMessage), 6u);
-    EXPECT_EQ(EntryOf(&IActionCallback::ActionComplete), 3u);
-    EXPECT_EQ(EntryOf(&IAppInfo::GetModule), 3u);
-    EXPECT_EQ(EntryOf(&IAppInfo::GetModuleFolder), 4u);
+// The bundle engine's two interfaces (sampled along their tables) and our own small ones.
+TEST(InterfaceSlots, FixedInterfacesMatchTheirTables) {
+    const struct {
+        const char* name;
+        size_t entry;
+        size_t slot;
+    } cases[] = {
+        {"OnStartup", EntryOf(&IBootstrapperApplication::OnStartup), 3},
+        {"OnDetectComplete", EntryOf(&IBootstrapperApplication::OnDetectComplete), 18},
+        {"OnPlanComplete", EntryOf(&IBootstrapperApplication::OnPlanComplete), 26},
+        {"OnError", EntryOf(&IBootstrapperApplication::OnError), 31},
+        {"OnExecuteFilesInUse", EntryOf(&IBootstrapperApplication::OnExecuteFilesInUse), 49},
+        {"OnApplyComplete", EntryOf(&IBootstrapperApplication::OnApplyComplete), 54},
+        {"OnLaunchApprovedExeComplete", EntryOf(&IBootstrapperApplication::OnLaunchApprovedExeComplete), 56},
+        {"GetVariableString", EntryOf(&IBootstrapperEngine::GetVariableString), 5},
+        {"Log", EntryOf(&IBootstrapperEngine::Log), 10},
+        {"SetVariableString", EntryOf(&IBootstrapperEngine::SetVariableString), 17},
+        {"Detect", EntryOf(&IBootstrapperEngine::Detect), 20},
+        {"Quit", EntryOf(&IBootstrapperEngine::Quit), 24},
+        {"LaunchApprovedExe", EntryOf(&IBootstrapperEngine::LaunchApprovedExe), 25},
+        {"LogInfo", EntryOf(&IStandardLogging::LogInfo), 3},
+        {"LogHRMessage", EntryOf(&IStandardLogging::LogHRMessage), 6},
+        {"ActionComplete", EntryOf(&IActionCallback::ActionComplete), 3},
+        {"GetModule", EntryOf(&IAppInfo::GetModule), 3},
+        {"GetModuleFolder", EntryOf(&IAppInfo::GetModuleFolder), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.entry, c.slot);
+    }
 }
 
 // Slots 3..45 sit at their logical index; the virtual destructor (logical 46) takes two entries under g++, so

@@ -26,13 +26,6 @@ void NoScript(SetupManagerDouble&, BundleEngineDouble&) {}
 
 class AppPhases : public AppFixture {
 protected:
-    void Reset() {
-        manager->script = SetupManagerDouble::Script{};
-        manager->failed = manager->errorShown = manager->executeStarted = manager->applyCompleted = false;
-        for (const wchar_t* m : {L"StartSetup", L"HandleSetupLanguages", L"SetUIState"}) manager->SetResult(m, S_OK);
-        engine->SetScript(BundleScript{});
-    }
-
     // Runs each case on a fresh application (the flags of one run must not leak into the next case).
     void RunCases(const std::vector<PhaseCase>& cases, const std::function<void(StandardSetupApp&, HRESULT)>& call) {
         for (const auto& c : cases) {

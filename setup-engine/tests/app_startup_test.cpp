@@ -144,6 +144,17 @@ TEST_F(AppElevation, WatcherFailureEndsTheRun) {
     EXPECT_EQ(Requests(Kind::Detect), 0u);
 }
 
+// The user declined the prompt while the watcher runs, and the cancelled state cannot be shown: the run ends as
+// failed with that result, and the engine's recommendation stands.
+TEST_F(AppElevation, DeclinedPromptWhoseCancelCannotBeShownEndsTheRun) {
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    manager->SetResult(L"SetUIState", E_FAIL);
+    EXPECT_EQ(app->OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, 1602, L"", 0, 0, nullptr, IDNOACTION), IDNOACTION);
+    EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"SetUIState(7,0)", L"HandleError(0x80004005)", L"SetUIState(8,1)"}));
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to handle user canceled while manually elevating, 0x80004005"));
+    EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x80004005"});
+}
+
 TEST_F(AppElevation, FailedStartupDetectEndsTheRun) {
     engine->SetNumeric(L"WixBundleElevated", 1);
     BundleScript script;
@@ -153,49 +164,45 @@ TEST_F(AppElevation, FailedStartupDetectEndsTheRun) {
     EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x80004005"});
 }
 
-// The engine plays the run: the user declines the elevation prompt.
-TEST(AppElevationRun, UserDecliningElevationCancelsTheRun) {
-    auto engine = BundleEngineDouble::Create();
-    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
-    logging->Initialize(engine.get());
-    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
+// The engine plays a whole run against a fresh application, which only the engine holds once started.
+class AppElevationRun : public ::testing::Test {
+protected:
+    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    raii::ComPtr<SetupManagerDouble> manager = SetupManagerDouble::Create();
+
+    void Run(const BundleScript& script) {
+        auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+        logging->Initialize(engine.get());
+        engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
+        engine->SetScript(script);
+        {
+            auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+            ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
+            ASSERT_EQ(engine->Start(app.get()), S_OK);
+        }
+        ASSERT_TRUE(engine->WaitForShutdown()) << engine->ViolationText();
+        EXPECT_EQ(engine->ViolationText(), L"");
+    }
+};
+
+// The user declines the elevation prompt.
+TEST_F(AppElevationRun, UserDecliningElevationCancelsTheRun) {
     BundleScript script;
     script.elevation = ElevationOutcome::Declined;
-    engine->SetScript(script);
-    auto manager = SetupManagerDouble::Create();
-    {
-        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
-        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
-        ASSERT_EQ(engine->Start(app.get()), S_OK);
-    }
-    ASSERT_TRUE(engine->WaitForShutdown()) << engine->ViolationText();
-    EXPECT_EQ(engine->ViolationText(), L"");
-    const auto result = engine->Result();
-    EXPECT_EQ(result.exitCode.value_or(0), 0x80070642u);
+    ASSERT_NO_FATAL_FAILURE(Run(script));
+    EXPECT_EQ(engine->Result().exitCode.value_or(0), 0x80070642u);
     EXPECT_TRUE(manager->Called(L"SetUIState(7,0)"));
     EXPECT_EQ(engine->RequestCount(Kind::Detect), 0u);
     EXPECT_TRUE(engine->LogContains(L"SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642"));
 }
 
-// The engine plays the run: elevation succeeds, the watcher reports, and the bundle runs to the end.
-TEST(AppElevationRun, ElevatedRunGoesFromDetectToQuit) {
-    auto engine = BundleEngineDouble::Create();
-    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
-    logging->Initialize(engine.get());
-    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
+// Elevation succeeds, the watcher reports, and the bundle runs to the end.
+TEST_F(AppElevationRun, ElevatedRunGoesFromDetectToQuit) {
     BundleScript script;
     script.packages.push_back(ScriptedPackage{});
     script.packages.back().id = L"Main";
-    engine->SetScript(script);
-    auto manager = SetupManagerDouble::Create();
     manager->script.setRequestState = true;
-    {
-        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
-        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
-        ASSERT_EQ(engine->Start(app.get()), S_OK);
-    }
-    ASSERT_TRUE(engine->WaitForShutdown()) << engine->ViolationText();
-    EXPECT_EQ(engine->ViolationText(), L"");
+    ASSERT_NO_FATAL_FAILURE(Run(script));
     const auto result = engine->Result();
     EXPECT_EQ(result.exitCode.value_or(1), 0u);
     EXPECT_EQ(result.executed, std::vector<std::wstring>{L"Main"});

@@ -5,7 +5,7 @@
 
 #include "BundleEngineDouble.h"
 #include "IStandardLogging.h"
-#include "UIRecorder.h"
+#include "ManagedUIDouble.h"
 #include "bundle/BootstrapperApplication.h"
 
 namespace {
@@ -33,7 +33,7 @@ protected:
     CreateLogging createLogging = nullptr;
     CreateSetupApp createSetupApp = nullptr;
     raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
-    UIRecorder ui;
+    raii::ComPtr<ManagedUIDouble> ui = ManagedUIDouble::Create();
     BOOTSTRAPPER_COMMAND command{};
 
     void SetUp() override {
@@ -86,21 +86,22 @@ TEST_F(CorvaneExports, CreateLoggingHandsOutOneReferenceOverTheEngine) {
 TEST_F(CorvaneExports, CreateSetupAppRejectsNullArguments) {
     auto logging = NewLogging();
     IBootstrapperApplication* app = nullptr;
-    EXPECT_EQ(createSetupApp(nullptr, &command, logging.get(), &ui, &app), E_INVALIDARG);
-    EXPECT_EQ(createSetupApp(engine.get(), nullptr, logging.get(), &ui, &app), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(nullptr, &command, logging.get(), ui.get(), &app), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(engine.get(), nullptr, logging.get(), ui.get(), &app), E_INVALIDARG);
     EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), nullptr, &app), E_INVALIDARG);
-    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), &ui, nullptr), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), ui.get(), nullptr), E_INVALIDARG);
     EXPECT_EQ(app, nullptr);
 }
 
 TEST_F(CorvaneExports, NullLoggingFailsWithoutALineAndLeavesNothingBehind) {
     const ULONG engineRefs = RefsOf(engine.get());
+    const ULONG uiRefs = RefsOf(ui.get());
     IBootstrapperApplication* app = nullptr;
-    EXPECT_EQ(createSetupApp(engine.get(), &command, nullptr, &ui, &app), E_INVALIDARG);
+    EXPECT_EQ(createSetupApp(engine.get(), &command, nullptr, ui.get(), &app), E_INVALIDARG);
     EXPECT_EQ(app, nullptr);
     EXPECT_TRUE(engine->LogLines().empty());
     EXPECT_EQ(RefsOf(engine.get()), engineRefs);
-    EXPECT_EQ(ui.References(), 0);
+    EXPECT_EQ(RefsOf(ui.get()), uiRefs);
 }
 
 TEST_F(CorvaneExports, FailedApplicationInitializeIsLoggedAndLeavesNothingBehind) {
@@ -108,14 +109,15 @@ TEST_F(CorvaneExports, FailedApplicationInitializeIsLoggedAndLeavesNothingBehind
     auto logging = NewLogging();
     const ULONG engineRefs = RefsOf(engine.get());
     const ULONG loggingRefs = RefsOf(logging.get());
+    const ULONG uiRefs = RefsOf(ui.get());
     IBootstrapperApplication* app = nullptr;
-    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), &ui, &app), static_cast<HRESULT>(0x80070490));
+    EXPECT_EQ(createSetupApp(engine.get(), &command, logging.get(), ui.get(), &app), static_cast<HRESULT>(0x80070490));
     EXPECT_EQ(app, nullptr);
     EXPECT_TRUE(engine->LogContains(L"SetupApp: HRESULT, 0x80070490"));
     // Neither the application (held by its elevation manager) nor the setup manager survived.
     EXPECT_EQ(RefsOf(engine.get()), engineRefs);
     EXPECT_EQ(RefsOf(logging.get()), loggingRefs);
-    EXPECT_EQ(ui.References(), 0);
+    EXPECT_EQ(RefsOf(ui.get()), uiRefs);
 }
 
 // The whole bundle through the real library: the engine plays detect, plan, apply and shut-down.
@@ -126,19 +128,20 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
         BOOTSTRAPPER_PACKAGE_STATE detected;
         BOOTSTRAPPER_REQUEST_STATE requested;
         std::vector<std::wstring> executed;
-        std::vector<std::wstring> ui;  // calls the user interface must have seen
+        std::vector<std::wstring> ui;  // calls the user interface must have seen, in this order
     };
+    const wchar_t* const planning = L"OnStateChange(2, clear=true)";
+    const wchar_t* const acquiring = L"OnStateChange(3, clear=true)";
+    const wchar_t* const applying = L"OnStateChange(4, clear=true)";
+    const wchar_t* const complete = L"OnStateChange(6, clear=true)";
     const Case cases[] = {
         {"install", BOOTSTRAPPER_ACTION_INSTALL, BOOTSTRAPPER_PACKAGE_STATE_ABSENT, BOOTSTRAPPER_REQUEST_STATE_PRESENT,
-         {L"First", L"Second"},
-         {L"OnStateChange(2,1)", L"OnStateChange(3,1)", L"OnStateChange(4,1)", L"OnCurrentComponentChange(Second)",
-          L"OnStateChange(6,1)"}},
+         {L"First", L"Second"}, {planning, acquiring, applying, L"OnCurrentComponentChange(Second)", complete}},
         {"repair", BOOTSTRAPPER_ACTION_REPAIR, BOOTSTRAPPER_PACKAGE_STATE_PRESENT, BOOTSTRAPPER_REQUEST_STATE_REPAIR,
-         {L"First", L"Second"},
-         {L"OnStateChange(2,1)", L"OnStateChange(4,1)", L"OnCurrentComponentChange(Second)", L"OnStateChange(6,1)"}},
+         {L"First", L"Second"}, {planning, applying, L"OnCurrentComponentChange(Second)", complete}},
         {"uninstall", BOOTSTRAPPER_ACTION_UNINSTALL, BOOTSTRAPPER_PACKAGE_STATE_PRESENT,
          BOOTSTRAPPER_REQUEST_STATE_ABSENT, {L"Second", L"First"},
-         {L"OnStateChange(2,1)", L"OnStateChange(4,1)", L"OnCurrentComponentChange(First)", L"OnStateChange(6,1)"}},
+         {planning, applying, L"OnCurrentComponentChange(First)", complete}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,14 +156,15 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
             script.packages.back().state = c.detected;
         }
         runEngine->SetScript(script);
-        UIRecorder runUi;
+        auto runUi = ManagedUIDouble::Create();
+        const ULONG uiRefs = RefsOf(runUi.get());
         const ULONG engineRefs = RefsOf(runEngine.get());
         command.action = c.action;
 
         raii::ComPtr<IStandardLogging> logging;
         ASSERT_EQ(createLogging(runEngine.get(), logging.put()), S_OK);
         IBootstrapperApplication* app = nullptr;
-        ASSERT_EQ(createSetupApp(runEngine.get(), &command, logging.get(), &runUi, &app), S_OK);
+        ASSERT_EQ(createSetupApp(runEngine.get(), &command, logging.get(), runUi.get(), &app), S_OK);
         ASSERT_NE(app, nullptr);
         EXPECT_EQ(runEngine->String(L"OriginalSourceFolderNoTrailingBackslash").value_or(L""), L"C:\\Bundle");
         ASSERT_EQ(runEngine->Start(app), S_OK);
@@ -172,7 +176,8 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
         ASSERT_EQ(result.planned.size(), 2u);
         for (const auto& p : result.planned) EXPECT_EQ(p.requested, c.requested);
         EXPECT_EQ(result.executed, c.executed);
-        const auto calls = runUi.Calls();
+        std::vector<std::wstring> calls;
+        for (const auto& call : runUi->Calls()) calls.push_back(call.name + L"(" + call.args + L")");
         auto at = calls.begin();
         for (const auto& expected : c.ui) {
             at = std::find(at, calls.end(), expected);
@@ -184,6 +189,6 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
         EXPECT_EQ(app->Release(), 0u);
         logging.reset();
         EXPECT_EQ(RefsOf(runEngine.get()), engineRefs);
-        EXPECT_EQ(runUi.References(), 0);
+        EXPECT_EQ(RefsOf(runUi.get()), uiRefs);
     }
 }

@@ -87,24 +87,30 @@ bool StandardSetupApp::Guard(HRESULT code, Needs needs, bool argumentsPresent) {
     return ok;
 }
 
+void StandardSetupApp::ShowError(HRESULT hr) {
+    const HRESULT hrHandle = setupManager_->HandleError(hr, nullptr);
+    if (FAILED(hrHandle)) log_.Tolerated(hrHandle, L"Failed to handle error. HRError: 0x%lX", hr);
+}
+
 int StandardSetupApp::ErrorPath(HRESULT hr) {
-    if (setupManager_) {
-        const HRESULT hrHandle = setupManager_->HandleError(hr, nullptr);
-        if (FAILED(hrHandle)) log_.Tolerated(hrHandle, L"Failed to handle error. HRError: 0x%lX", hr);
-    }
+    if (setupManager_) ShowError(hr);
     return IDERROR;
 }
 
 void StandardSetupApp::PhaseError(HRESULT hr, bool report) {
     if (setupManager_) {
-        if (report) {
-            const HRESULT hrHandle = setupManager_->HandleError(hr, nullptr);
-            if (FAILED(hrHandle)) log_.Tolerated(hrHandle, L"Failed to handle error. HRError: 0x%lX", hr);
-        }
+        if (report) ShowError(hr);
         if (FAILED(setupManager_->SetUIState(UI_STATE_FAILED, true)))
             log_.Tolerated(hr, L"Failed to change ui state on phase complete error. Ignoring error and continuing.");
     }
     Quit(static_cast<DWORD>(hr));
+}
+
+bool StandardSetupApp::PhaseStep(HRESULT hr, const wchar_t* failedLine) {
+    if (SUCCEEDED(hr)) return true;
+    log_.Tolerated(hr, L"%ls", failedLine);
+    PhaseError(hr, true);
+    return false;
 }
 
 HRESULT StandardSetupApp::UserCancel(HRESULT hr) {
@@ -113,6 +119,15 @@ HRESULT StandardSetupApp::UserCancel(HRESULT hr) {
     const HRESULT hrState = setupManager_->SetUIState(UI_STATE_CANCELLED, false);
     if (FAILED(hrState)) log_.Tolerated(hrState, L"Failed to change UI State to cancelled on User Cancel.");
     return hrState;
+}
+
+void StandardSetupApp::CancelRun() {
+    const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
+    if (SUCCEEDED(hr)) {
+        Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
+    } else {
+        PhaseError(hr, true);
+    }
 }
 
 bool StandardSetupApp::ShouldReport() { return setupManager_ ? !setupManager_->IsErrorShown() : true; }
@@ -291,12 +306,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
             Quit(0);
             return;
         }
-        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
-        if (SUCCEEDED(hr)) {
-            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
-        } else {
-            PhaseError(hr, true);
-        }
+        CancelRun();
         return;
     }
     if (FAILED(hrStatus)) {
@@ -321,24 +331,12 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
         return;
     }
 
-    hr = setupManager_->HandleSetupLanguages();
-    if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to handle setup languages on detection complete");
-        PhaseError(hr, true);
+    // In this order; the first failure ends the run.
+    if (!PhaseStep(setupManager_->HandleSetupLanguages(),
+                   L"Failed to handle setup languages on detection complete") ||
+        !PhaseStep(setupManager_->HandleInstallerUILanguage(), L"Failed to handle UI Language after detect.") ||
+        !PhaseStep(setupManager_->SetUIState(UI_STATE_PLANNING, true), L"Failed to change ui state to Planning"))
         return;
-    }
-    hr = setupManager_->HandleInstallerUILanguage();
-    if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to handle UI Language after detect.");
-        PhaseError(hr, true);
-        return;
-    }
-    hr = setupManager_->SetUIState(UI_STATE_PLANNING, true);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to change ui state to Planning");
-        PhaseError(hr, true);
-        return;
-    }
 
     const BOOTSTRAPPER_ACTION action = setupManager_->GetBurnAction();
     if (action == BOOTSTRAPPER_ACTION_UNKNOWN) {
@@ -392,12 +390,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnPlanComplete(HRESULT hrStatus) {
         return;
     }
     if (hrStatus == E_INSTALL_USEREXIT) {
-        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
-        if (SUCCEEDED(hr)) {
-            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
-        } else {
-            PhaseError(hr, true);
-        }
+        CancelRun();
         return;
     }
     if (FAILED(hrStatus)) {
@@ -638,12 +631,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnApplyComplete(HRESULT hrStatus, BOOTST
         return IDNOACTION;
     }
     if (hrStatus == E_INSTALL_USEREXIT) {
-        const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
-        if (SUCCEEDED(hr)) {
-            Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
-        } else {
-            PhaseError(hr, true);
-        }
+        CancelRun();
         return IDNOACTION;
     }
     if (FAILED(hrStatus)) {

@@ -103,11 +103,18 @@ private:
     // The guard of every overridden callback: initialized, a setup manager, what `needs` adds and the
     // callback's own pointer arguments. Logs the guard line with `code` when it fails.
     bool Guard(HRESULT code, Needs needs, bool argumentsPresent = true);
-    // Shows hr to the user when a setup manager is held; a failure of that is only logged. Returns IDERROR.
+    // Shows hr to the user through the setup manager (which must be held); a failure of that is only logged.
+    void ShowError(HRESULT hr);
+    // Shows hr to the user when a setup manager is held. Returns IDERROR.
     int ErrorPath(HRESULT hr);
     // Ends the run after a failed phase; calls only what is held.
     void PhaseError(HRESULT hr, bool report);
+    // A step of a phase: a failure is logged with its line and ends the run. True when the step succeeded.
+    bool PhaseStep(HRESULT hr, const wchar_t* failedLine);
     HRESULT UserCancel(HRESULT hr);
+    // The user ended the run: shows the cancelled state and quits with the cancel code, or ends the run as failed
+    // when the state cannot be shown.
+    void CancelRun();
     bool ShouldReport();  // not IsErrorShown
     void Quit(DWORD exitCode);
     int RecommendationUnlessDefault(int recommendation);

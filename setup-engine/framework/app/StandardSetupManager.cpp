@@ -77,6 +77,7 @@ void StandardSetupManager::Uninitialize() {
     rollback_ = false;
     bundleInstalled_ = false;
     appInfo_.reset();
+    engine_.reset();
     ui_.reset();
 }
 
