@@ -20,31 +20,6 @@ const wchar_t* LevelName(BOOTSTRAPPER_LOG_LEVEL level) {
     return L"?";
 }
 
-// "1.2.3.4" (fewer fields allowed) into the packed form; false when it is no version.
-bool ParseVersion(const std::wstring& text, DWORD64* value) {
-    DWORD64 packed = 0;
-    int fields = 0;
-    size_t i = 0;
-    if (!text.empty() && (text[0] == L'v' || text[0] == L'V')) i = 1;
-    while (fields < 4) {
-        if (i >= text.size() || !iswdigit(text[i])) return false;
-        unsigned long part = 0;
-        while (i < text.size() && iswdigit(text[i])) {
-            part = part * 10 + (text[i] - L'0');
-            if (part > 0xFFFF) return false;
-            ++i;
-        }
-        packed |= static_cast<DWORD64>(part) << (48 - 16 * fields);
-        ++fields;
-        if (i == text.size()) break;
-        if (text[i] != L'.') return false;
-        ++i;
-    }
-    if (i != text.size()) return false;
-    *value = packed;
-    return true;
-}
-
 bool ParseNumber(const std::wstring& text, LONGLONG* value) {
     if (text.empty()) return false;
     wchar_t* end = nullptr;
@@ -95,7 +70,7 @@ raii::ComPtr<BundleEngineDouble> BundleEngineDouble::Create() {
 }
 
 BundleEngineDouble::BundleEngineDouble() {
-    // Burn always defines these; the script may override them.
+    // The bundle engine always defines these; the script may override them.
     variables_[L"WixBundleElevated"] = Variable{Variable::Type::Numeric, 0, {}, 0};
 }
 

@@ -1,5 +1,6 @@
 #include "BundleScript.h"
 #include "common/Format.h"
+#include <cwctype>
 
 namespace {
 
@@ -103,4 +104,28 @@ std::wstring VersionText(DWORD64 v) {
     return fmt::Format(L"%u.%u.%u.%u", static_cast<unsigned>((v >> 48) & 0xFFFF),
                        static_cast<unsigned>((v >> 32) & 0xFFFF), static_cast<unsigned>((v >> 16) & 0xFFFF),
                        static_cast<unsigned>(v & 0xFFFF));
+}
+
+bool ParseVersion(const std::wstring& text, DWORD64* value) {
+    DWORD64 packed = 0;
+    int fields = 0;
+    size_t i = 0;
+    if (!text.empty() && (text[0] == L'v' || text[0] == L'V')) i = 1;
+    while (fields < 4) {
+        if (i >= text.size() || !iswdigit(text[i])) return false;
+        unsigned long part = 0;
+        while (i < text.size() && iswdigit(text[i])) {
+            part = part * 10 + (text[i] - L'0');
+            if (part > 0xFFFF) return false;
+            ++i;
+        }
+        packed |= static_cast<DWORD64>(part) << (48 - 16 * fields);
+        ++fields;
+        if (i == text.size()) break;
+        if (text[i] != L'.') return false;
+        ++i;
+    }
+    if (i != text.size()) return false;
+    *value = packed;
+    return true;
 }

@@ -93,8 +93,10 @@ const wchar_t* NameOf(T value) {
     return L"?";
 }
 
-// "1.2.3.4" from the packed version (four 16-bit fields, major first).
+// "1.2.3.4" from the packed version (four 16-bit fields, major first), and back: "v1.2" and fewer fields are
+// read too; false when the text is no version.
 std::wstring VersionText(DWORD64 version);
+bool ParseVersion(const std::wstring& text, DWORD64* version);
 
 // The name of an answer code ("IDCANCEL"); "(other)" for a code the engine does not know.
 const wchar_t* AnswerName(int answer);

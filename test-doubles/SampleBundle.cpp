@@ -36,20 +36,6 @@ bool ParseHresult(const std::wstring& v, HRESULT* out) {
     return true;
 }
 
-// "a.b.c.d" (fewer fields allowed) into four 16-bit fields, major first.
-bool ParseVersion(const std::wstring& v, DWORD64* out) {
-    DWORD64 packed = 0;
-    const auto parts = SplitList(v, L'.');
-    if (parts.empty() || parts.size() > 4) return false;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        long long n = 0;
-        if (!ParseNumber(parts[i], &n) || n < 0 || n > 0xFFFF) return false;
-        packed |= static_cast<DWORD64>(n) << (48 - 16 * i);
-    }
-    *out = packed;
-    return true;
-}
-
 template <typename T>
 bool ParseName(const std::wstring& v, std::span<const EnumName<T>> names, T* out) {
     for (const auto& n : names)
