@@ -1,7 +1,6 @@
 #include "BundleEngineDouble.h"
 #include "common/Format.h"
 #include <chrono>
-#include <cstdio>
 #include <cwchar>
 
 namespace {
@@ -19,37 +18,6 @@ const wchar_t* LevelName(BOOTSTRAPPER_LOG_LEVEL level) {
     case BOOTSTRAPPER_LOG_LEVEL_ERROR: return L"error";
     }
     return L"?";
-}
-
-std::wstring VersionText(DWORD64 v) {
-    return fmt::Format(L"%u.%u.%u.%u", static_cast<unsigned>((v >> 48) & 0xFFFF),
-                       static_cast<unsigned>((v >> 32) & 0xFFFF), static_cast<unsigned>((v >> 16) & 0xFFFF),
-                       static_cast<unsigned>(v & 0xFFFF));
-}
-
-// "1.2.3.4" (fewer fields allowed) into the packed form; false when it is no version.
-bool ParseVersion(const std::wstring& text, DWORD64* value) {
-    DWORD64 packed = 0;
-    int fields = 0;
-    size_t i = 0;
-    if (!text.empty() && (text[0] == L'v' || text[0] == L'V')) i = 1;
-    while (fields < 4) {
-        if (i >= text.size() || !iswdigit(text[i])) return false;
-        unsigned long part = 0;
-        while (i < text.size() && iswdigit(text[i])) {
-            part = part * 10 + (text[i] - L'0');
-            if (part > 0xFFFF) return false;
-            ++i;
-        }
-        packed |= static_cast<DWORD64>(part) << (48 - 16 * fields);
-        ++fields;
-        if (i == text.size()) break;
-        if (text[i] != L'.') return false;
-        ++i;
-    }
-    if (i != text.size()) return false;
-    *value = packed;
-    return true;
 }
 
 bool ParseNumber(const std::wstring& text, LONGLONG* value) {
@@ -73,6 +41,17 @@ HRESULT CopyOut(const std::wstring& value, LPWSTR out, DWORD* count) {
     return S_OK;
 }
 
+// What the engine's log says of a request, after "<Kind> requested".
+std::wstring RequestDetail(BundleEngineDouble::RequestKind kind, DWORD value) {
+    switch (kind) {
+    case BundleEngineDouble::RequestKind::Plan:
+        return fmt::Format(L": %ls", NameOf(static_cast<BOOTSTRAPPER_ACTION>(value)));
+    case BundleEngineDouble::RequestKind::Quit:
+        return fmt::Format(L": exit code 0x%08lX", static_cast<unsigned long>(value));
+    default: return {};
+    }
+}
+
 }  // namespace
 
 const wchar_t* RequestKindName(BundleEngineDouble::RequestKind kind) {
@@ -91,7 +70,7 @@ raii::ComPtr<BundleEngineDouble> BundleEngineDouble::Create() {
 }
 
 BundleEngineDouble::BundleEngineDouble() {
-    // Burn always defines these; the script may override them.
+    // The bundle engine always defines these; the script may override them.
     variables_[L"WixBundleElevated"] = Variable{Variable::Type::Numeric, 0, {}, 0};
 }
 
@@ -117,11 +96,6 @@ void BundleEngineDouble::SetCondition(const std::wstring& condition, bool value)
 void BundleEngineDouble::SetConditionFailure(const std::wstring& condition, HRESULT hr) {
     std::lock_guard<std::mutex> guard(mutex_);
     conditionFailures_[condition] = hr;
-}
-
-void BundleEngineDouble::SetEchoLog(bool echo) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    echoLog_ = echo;
 }
 
 // --- Variables ----------------------------------------------------------------------------------------------
@@ -312,18 +286,18 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableString(LPCWSTR wzVariab
 // --- The log ------------------------------------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Log(BOOTSTRAPPER_LOG_LEVEL level, LPCWSTR wzMessage) {
-    const std::wstring text = wzMessage ? wzMessage : L"";
-    bool echo = false;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        log_.push_back(LogLine{level, text});
-        echo = echoLog_;
-    }
-    if (echo) {
-        std::printf("[%ls] %ls\n", LevelName(level), text.c_str());
-        std::fflush(stdout);
-    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    log_.push_back(LogLine{level, wzMessage ? wzMessage : L""});
     return S_OK;
+}
+
+void BundleEngineDouble::EngineLog(const std::wstring& text) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    AppendEngineLine(text);
+}
+
+void BundleEngineDouble::AppendEngineLine(const std::wstring& text) {
+    log_.push_back(LogLine{BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"Engine: " + text});
 }
 
 std::vector<BundleEngineDouble::LogLine> BundleEngineDouble::LogLines() const {
@@ -350,17 +324,25 @@ size_t BundleEngineDouble::LogCount(const std::wstring& part) const {
 
 // --- Requests -----------------------------------------------------------------------------------------------
 
-HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT result, bool queue) {
+HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT result) {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         requests_.push_back(Request{kind, value, ::GetCurrentThreadId(), result});
         if (kind == RequestKind::Elevate) watchesAtElevate_ = elevatedWatches_;
-        if (result_.ended)
+        if (result_.ended) {
             violations_.push_back(fmt::Format(L"%ls requested after the run ended", RequestKindName(kind)));
-        else if (queue && SUCCEEDED(result) && result_.started && !quitting_) {
-            // Only a running engine acts; a real engine ignores further requests once it quits.
-            jobs_.push_back(Job{kind, value});
-            if (kind == RequestKind::Quit) quitting_ = true;
+        } else if (result_.started) {
+            // Only a running engine acts (and speaks); a real engine ignores further requests once it quits.
+            const std::wstring what = RequestKindName(kind) + std::wstring(L" requested") + RequestDetail(kind, value);
+            if (FAILED(result))
+                AppendEngineLine(fmt::Format(L"%ls; refused, 0x%08lX", what.c_str(), static_cast<unsigned long>(result)));
+            else if (quitting_)
+                AppendEngineLine(what + L"; ignored after Quit");
+            else {
+                AppendEngineLine(what);
+                jobs_.push_back(Job{kind, value});
+                if (kind == RequestKind::Quit) quitting_ = true;
+            }
         }
     }
     changed_.notify_all();
@@ -369,26 +351,26 @@ HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Detect(HWND hwndParent) {
     return RecordRequest(RequestKind::Detect, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)),
-                         Script().detectRequestResult, true);
+                         Script().detectRequestResult);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Plan(BOOTSTRAPPER_ACTION action) {
-    return RecordRequest(RequestKind::Plan, static_cast<DWORD>(action), Script().planRequestResult, true);
+    return RecordRequest(RequestKind::Plan, static_cast<DWORD>(action), Script().planRequestResult);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Elevate(HWND hwndParent) {
     const BundleScript script = Script();
     const HRESULT hr = script.elevation == ElevationOutcome::Refused ? script.elevationError : S_OK;
-    return RecordRequest(RequestKind::Elevate, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)), hr, true);
+    return RecordRequest(RequestKind::Elevate, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)), hr);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Apply(HWND hwndParent) {
     return RecordRequest(RequestKind::Apply, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)),
-                         Script().applyRequestResult, true);
+                         Script().applyRequestResult);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Quit(DWORD dwExitCode) {
-    return RecordRequest(RequestKind::Quit, dwExitCode, Script().quitRequestResult, true);
+    return RecordRequest(RequestKind::Quit, dwExitCode, Script().quitRequestResult);
 }
 
 std::vector<BundleEngineDouble::Request> BundleEngineDouble::Requests() const {
@@ -513,25 +495,4 @@ std::wstring BundleEngineDouble::CallbackText() const {
 BundleEngineDouble::RunResult BundleEngineDouble::Result() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return result_;
-}
-
-// --- IUnknown -----------------------------------------------------------------------------------------------
-
-HRESULT STDMETHODCALLTYPE BundleEngineDouble::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBootstrapperEngine)) {
-        *object = static_cast<IBootstrapperEngine*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE BundleEngineDouble::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG STDMETHODCALLTYPE BundleEngineDouble::Release() {
-    const LONG n = ::InterlockedDecrement(&references_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
 }

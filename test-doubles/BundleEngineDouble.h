@@ -8,9 +8,13 @@
 //  - Running (Start with the application): an engine thread of its own calls OnStartup, then plays the scripted
 //    bundle (BundleScript) through detect, plan and apply as the application requests them, in the engine's
 //    order, honouring the answers, and ends with OnShutdown after Quit. WaitForShutdown is the watchdog.
+//    A running engine writes its own lines into the captured log, "Engine: ..." at the standard level, beside the
+//    application's "SetupApp: ..." lines: each request, phase begin and end, each package's detected, planned and
+//    executed state, answers other than IDNOACTION, every OnError, and the exit code of the shut-down.
 //
 // Engine slots that the system must never call (3, 8, 11-15, 18, 19, 25) record a violation.
 #include "BundleScript.h"
+#include "ComDouble.h"
 #include "common/Raii.h"
 #include <condition_variable>
 #include <deque>
@@ -20,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class BundleEngineDouble final : public IBootstrapperEngine {
+class BundleEngineDouble final : public ComDouble<IBootstrapperEngine, IID_IBootstrapperEngine> {
 public:
     enum class RequestKind { Detect, Plan, Elevate, Apply, Quit };
 
@@ -84,8 +88,6 @@ public:
     void SetCondition(const std::wstring& condition, bool value);
     // Fails EvaluateCondition for this text with hr.
     void SetConditionFailure(const std::wstring& condition, HRESULT hr);
-    // Echo every log line to the standard output as it comes (the sample run).
-    void SetEchoLog(bool echo);
 
     // --- Variables (any time, any thread) ------------------------------------------------------------------
     void SetNumeric(const std::wstring& name, LONGLONG value);
@@ -132,11 +134,6 @@ public:
     std::vector<std::wstring> Violations() const;
     std::wstring ViolationText() const;
     void AddViolation(const std::wstring& text);
-
-    // --- IUnknown -----------------------------------------------------------------------------------------
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // --- IBootstrapperEngine ------------------------------------------------------------------------------
     HRESULT STDMETHODCALLTYPE GetPackageCount(DWORD* pcPackages) override;
@@ -185,10 +182,10 @@ private:
     friend class Run;
 
     BundleEngineDouble();
-    ~BundleEngineDouble();
+    ~BundleEngineDouble() override;
 
     HRESULT Forbidden(int slot, const wchar_t* name);
-    HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result, bool queue);
+    HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result);
     std::optional<std::wstring> StringForm(const std::wstring& name, HRESULT* failure) const;
     HRESULT NumericOf(const std::wstring& name, LONGLONG* value) const;  // caller holds the lock
     HRESULT VersionOf(const std::wstring& name, DWORD64* value) const;   // caller holds the lock
@@ -196,6 +193,9 @@ private:
     static DWORD WINAPI ThreadMain(void* parameter);
 
     // Engine-thread helpers (called by Run).
+    // The engine's own line, "Engine: <text>" at the standard level, in the log it shares with the application.
+    void EngineLog(const std::wstring& text);
+    void AppendEngineLine(const std::wstring& text);  // caller holds the lock
     bool NextJob(Job* job);
     // Waits until another thread reads WixBundleElevated after the last Elevate request (the application
     // watches for the outcome of its request), at most timeoutMs.
@@ -208,7 +208,6 @@ private:
         update(result_);
     }
 
-    LONG references_ = 1;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;  // any request, job, callback or the end
     BundleScript script_;
@@ -216,7 +215,6 @@ private:
     std::map<std::wstring, HRESULT> variableFailures_;
     std::map<std::wstring, bool> conditions_;
     std::map<std::wstring, HRESULT> conditionFailures_;
-    bool echoLog_ = false;
     std::vector<LogLine> log_;
     std::vector<Request> requests_;
     std::deque<Job> jobs_;

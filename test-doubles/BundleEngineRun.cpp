@@ -28,6 +28,11 @@ HRESULT Interpret(int answer) {
 
 std::wstring Hex(HRESULT hr) { return fmt::Format(L"0x%08lX", static_cast<unsigned long>(hr)); }
 
+// "1 package", "3 packages".
+std::wstring Count(size_t n, const wchar_t* thing) {
+    return fmt::Format(L"%zu %ls%ls", n, thing, n == 1 ? L"" : L"s");
+}
+
 BOOTSTRAPPER_REQUEST_STATE DefaultRequest(BOOTSTRAPPER_ACTION action) {
     switch (action) {
     case BOOTSTRAPPER_ACTION_INSTALL:
@@ -97,9 +102,12 @@ public:
     Run(BundleEngineDouble& engine, IBootstrapperApplication* app) : e_(engine), app_(app), script_(engine.Script()) {}
 
     void Play() {
+        Note(L"Startup begin: a chain of " + Count(script_.packages.size(), L"package") + L" and " +
+             Count(script_.relatedBundles.size(), L"related bundle"));
         e_.BeginCallback(L"OnStartup", L"");
         const HRESULT startup = app_->OnStartup();
         e_.EndCallback(L"OnStartup", L"", static_cast<int>(startup), true);
+        Note(L"Startup complete, OnStartup returned " + Hex(startup));
         Job job{};
         while (e_.NextJob(&job)) {
             switch (job.kind) {
@@ -121,11 +129,17 @@ private:
         BOOTSTRAPPER_ACTION_STATE execute;
     };
 
+    // The engine's own line in the log it shares with the application.
+    void Note(const std::wstring& text) { e_.EngineLog(text); }
+
+    // Calls a callback with an answer; an answer other than IDNOACTION changes what the engine does, so the log
+    // names it.
     template <typename F>
     int Call(const wchar_t* name, const std::wstring& args, F&& call) {
         e_.BeginCallback(name, args);
         const int answer = call();
         e_.EndCallback(name, args, answer, true);
+        if (answer != IDNOACTION) Note(fmt::Format(L"%ls(%ls) answered %ls", name, args.c_str(), AnswerName(answer)));
         return answer;
     }
 
@@ -140,11 +154,15 @@ private:
     void DoDetect() {
         e_.UpdateResult([](RunResult& r) { ++r.detectCount; });
         const DWORD count = static_cast<DWORD>(script_.packages.size());
+        Note(fmt::Format(L"Detect begin: bundle installed: %ls, %ls", script_.installed ? L"yes" : L"no",
+                         Count(count, L"package").c_str()));
         HRESULT hr = Interpret(Call(L"OnDetectBegin", fmt::Format(L"installed=%d, packages=%lu", script_.installed ? 1 : 0,
                                                                   static_cast<unsigned long>(count)),
                                     [&] { return app_->OnDetectBegin(script_.installed ? TRUE : FALSE, count); }));
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.relatedBundles.size(); ++i) {
             const auto& b = script_.relatedBundles[i];
+            Note(fmt::Format(L"Detected related bundle: %ls, relation: %ls, operation: %ls, version: %ls", b.id.c_str(),
+                             NameOf(b.relation), NameOf(b.operation), VersionText(b.version).c_str()));
             hr = Interpret(Call(L"OnDetectRelatedBundle",
                                 fmt::Format(L"%ls, relation=%d, operation=%d", b.id.c_str(), b.relation, b.operation), [&] {
                                     return app_->OnDetectRelatedBundle(b.id.c_str(), b.relation, b.tag.c_str(),
@@ -155,10 +173,13 @@ private:
             const auto& p = script_.packages[i];
             hr = Interpret(Call(L"OnDetectPackageBegin", p.id, [&] { return app_->OnDetectPackageBegin(p.id.c_str()); }));
             if (FAILED(hr)) break;
+            Note(fmt::Format(L"Detected package: %ls, state: %ls, result: %ls", p.id.c_str(), NameOf(p.state),
+                             Hex(p.detectResult).c_str()));
             CallVoid(L"OnDetectPackageComplete",
-                     fmt::Format(L"%ls, %ls, %ls", p.id.c_str(), Hex(p.detectResult).c_str(), PackageStateName(p.state)),
+                     fmt::Format(L"%ls, %ls, %ls", p.id.c_str(), Hex(p.detectResult).c_str(), NameOf(p.state)),
                      [&] { app_->OnDetectPackageComplete(p.id.c_str(), p.detectResult, p.state); });
         }
+        Note(L"Detect complete, result: " + Hex(hr));
         CallVoid(L"OnDetectComplete", Hex(hr), [&] { app_->OnDetectComplete(hr); });
         e_.UpdateResult([&](RunResult& r) { r.detectResult = hr; });
     }
@@ -170,33 +191,43 @@ private:
         plan_.clear();
         ignored_.clear();
         const DWORD count = static_cast<DWORD>(script_.packages.size());
+        Note(fmt::Format(L"Plan begin: action: %ls, %ls", NameOf(action), Count(count, L"package").c_str()));
         HRESULT hr = Interpret(Call(L"OnPlanBegin", fmt::Format(L"packages=%lu (%ls)", static_cast<unsigned long>(count),
-                                                                ActionName(action)),
+                                                                NameOf(action)),
                                     [&] { return app_->OnPlanBegin(count); }));
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.relatedBundles.size(); ++i) {
             const auto& b = script_.relatedBundles[i];
-            BOOTSTRAPPER_REQUEST_STATE state = DefaultRelatedRequest(action, b);
-            const std::wstring args = fmt::Format(L"%ls, default %ls", b.id.c_str(), RequestStateName(state));
+            const BOOTSTRAPPER_REQUEST_STATE proposed = DefaultRelatedRequest(action, b);
+            BOOTSTRAPPER_REQUEST_STATE state = proposed;
+            const std::wstring args = fmt::Format(L"%ls, default %ls", b.id.c_str(), NameOf(state));
             hr = Interpret(Call(L"OnPlanRelatedBundle", args,
                                 [&] { return app_->OnPlanRelatedBundle(b.id.c_str(), &state); }));
-            if (SUCCEEDED(hr)) plan_.push_back(PlanEntry{b.id, true, i, state, RelatedExecuteAction(state)});
+            if (FAILED(hr)) break;
+            const BOOTSTRAPPER_ACTION_STATE execute = RelatedExecuteAction(state);
+            plan_.push_back(PlanEntry{b.id, true, i, state, execute});
+            Note(fmt::Format(L"Planned related bundle: %ls, requested: %ls (proposed %ls), execute: %ls", b.id.c_str(),
+                             NameOf(state), NameOf(proposed), NameOf(execute)));
         }
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.packages.size(); ++i) {
             const auto& p = script_.packages[i];
-            BOOTSTRAPPER_REQUEST_STATE state = DefaultRequest(action);
-            const std::wstring args = fmt::Format(L"%ls, default %ls", p.id.c_str(), RequestStateName(state));
+            const BOOTSTRAPPER_REQUEST_STATE proposed = DefaultRequest(action);
+            BOOTSTRAPPER_REQUEST_STATE state = proposed;
+            const std::wstring args = fmt::Format(L"%ls, default %ls", p.id.c_str(), NameOf(state));
             hr = Interpret(Call(L"OnPlanPackageBegin", args, [&] { return app_->OnPlanPackageBegin(p.id.c_str(), &state); }));
             if (FAILED(hr)) break;
             const BOOTSTRAPPER_ACTION_STATE execute =
                 action == BOOTSTRAPPER_ACTION_LAYOUT ? BOOTSTRAPPER_ACTION_STATE_NONE : ExecuteAction(p.state, state);
             const BOOTSTRAPPER_ACTION_STATE rollback = RollbackAction(execute);
             plan_.push_back(PlanEntry{p.id, false, i, state, execute});
+            Note(fmt::Format(L"Planned package: %ls, state: %ls, requested: %ls (proposed %ls), execute: %ls, rollback: %ls",
+                             p.id.c_str(), NameOf(p.state), NameOf(state), NameOf(proposed), NameOf(execute),
+                             NameOf(rollback)));
             CallVoid(L"OnPlanPackageComplete",
                      fmt::Format(L"%ls, S_OK, %ls, requested %ls, execute %ls, rollback %ls", p.id.c_str(),
-                                 PackageStateName(p.state), RequestStateName(state), ActionStateName(execute),
-                                 ActionStateName(rollback)),
+                                 NameOf(p.state), NameOf(state), NameOf(execute), NameOf(rollback)),
                      [&] { app_->OnPlanPackageComplete(p.id.c_str(), S_OK, p.state, state, execute, rollback); });
         }
+        Note(L"Plan complete, result: " + Hex(hr));
         CallVoid(L"OnPlanComplete", Hex(hr), [&] { app_->OnPlanComplete(hr); });
         std::vector<PlannedPackage> planned;
         for (const auto& entry : plan_) planned.push_back(PlannedPackage{entry.id, entry.related, entry.requested, entry.execute});
@@ -204,26 +235,37 @@ private:
             r.planResult = hr;
             r.planned = planned;
         });
-        planned_ = SUCCEEDED(hr);
     }
 
     // --- Elevate ----------------------------------------------------------------------------------------
     void DoElevate() {
-        if (IsElevated()) return;  // nothing to ask: the engine answers at once
+        if (IsElevated()) {
+            Note(L"Elevation: already elevated");  // nothing to ask: the engine answers at once
+            return;
+        }
+        Note(L"Elevation begin");
         int answer = Call(L"OnElevate", L"", [&] { return app_->OnElevate(); });
-        if (FAILED(Interpret(answer))) return;
+        if (FAILED(Interpret(answer))) {
+            Note(L"Elevation: not attempted, the application said no");
+            return;
+        }
         for (int attempt = 0;; ++attempt) {
             switch (script_.elevation) {
-            case ElevationOutcome::Elevated: e_.SetNumeric(L"WixBundleElevated", 1); return;
-            case ElevationOutcome::Pending:
-            case ElevationOutcome::Refused: return;
+            case ElevationOutcome::Elevated:
+                e_.SetNumeric(L"WixBundleElevated", 1);
+                Note(L"Elevation: granted, WixBundleElevated = 1");
+                return;
+            case ElevationOutcome::Pending: Note(L"Elevation: no outcome yet"); return;
+            case ElevationOutcome::Refused: return;  // the request itself failed; nothing ever runs
             case ElevationOutcome::Declined:
             case ElevationOutcome::Error: break;
             }
             // The prompt stays up until the application watches for the outcome, as a user takes a moment.
             e_.WaitForElevatedWatch(kPromptWaitMs);
-            const DWORD code = script_.elevation == ElevationOutcome::Declined ? ERROR_INSTALL_USEREXIT
-                                                                               : static_cast<DWORD>(script_.elevationError);
+            const bool declined = script_.elevation == ElevationOutcome::Declined;
+            const DWORD code = declined ? ERROR_INSTALL_USEREXIT : static_cast<DWORD>(script_.elevationError);
+            Note(declined ? std::wstring(L"Elevation: the user declined the prompt (1602)")
+                          : L"Elevation: failed, " + Hex(script_.elevationError));
             answer = ReportError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, code, L"Failed to elevate.",
                                  MB_ICONERROR | MB_RETRYCANCEL);
             if (answer != IDRETRY || attempt + 1 >= kMaxRetries) return;
@@ -235,17 +277,22 @@ private:
         return v && *v == 1;
     }
 
+    // OnError always goes into the log with its answer: the answer decides between retry, ignore and stop.
     int ReportError(BOOTSTRAPPER_ERROR_TYPE type, const wchar_t* packageId, DWORD code, const std::wstring& text,
                     DWORD flags) {
-        return Call(L"OnError",
-                    fmt::Format(L"type=%d, %ls, code=%lu, %ls", type, packageId ? packageId : L"(none)",
-                                static_cast<unsigned long>(code), text.c_str()),
-                    [&] { return app_->OnError(type, packageId, code, text.c_str(), flags, 0, nullptr, IDNOACTION); });
+        const std::wstring args = fmt::Format(L"type=%d, %ls, code=%lu, %ls", type, packageId ? packageId : L"(none)",
+                                              static_cast<unsigned long>(code), text.c_str());
+        const int answer = Call(L"OnError", args, [&] {
+            return app_->OnError(type, packageId, code, text.c_str(), flags, 0, nullptr, IDNOACTION);
+        });
+        if (answer == IDNOACTION) Note(L"OnError(" + args + L") answered IDNOACTION");
+        return answer;
     }
 
     // --- Apply ------------------------------------------------------------------------------------------
     void DoApply() {
         e_.UpdateResult([](RunResult& r) { ++r.applyCount; });
+        Note(L"Apply begin");
         BOOTSTRAPPER_APPLY_RESTART restart = BOOTSTRAPPER_APPLY_RESTART_NONE;
         HRESULT hr = Interpret(Call(L"OnApplyBegin", L"", [&] { return app_->OnApplyBegin(); }));
         if (SUCCEEDED(hr)) CallVoid(L"OnApplyPhaseCount", L"2", [&] { app_->OnApplyPhaseCount(2); });
@@ -255,8 +302,10 @@ private:
                 if (launchFailures_ < script_.applyLaunchFailures) {
                     ++launchFailures_;
                     hr = kElevatedStartFailed;
+                    Note(L"Apply: the elevated process could not start, " + Hex(hr));
                 } else {
                     e_.SetNumeric(L"WixBundleElevated", 1);
+                    Note(L"Apply: elevated, WixBundleElevated = 1");
                 }
             }
         }
@@ -272,6 +321,7 @@ private:
             CallVoid(L"OnUnregisterBegin", L"", [&] { app_->OnUnregisterBegin(); });
             CallVoid(L"OnUnregisterComplete", L"0x00000000", [&] { app_->OnUnregisterComplete(S_OK); });
         }
+        Note(fmt::Format(L"Apply complete, result: %ls, restart: %ls", Hex(hr).c_str(), NameOf(restart)));
         const int answer = Call(L"OnApplyComplete", fmt::Format(L"%ls, restart=%d", Hex(hr).c_str(), restart),
                                 [&] { return app_->OnApplyComplete(hr, restart); });
         e_.UpdateResult([&](RunResult& r) {
@@ -288,14 +338,15 @@ private:
                entry.execute == BOOTSTRAPPER_ACTION_STATE_REPAIR;
     }
 
-    bool CacheAttemptFails(const ScriptedPackage& p, HRESULT result) {
-        if (SUCCEEDED(result)) return false;
-        int& failed = cacheAttempts_[p.id];
-        if (p.cacheFailures == 0 || failed < p.cacheFailures) {
-            ++failed;
-            return true;
-        }
-        return false;
+    // The scripted result of one attempt: the failure while the package has failing attempts left, else S_OK.
+    // failures 0: every attempt fails.
+    static HRESULT ScriptedFailure(std::map<std::wstring, int>& attempts, const std::wstring& id, HRESULT failure,
+                                   int failures) {
+        if (SUCCEEDED(failure)) return S_OK;
+        int& failed = attempts[id];
+        if (failures != 0 && failed >= failures) return S_OK;
+        ++failed;
+        return failure;
     }
 
     HRESULT DoCache() {
@@ -303,6 +354,7 @@ private:
         for (const auto& entry : plan_)
             if (NeedsCache(entry)) list.push_back(&entry);
         if (list.empty()) return S_OK;
+        Note(L"Cache begin: " + Count(list.size(), L"package"));
         HRESULT hr = Interpret(Call(L"OnCacheBegin", L"", [&] { return app_->OnCacheBegin(); }));
         for (size_t n = 0; SUCCEEDED(hr) && n < list.size(); ++n) {
             const ScriptedPackage& p = script_.packages[list[n]->index];
@@ -315,10 +367,13 @@ private:
                                         [&] { return app_->OnCachePackageComplete(p.id.c_str(), hr, IDNOACTION); });
                 if (FAILED(hr) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
                 if (FAILED(hr) && (answer == IDIGNORE || !p.vital)) {
+                    Note(fmt::Format(L"Cached package: %ls, result: %ls; ignored, the package will not run", p.id.c_str(),
+                                     Hex(hr).c_str()));
                     ignored_.insert(p.id);  // not cached, so not executed
                     hr = S_OK;
-                } else if (SUCCEEDED(hr)) {
-                    e_.UpdateResult([&](RunResult& r) { r.cached.push_back(p.id); });
+                } else {
+                    Note(fmt::Format(L"Cached package: %ls, result: %ls", p.id.c_str(), Hex(hr).c_str()));
+                    if (SUCCEEDED(hr)) e_.UpdateResult([&](RunResult& r) { r.cached.push_back(p.id); });
                 }
                 break;
             }
@@ -327,6 +382,7 @@ private:
                 hr = Interpret(Call(L"OnProgress", fmt::Format(L"100, %lu", static_cast<unsigned long>(overall)),
                                     [&] { return app_->OnProgress(100, overall); }));
         }
+        Note(L"Cache complete, result: " + Hex(hr));
         CallVoid(L"OnCacheComplete", Hex(hr), [&] { app_->OnCacheComplete(hr); });
         return hr;
     }
@@ -359,7 +415,7 @@ private:
                 return app_->OnCacheAcquireProgress(p.id.c_str(), payload.c_str(), p.size, p.size, 100);
             }));
             if (FAILED(hr)) return hr;
-            const HRESULT acquired = CacheAttemptFails(p, p.acquireResult) ? p.acquireResult : S_OK;
+            const HRESULT acquired = ScriptedFailure(cacheAttempts_, p.id, p.acquireResult, p.cacheFailures);
             int answer = Call(L"OnCacheAcquireComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(acquired).c_str()), [&] {
                 return app_->OnCacheAcquireComplete(p.id.c_str(), payload.c_str(), acquired, IDNOACTION);
             });
@@ -369,7 +425,7 @@ private:
             hr = Interpret(Call(L"OnCacheVerifyBegin", p.id,
                                 [&] { return app_->OnCacheVerifyBegin(p.id.c_str(), payload.c_str()); }));
             if (FAILED(hr)) return hr;
-            const HRESULT verified = CacheAttemptFails(p, p.verifyResult) ? p.verifyResult : S_OK;
+            const HRESULT verified = ScriptedFailure(cacheAttempts_, p.id, p.verifyResult, p.cacheFailures);
             answer = Call(L"OnCacheVerifyComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(verified).c_str()), [&] {
                 return app_->OnCacheVerifyComplete(p.id.c_str(), payload.c_str(), verified, IDNOACTION);
             });
@@ -390,6 +446,7 @@ private:
             if (entry.related && entry.execute != BOOTSTRAPPER_ACTION_STATE_NONE) list.push_back(&entry);
 
         const DWORD count = static_cast<DWORD>(list.size());
+        Note(L"Execute begin: " + Count(count, L"package"));
         HRESULT hr = Interpret(Call(L"OnExecuteBegin", fmt::Format(L"%lu", static_cast<unsigned long>(count)),
                                     [&] { return app_->OnExecuteBegin(count); }));
         std::vector<std::wstring> done;  // executed (or begun) in this apply, for the rollback
@@ -402,7 +459,9 @@ private:
                 BOOTSTRAPPER_APPLY_RESTART packageRestart = BOOTSTRAPPER_APPLY_RESTART_NONE;
                 HRESULT result = ExecuteOne(entry, overall, &started, &packageRestart);
                 if (!started) {
+                    // Stopped before the package began: what this apply executed is undone all the same.
                     hr = result;
+                    if (FAILED(hr)) Rollback(nullptr, done);
                     break;
                 }
                 const int answer = Call(L"OnExecutePackageComplete",
@@ -414,30 +473,37 @@ private:
                                         });
                 if (FAILED(result) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
                 const bool vital = entry.related || script_.packages[entry.index].vital;
+                Note(fmt::Format(L"Executed %ls: %ls, action: %ls, result: %ls, restart: %ls",
+                                 entry.related ? L"related bundle" : L"package", entry.id.c_str(), NameOf(entry.execute),
+                                 Hex(result).c_str(), NameOf(packageRestart)));
                 if (SUCCEEDED(result)) {
                     done.push_back(entry.id);
                     e_.UpdateResult([&](RunResult& r) { r.executed.push_back(entry.id); });
                     if (packageRestart > *restart) *restart = packageRestart;
                 } else {
                     e_.UpdateResult([&](RunResult& r) { r.failed.push_back(entry.id); });
-                    if (answer == IDIGNORE || !vital) result = S_OK;
+                    if (answer == IDIGNORE || !vital) {
+                        Note(L"Execute goes on: the failure of " + entry.id + (vital ? L" was ignored" : L" is not vital"));
+                        result = S_OK;
+                    }
                 }
                 if (answer == IDSUSPEND) {
                     e_.UpdateResult([](RunResult& r) { r.suspended = true; });
                     hr = result;
                     stop = true;
-                    suspended_ = true;
+                    Note(L"Execute suspended without rollback");
                 } else if (answer == IDRESTART || packageRestart == BOOTSTRAPPER_APPLY_RESTART_INITIATED) {
                     *restart = BOOTSTRAPPER_APPLY_RESTART_INITIATED;
                     hr = result;
                     stop = true;
                 } else if (FAILED(result)) {
                     hr = result;
-                    Rollback(entry.id, done);
+                    Rollback(&entry.id, done);
                 }
                 break;
             }
         }
+        Note(L"Execute complete, result: " + Hex(hr));
         CallVoid(L"OnExecuteComplete", Hex(hr), [&] { app_->OnExecuteComplete(hr); });
         return hr;
     }
@@ -450,6 +516,7 @@ private:
         *started = true;
         if (entry.related) {
             const auto& b = script_.relatedBundles[entry.index];
+            Note(fmt::Format(L"Executing related bundle: %ls, action: %ls", b.id.c_str(), NameOf(entry.execute)));
             return ExecuteProgress(entry.id, overall, b.executeResult);
         }
         const ScriptedPackage& p = script_.packages[entry.index];
@@ -461,12 +528,8 @@ private:
             });
             if (answer == IDCANCEL || answer == IDABORT) return kUserExit;
         }
-        int& failed = executeAttempts_[p.id];
-        HRESULT result = S_OK;
-        if (FAILED(p.executeResult) && (p.executeFailures == 0 || failed < p.executeFailures)) {
-            ++failed;
-            result = p.executeResult;
-        }
+        Note(fmt::Format(L"Executing package: %ls, action: %ls", p.id.c_str(), NameOf(entry.execute)));
+        const HRESULT result = ScriptedFailure(executeAttempts_, p.id, p.executeResult, p.executeFailures);
         hr = ExecuteProgress(entry.id, overall, result);
         if (FAILED(hr) || FAILED(result)) {
             if (SUCCEEDED(hr)) hr = result;
@@ -497,11 +560,13 @@ private:
         return FAILED(hr) ? hr : result;
     }
 
-    // The failed package first, then what this apply executed, newest first.
-    void Rollback(const std::wstring& failedId, const std::vector<std::wstring>& done) {
-        std::vector<std::wstring> order{failedId};
+    // The failed package first (when it had begun), then what this apply executed, newest first.
+    void Rollback(const std::wstring* failedId, const std::vector<std::wstring>& done) {
+        std::vector<std::wstring> order;
+        if (failedId) order.push_back(*failedId);
         order.insert(order.end(), done.rbegin(), done.rend());
         for (const auto& id : order) {
+            Note(L"Rolling back package: " + id);
             Call(L"OnExecutePackageBegin", id + L", rollback", [&] { return app_->OnExecutePackageBegin(id.c_str(), FALSE); });
             Call(L"OnExecutePackageComplete", id + L", 0x00000000, restart=0", [&] {
                 return app_->OnExecutePackageComplete(id.c_str(), S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
@@ -513,7 +578,10 @@ private:
     // --- Quit -------------------------------------------------------------------------------------------
     void DoQuit(DWORD exitCode) {
         e_.UpdateResult([&](RunResult& r) { r.exitCode = exitCode; });
+        Note(L"Shutdown begin: quitting with exit code " + Hex(static_cast<HRESULT>(exitCode)));
         const int answer = Call(L"OnShutdown", L"", [&] { return app_->OnShutdown(); });
+        Note(fmt::Format(L"Shutdown complete: OnShutdown answered %ls; the run ends with exit code %ls",
+                         AnswerName(answer), Hex(static_cast<HRESULT>(exitCode)).c_str()));
         e_.UpdateResult([&](RunResult& r) {
             r.shutdownAnswer = answer;
             r.restartRequested = answer == IDRESTART;
@@ -526,8 +594,6 @@ private:
     const BundleScript script_;
     BOOTSTRAPPER_ACTION action_ = BOOTSTRAPPER_ACTION_UNKNOWN;
     std::vector<PlanEntry> plan_;
-    bool planned_ = false;
-    bool suspended_ = false;
     std::set<std::wstring> ignored_;
     std::map<std::wstring, int> cacheAttempts_;
     std::map<std::wstring, int> executeAttempts_;

@@ -1,9 +1,10 @@
 #pragma once
 // The scripted bundle that BundleEngineDouble plays: its packages and related bundles with their detected states,
 // what caching and executing each one does, and how elevation turns out. Plain data; tests fill it in code,
-// the sample run reads it from a file (BundleScriptFile.h).
+// the sample run reads it from a script file (SampleBundle.h).
 #include "bundle/BootstrapperApplication.h"
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,36 @@ struct BundleScript {
     HRESULT quitRequestResult = S_OK;
 };
 
-// Engine-side texts of the bundle engine's enums, for logs and records.
-const wchar_t* PackageStateName(BOOTSTRAPPER_PACKAGE_STATE state);
-const wchar_t* RequestStateName(BOOTSTRAPPER_REQUEST_STATE state);
-const wchar_t* ActionStateName(BOOTSTRAPPER_ACTION_STATE state);
-const wchar_t* ActionName(BOOTSTRAPPER_ACTION action);
+// The bundle engine's enum values with their names: the words of the sample script and the texts of the engine
+// double's log and records. NamesOf is defined for the enums declared below.
+template <typename T>
+struct EnumName {
+    T value;
+    const wchar_t* name;
+};
+
+template <typename T>
+std::span<const EnumName<T>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_PACKAGE_STATE>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_REQUEST_STATE>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_ACTION_STATE>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_ACTION>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_APPLY_RESTART>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_RELATION_TYPE>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_RELATED_OPERATION>> NamesOf();
+template <> std::span<const EnumName<BOOTSTRAPPER_ERROR_TYPE>> NamesOf();
+
+template <typename T>
+const wchar_t* NameOf(T value) {
+    for (const auto& n : NamesOf<T>())
+        if (n.value == value) return n.name;
+    return L"?";
+}
+
+// "1.2.3.4" from the packed version (four 16-bit fields, major first), and back: "v1.2" and fewer fields are
+// read too; false when the text is no version.
+std::wstring VersionText(DWORD64 version);
+bool ParseVersion(const std::wstring& text, DWORD64* version);
+
+// The name of an answer code ("IDCANCEL"); "(other)" for a code the engine does not know.
 const wchar_t* AnswerName(int answer);

@@ -4,6 +4,10 @@
 
 namespace {
 
+// The setup actions that the user interface shows itself (help, more help) and then ends with reason 4.
+constexpr int kHelpAction = 6;
+constexpr int kMoreHelpAction = 7;
+
 const wchar_t* Flag(VARIANT_BOOL value) {
     return value == VARIANT_TRUE ? L"true" : value == VARIANT_FALSE ? L"false" : L"other";
 }
@@ -159,6 +163,18 @@ bool ManagedUIDouble::WaitForCall(const std::wstring& name, size_t count, DWORD 
     });
 }
 
+void ManagedUIDouble::PostEndSetup(int reason) {
+    Post([this, reason] {
+        if (auto cb = Callback()) RecordAnswer(L"EndSetup", fmt::Format(L"%d", reason), cb->EndSetup(reason));
+    });
+}
+
+void ManagedUIDouble::PostUIError() {
+    Post([this] {
+        if (auto cb = Callback()) RecordAnswer(L"OnUIError", L"", cb->OnUIError());
+    });
+}
+
 void ManagedUIDouble::PauseSetup(bool pause) {
     Post([this, pause] {
         if (auto cb = Callback()) {
@@ -199,6 +215,10 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
         choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
         choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
         choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
+        if (choice.action == kHelpAction || choice.action == kMoreHelpAction) {
+            PostEndSetup(END_REASON_UI_ONLY_ACTION_DONE);
+            break;
+        }
         Post([this, choice] {
             raii::ComPtr<IStandardUIData> data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choice));
             if (auto cb = Callback()) {
@@ -210,17 +230,8 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
         });
         break;
     }
-    case UIScript::StartAnswer::EndSetup:
-        Post([this] {
-            if (auto cb = Callback())
-                RecordAnswer(L"EndSetup", fmt::Format(L"%d", script_.startEndReason), cb->EndSetup(script_.startEndReason));
-        });
-        break;
-    case UIScript::StartAnswer::UIError:
-        Post([this] {
-            if (auto cb = Callback()) RecordAnswer(L"OnUIError", L"", cb->OnUIError());
-        });
-        break;
+    case UIScript::StartAnswer::EndSetup: PostEndSetup(script_.startEndReason); break;
+    case UIScript::StartAnswer::UIError: PostUIError(); break;
     case UIScript::StartAnswer::None: break;
     }
     return S_OK;
@@ -247,15 +258,9 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStateChange(int state, VARIANT_BOOL
         if (script_.cancelAtState && state == script_.cancelAtState && !cancelSent_) cancel = cancelSent_ = true;
     }
     if (cancel) {
-        Post([this] {
-            if (auto cb = Callback()) RecordAnswer(L"EndSetup", L"3", cb->EndSetup(END_REASON_CANCELLED));
-        });
+        PostEndSetup(END_REASON_CANCELLED);
     } else if (script_.endSetupOnFinalState) {
-        if (const int reason = EndReasonOfFinalState(state)) {
-            Post([this, reason] {
-                if (auto cb = Callback()) RecordAnswer(L"EndSetup", fmt::Format(L"%d", reason), cb->EndSetup(reason));
-            });
-        }
+        if (const int reason = EndReasonOfFinalState(state)) PostEndSetup(reason);
     }
     return S_OK;
 }
@@ -271,17 +276,15 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnCurrentComponentChange(LPCWSTR pack
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnError(IStandardError* error) {
     const HRESULT hr = Record(L"OnError", error ? L"error" : L"null");
     if (FAILED(hr)) return hr;
-    Post([this] {
-        auto cb = Callback();
-        if (!cb) return;
-        switch (script_.errorAnswer) {
-        case UIScript::ErrorAnswer::Handled: RecordAnswer(L"ErrorHandled", L"", cb->ErrorHandled()); break;
-        case UIScript::ErrorAnswer::EndSetup:
-            RecordAnswer(L"EndSetup", fmt::Format(L"%d", script_.errorEndReason), cb->EndSetup(script_.errorEndReason));
-            break;
-        case UIScript::ErrorAnswer::UIError: RecordAnswer(L"OnUIError", L"", cb->OnUIError()); break;
-        }
-    });
+    switch (script_.errorAnswer) {
+    case UIScript::ErrorAnswer::Handled:
+        Post([this] {
+            if (auto cb = Callback()) RecordAnswer(L"ErrorHandled", L"", cb->ErrorHandled());
+        });
+        break;
+    case UIScript::ErrorAnswer::EndSetup: PostEndSetup(script_.errorEndReason); break;
+    case UIScript::ErrorAnswer::UIError: PostUIError(); break;
+    }
     return S_OK;
 }
 

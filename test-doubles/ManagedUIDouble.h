@@ -19,7 +19,7 @@
 struct UIScript {
     // The answer to OnStartup.
     enum class StartAnswer {
-        Start,     // StartSetup with the choices below
+        Start,     // StartSetup with the choices below; for help (6, 7) the help shows and EndSetup(4) follows
         EndSetup,  // EndSetup(startEndReason): cancel (3), help done (4), ...
         UIError,   // OnUIError: the user interface failed or closed
         None,      // never answers (the run then hangs until the watchdog)
@@ -116,6 +116,9 @@ private:
     HRESULT Record(const wchar_t* name, const std::wstring& args);
     void RecordAnswer(const wchar_t* name, const std::wstring& args, HRESULT hr);
     void Post(std::function<void()> job);
+    // Answers from the user interface's thread.
+    void PostEndSetup(int reason);
+    void PostUIError();
     void StopThread();
     static DWORD WINAPI ThreadMain(void* parameter);
     void Close();

@@ -27,36 +27,6 @@ std::vector<std::wstring> SplitList(const std::wstring& text, wchar_t separator)
     }
 }
 
-std::optional<std::wstring> ScriptSection::Get(const std::wstring& key) const {
-    std::optional<std::wstring> value;
-    for (const auto& [k, v] : entries)
-        if (EqualsNoCase(k, key)) value = v;
-    return value;
-}
-
-std::vector<std::wstring> ScriptSection::GetAll(const std::wstring& key) const {
-    std::vector<std::wstring> values;
-    for (const auto& [k, v] : entries)
-        if (EqualsNoCase(k, key)) values.push_back(v);
-    return values;
-}
-
-const ScriptSection* ScriptFile::Find(const std::wstring& name) const {
-    for (const auto& s : sections)
-        if (EqualsNoCase(s.name, name)) return &s;
-    return nullptr;
-}
-
-std::vector<std::pair<std::wstring, const ScriptSection*>> ScriptFile::FindAll(const std::wstring& word) const {
-    std::vector<std::pair<std::wstring, const ScriptSection*>> found;
-    for (const auto& s : sections) {
-        const size_t space = s.name.find_first_of(L" \t");
-        if (space == std::wstring::npos) continue;
-        if (EqualsNoCase(s.name.substr(0, space), word)) found.emplace_back(Trim(s.name.substr(space + 1)), &s);
-    }
-    return found;
-}
-
 bool ScriptFile::Parse(const std::wstring& text, ScriptFile* file, std::wstring* error) {
     file->sections.clear();
     size_t start = 0;

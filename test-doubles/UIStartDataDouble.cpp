@@ -24,25 +24,6 @@ std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStand
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardUIData)) {
-        *object = static_cast<IStandardUIData*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE UIStartDataDouble::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG STDMETHODCALLTYPE UIStartDataDouble::Release() {
-    const LONG n = ::InterlockedDecrement(&references_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-}
-
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) { return Give(action, choices_.action); }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) { return Give(isUpgrade, choices_.isUpgrade); }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) { return Give(v, choices_.removeShared); }

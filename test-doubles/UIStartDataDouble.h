@@ -1,6 +1,7 @@
 #pragma once
 // The start data that the user-interface double hands back to IStandardUICallback::StartSetup: the user's
 // choices. A plain value object behind IStandardUIData.
+#include "ComDouble.h"
 #include "IStandardUIData.h"
 #include <string>
 
@@ -15,14 +16,10 @@ struct UIStartChoices {
     VARIANT_BOOL narv2019 = VARIANT_FALSE;
 };
 
-class UIStartDataDouble final : public IStandardUIData {
+class UIStartDataDouble final : public ComDouble<IStandardUIData, IID_IStandardUIData> {
 public:
     // One reference for the caller.
     static UIStartDataDouble* Create(const UIStartChoices& choices) { return new UIStartDataDouble(choices); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE GetSetupAction(int* action) override;
     HRESULT STDMETHODCALLTYPE GetIsUpgrade(short* isUpgrade) override;
@@ -38,8 +35,7 @@ public:
 
 private:
     explicit UIStartDataDouble(const UIStartChoices& choices) : choices_(choices) {}
-    ~UIStartDataDouble() = default;
+    ~UIStartDataDouble() override = default;
 
-    LONG references_ = 1;
     const UIStartChoices choices_;
 };

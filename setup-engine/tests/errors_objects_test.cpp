@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingLogger.h"
 #include "SetupErrors.h"
 #include "common/Raii.h"
 #include "errors/CurrentErrorInfo.h"
@@ -15,23 +16,7 @@ namespace {
 using raii::ComPtr;
 namespace type = standard_error_type;
 
-// Records every log line: "info:", "error:" or "hr:<hex>:" followed by the text.
-class RecordingLog : public IStandardLogging {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override { lines.push_back(L"info:" + std::wstring(text)); return S_OK; }
-    HRESULT STDMETHODCALLTYPE LogError(LPCWSTR text) override { lines.push_back(L"error:" + std::wstring(text)); return S_OK; }
-    HRESULT STDMETHODCALLTYPE LogHR(HRESULT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LogHRMessage(HRESULT hr, LPCWSTR text) override {
-        wchar_t code[16];
-        swprintf(code, 16, L"%08lX", static_cast<unsigned long>(hr));
-        lines.push_back(L"hr:" + std::wstring(code) + L":" + text);
-        return S_OK;
-    }
-    std::vector<std::wstring> lines;
-};
+using test_support::RecordingLogger;
 
 std::wstring Param(HRESULT (STDMETHODCALLTYPE IStandardError::*get)(BSTR*), IStandardError* error) {
     raii::Bstr text;
@@ -83,7 +68,7 @@ void MakeCurrent(int t, HRESULT code) {
 TEST(FreshHolderTest, NoErrorAtFirstAndAKeepingSiteStores) {
     ASSERT_NE(nullptr, CurrentErrorInfo::Instance());
     EXPECT_FALSE(Current());
-    RecordingLog log;
+    RecordingLogger log;
     const ErrorSiteTexts texts{nullptr, nullptr, L"Current Error Object already set. Skip setting x", nullptr};
     EXPECT_EQ(ErrorSiteResult::Stored,
               KeepOrSetCurrentError(&log, texts, type::kPackageExecute, 0x80070643, L"CorePackage"));
@@ -237,7 +222,7 @@ TEST(CurrentErrorInfoTest, ReplacingDropsThePreviousError) {
 
 // The keep and replace rules, in the order a run meets them.
 TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
-    RecordingLog log;
+    RecordingLogger log;
     const ErrorSiteTexts unsupported{L"Failed to retrieve Current Error Info instance for unsupported language error.",
                                      L"Failed to create instance of StandardError for unsupported selected language error.",
                                      L"Current Error Object already set. Skip setting unsupported language object",
@@ -254,7 +239,8 @@ TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
               KeepOrSetCurrentError(&log, unsupported, type::kUnsupportedLanguages, 0x8A280A30, L"xyz"));
     EXPECT_EQ(type::kRequiredOS, CurrentType());
     ASSERT_EQ(1u, log.lines.size());
-    EXPECT_EQ(L"hr:8A280A30:Current Error Object already set. Skip setting unsupported language object", log.lines[0]);
+    EXPECT_TRUE(log.HasWithCode(L"Current Error Object already set. Skip setting unsupported language object",
+                                static_cast<HRESULT>(0x8A280A30)));
 
     // A replacing site always stores.
     EXPECT_EQ(ErrorSiteResult::Stored,

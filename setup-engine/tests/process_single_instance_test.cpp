@@ -5,28 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "RecordingLogger.h"
 #include "SetupErrors.h"
 #include "common/Raii.h"
 #include "process/SingleInstanceGuard.h"
 
 namespace {
 
-class RecordingLog : public IStandardLogging {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override { lines.push_back(L"info:" + std::wstring(text)); return S_OK; }
-    HRESULT STDMETHODCALLTYPE LogError(LPCWSTR text) override { lines.push_back(L"error:" + std::wstring(text)); return S_OK; }
-    HRESULT STDMETHODCALLTYPE LogHR(HRESULT) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LogHRMessage(HRESULT hr, LPCWSTR text) override {
-        wchar_t code[16];
-        swprintf(code, 16, L"%08lX", static_cast<unsigned long>(hr));
-        lines.push_back(L"hr:" + std::wstring(code) + L":" + text);
-        return S_OK;
-    }
-    std::vector<std::wstring> lines;
-};
+using test_support::RecordingLogger;
 
 // The configuration manager's one answer that the guard asks for.
 struct FakeConfig {
@@ -55,18 +41,18 @@ TEST(SingleInstanceGuardTest, AnswersBeforeTheMutex) {
         HRESULT configResult;
         BOOL started;
         HRESULT expected;
-        const wchar_t* line;
+        const wchar_t* line;  // written with the expected result
     };
     const Case cases[] = {
         {"no configuration manager", true, S_OK, FALSE, E_INVALIDARG, nullptr},
         {"configuration manager fails", false, static_cast<HRESULT>(0x8A280117), FALSE,
          static_cast<HRESULT>(0x8A280117),
-         L"hr:8A280117:Failed to retrieve if setup is started from setup app from config manager"},
+         L"Failed to retrieve if setup is started from setup app from config manager"},
         {"started from another setup", false, S_OK, TRUE, S_OK, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingLog log;
+        RecordingLogger log;
         FakeConfig config{c.configResult, c.started};
         SingleInstanceGuard guard;
         EXPECT_EQ(c.expected, guard.FirstInstance(c.noConfig ? static_cast<FakeConfig*>(nullptr) : &config, &log));
@@ -74,7 +60,7 @@ TEST(SingleInstanceGuardTest, AnswersBeforeTheMutex) {
         EXPECT_FALSE(MutexExists());
         if (c.line) {
             ASSERT_EQ(1u, log.lines.size());
-            EXPECT_EQ(c.line, log.lines[0]);
+            EXPECT_TRUE(log.HasWithCode(c.line, c.expected));
         } else {
             EXPECT_TRUE(log.lines.empty());
         }
@@ -98,7 +84,7 @@ TEST(SingleInstanceGuardTest, ComStyleConfigurationManagerIsAskedToo) {
 }
 
 TEST(SingleInstanceGuardTest, SecondHolderInTheSameProcessIsRefusedUntilTheFirstCloses) {
-    RecordingLog log;
+    RecordingLogger log;
     FakeConfig config;
     SingleInstanceGuard first;
     ASSERT_EQ(S_OK, first.FirstInstance(&config, &log));
@@ -110,7 +96,8 @@ TEST(SingleInstanceGuardTest, SecondHolderInTheSameProcessIsRefusedUntilTheFirst
     EXPECT_EQ(setup_errors::E_OTHER_SETUP_RUNNING, second.FirstInstance(&config, &log));
     EXPECT_EQ(nullptr, second.Handle());
     ASSERT_EQ(1u, log.lines.size());
-    EXPECT_EQ(L"info:FirstInstance - Already running.", log.lines[0]);
+    EXPECT_EQ('I', log.lines[0].level);
+    EXPECT_EQ(L"FirstInstance - Already running.", log.lines[0].text);
 
     // Asking again through the guard that holds the claim: refused, and the claim stays.
     EXPECT_EQ(setup_errors::E_OTHER_SETUP_RUNNING, first.FirstInstance(&config, &log));
@@ -142,7 +129,7 @@ TEST(SingleInstanceGuardTest, ResetForgetsTheHandleWithoutEndingTheClaim) {
 TEST(SingleInstanceGuardTest, MutexThatCannotBeMadeIsAFailure) {
     raii::UniqueHandle squatter{CreateEventW(nullptr, TRUE, FALSE, SingleInstanceGuard::kMutexName)};
     ASSERT_TRUE(squatter);
-    RecordingLog log;
+    RecordingLogger log;
     FakeConfig config;
     SingleInstanceGuard guard;
     const HRESULT hr = guard.FirstInstance(&config, &log);
@@ -150,7 +137,7 @@ TEST(SingleInstanceGuardTest, MutexThatCannotBeMadeIsAFailure) {
     EXPECT_NE(setup_errors::E_OTHER_SETUP_RUNNING, hr);
     EXPECT_EQ(nullptr, guard.Handle());
     ASSERT_EQ(1u, log.lines.size());
-    EXPECT_NE(std::wstring::npos, log.lines[0].find(L":Failed to create the single instance mutex"));
+    EXPECT_EQ(L"Failed to create the single instance mutex", log.lines[0].text);
 }
 
 // ---- Another process: a child run of this program asks for the claim and writes what it got ----

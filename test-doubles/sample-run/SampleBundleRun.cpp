@@ -1,6 +1,7 @@
 // SampleBundleRun <bundle folder>: plays the sample bundle described by <folder>\Bundle.ini against the real
-// Corvane.dll next to this program, prints the engine log and a summary, and exits 0 when the run ended as the
-// script expects (1: it did not, 2: the script is unusable, 3: Corvane could not be loaded or started).
+// Corvane.dll next to this program, prints the engine log, the user interface's calls and a summary, and exits 0
+// when the run ended as the script expects (1: it did not, 2: the script is unusable, 3: Corvane could not be
+// loaded or started).
 #include "CorvaneHost.h"
 #include <cstdio>
 #include <cwchar>
@@ -46,13 +47,13 @@ int wmain(int argc, wchar_t** argv) {
         Print(L"\nThe run could not start: " + run.error + L"\n");
         return 3;
     }
+    Print(L"\n--- User interface ---\n");
+    Print(run.ui->CallText());
     Print(L"\n--- Summary ---\n");
     Print(RunSummary(*run.engine.get(), *run.ui.get()));
     if (!asExpected) {
         Print(L"\n--- Callbacks ---\n");
         Print(run.engine->CallbackText());
-        Print(L"\n--- User interface ---\n");
-        Print(run.ui->CallText());
         Print(L"\nThe run did not end as the script expects:\n");
         for (const auto& p : run.problems) Print(L"  " + p + L"\n");
         return 1;

@@ -3,11 +3,12 @@
 // (IDNOACTION by default) and moves the engine on as an application does: detect at start-up, plan after
 // detect, apply after plan, quit after apply (or after a failed phase, with its status).
 #include "BundleEngineDouble.h"
+#include "ComDouble.h"
 #include <map>
 #include <string>
 #include <thread>
 
-class ScriptedApplication final : public IBootstrapperApplication {
+class ScriptedApplication final : public ComDouble<IBootstrapperApplication, IID_IBootstrapperApplication> {
 public:
     explicit ScriptedApplication(IBootstrapperEngine* engine) : engine_(engine) {}
 
@@ -17,24 +18,9 @@ public:
     bool elevateAtStartup = false;
     bool neverQuit = false;
     bool retryApplyOnce = false;
+    std::wstring cancelPackage;  // OnExecutePackageBegin of this package answers IDCANCEL
     std::wstring blockIn;        // this callback waits for blockEvent before it answers
     HANDLE blockEvent = nullptr;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBootstrapperApplication)) {
-            *object = static_cast<IBootstrapperApplication*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = ::InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
 
     HRESULT STDMETHODCALLTYPE OnStartup() override {
         if (elevateAtStartup) {
@@ -126,7 +112,10 @@ public:
     }
     void STDMETHODCALLTYPE OnCacheComplete(HRESULT) override {}
     int STDMETHODCALLTYPE OnExecuteBegin(DWORD) override { return Answer(L"OnExecuteBegin"); }
-    int STDMETHODCALLTYPE OnExecutePackageBegin(LPCWSTR, BOOL) override { return Answer(L"OnExecutePackageBegin"); }
+    int STDMETHODCALLTYPE OnExecutePackageBegin(LPCWSTR id, BOOL execute) override {
+        if (execute && cancelPackage == id) return IDCANCEL;
+        return Answer(L"OnExecutePackageBegin");
+    }
     int STDMETHODCALLTYPE OnExecutePatchTarget(LPCWSTR, LPCWSTR) override { return IDNOACTION; }
     int STDMETHODCALLTYPE OnExecuteProgress(LPCWSTR, DWORD, DWORD) override { return IDNOACTION; }
     int STDMETHODCALLTYPE OnExecuteMsiMessage(LPCWSTR, INSTALLMESSAGE, UINT, LPCWSTR, DWORD, LPCWSTR*, int n) override {
@@ -161,6 +150,5 @@ private:
         if (!neverQuit) engine_->Quit(static_cast<DWORD>(hr));
     }
 
-    LONG refs_ = 1;
     IBootstrapperEngine* engine_;  // the engine outlives the run
 };

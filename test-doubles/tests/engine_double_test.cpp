@@ -1,6 +1,7 @@
 #include "BundleEngineDouble.h"
 #include "ScriptedApplication.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using Kind = BundleEngineDouble::RequestKind;
 
@@ -133,6 +134,7 @@ TEST(BundleEngineDouble, CapturesTheLogAndRecordsRequestsWithoutRunning) {
     EXPECT_EQ(requests[2].value, 0x80070642u);
     EXPECT_TRUE(engine->WaitForRequest(Kind::Quit, 1, 0));
     EXPECT_FALSE(engine->WaitForRequest(Kind::Apply, 1, 0));
+    EXPECT_EQ(engine->LogLines().size(), 2u);  // an engine that does not run writes no lines of its own
 }
 
 TEST(BundleEngineDouble, ForbiddenSlotsRecordViolations) {
@@ -228,6 +230,55 @@ TEST(BundleEngineDouble, AFailedPackageRollsBackAndRetriesWhenAsked) {
         EXPECT_TRUE(result.rolledBack.empty());
         EXPECT_TRUE(result.executed.empty());  // the chain runs backwards: Second fails first
     }
+}
+
+// A cancel at the begin of a later package still undoes what this apply executed before it.
+TEST(BundleEngineDouble, ACancelBeforeAPackageBeginsRollsBackWhatRan) {
+    Played played;
+    played.app->cancelPackage = L"Second";
+    const auto result = played.Play(TwoPackages());
+    EXPECT_EQ(result.exitCode, static_cast<DWORD>(kUserExit));
+    EXPECT_EQ(result.executed, std::vector<std::wstring>{L"First"});
+    EXPECT_EQ(result.rolledBack, std::vector<std::wstring>{L"First"});
+    EXPECT_TRUE(result.failed.empty());
+}
+
+// The engine's own lines go into the log that the application writes to, at the standard level, in run order.
+TEST(BundleEngineDouble, WritesItsOwnLinesIntoTheSharedLog) {
+    Played played;
+    BundleScript script = TwoPackages();
+    script.packages[0].state = BOOTSTRAPPER_PACKAGE_STATE_PRESENT;
+    script.packages[1].executeResult = static_cast<HRESULT>(0x80070643);
+    played.engine->Log(BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: before the run");
+    played.Play(script);
+
+    std::vector<std::wstring> engineLines;
+    for (const auto& line : played.engine->LogLines()) {
+        if (line.text.rfind(L"Engine: ", 0) != 0) continue;
+        EXPECT_EQ(line.level, BOOTSTRAPPER_LOG_LEVEL_STANDARD) << line.text;
+        engineLines.push_back(line.text);
+    }
+    const std::vector<std::wstring> expected{
+        L"Engine: Detect begin: bundle installed: no, 2 packages",
+        L"Engine: Detected package: First, state: present, result: 0x00000000",
+        L"Engine: Detected package: Second, state: absent, result: 0x00000000",
+        L"Engine: Plan requested: install",
+        L"Engine: Planned package: First, state: present, requested: present (proposed present), execute: none, "
+        L"rollback: none",
+        L"Engine: Planned package: Second, state: absent, requested: present (proposed present), execute: install, "
+        L"rollback: uninstall",
+        L"Engine: Executed package: Second, action: install, result: 0x80070643, restart: none",
+        L"Engine: Rolling back package: Second",
+        L"Engine: Apply complete, result: 0x80070643, restart: none",
+        L"Engine: Quit requested: exit code 0x80070643",
+        L"Engine: Shutdown complete: OnShutdown answered IDNOACTION; the run ends with exit code 0x80070643",
+    };
+    auto at = engineLines.begin();
+    for (const auto& line : expected) {
+        at = std::find(at, engineLines.end(), line);
+        EXPECT_NE(at, engineLines.end()) << "missing or out of order: " << line << "\n" << played.engine->LogText();
+    }
+    EXPECT_EQ(played.engine->LogLines().front().text, L"SetupApp: before the run");
 }
 
 TEST(BundleEngineDouble, ElevationOutcomesAndTheLaunchFailureOfApply) {

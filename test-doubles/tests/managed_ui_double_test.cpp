@@ -1,3 +1,4 @@
+#include "ComDouble.h"
 #include "ManagedUIDouble.h"
 #include <gtest/gtest.h>
 #include <mutex>
@@ -6,23 +7,8 @@
 namespace {
 
 // Records what the user interface answers, and on which thread.
-class RecordingCallback final : public IStandardUICallback {
+class RecordingCallback final : public ComDouble<IStandardUICallback, IID_IStandardUICallback> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardUICallback)) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG n = ::InterlockedDecrement(&refs_);
-        if (n == 0) delete this;
-        return static_cast<ULONG>(n);
-    }
     HRESULT STDMETHODCALLTYPE StartSetup(IStandardUIData* data, HWND) override {
         const UIStartChoices c = UIStartDataDouble::Read(data);
         Note(L"StartSetup " + std::to_wstring(c.action) + L" " + c.selectedLanguages);
@@ -48,7 +34,6 @@ private:
         threads.push_back(::GetCurrentThreadId());
         return S_OK;
     }
-    LONG refs_ = 1;
 };
 
 }  // namespace
@@ -102,4 +87,26 @@ TEST(ManagedUIDouble, ConfigInterfaceCanBeLeftOutAndMethodsCanFail) {
     EXPECT_EQ(full->QueryInterface(IID_IStandardUIConfig, config.put_void()), S_OK);
     EXPECT_EQ(config->SetUILanguage(L"enu"), S_OK);
     EXPECT_EQ(full->CallText(), L"SetUILanguage(enu)\n");
+}
+
+// Help and more help are shown by the user interface itself, which then ends setup as a user-interface-only action
+// instead of starting it.
+TEST(ManagedUIDouble, HelpActionsEndSetupWithoutStarting) {
+    for (int action : {6, 7}) {
+        SCOPED_TRACE(action);
+        auto ui = ManagedUIDouble::Create();
+        auto* callback = new RecordingCallback();
+        ASSERT_EQ(ui->SetCallback(callback), S_OK);
+        UIStartChoices proposal;
+        proposal.action = action;
+        auto data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(proposal));
+        EXPECT_EQ(ui->OnStartup(data.get()), S_OK);
+        ASSERT_TRUE(ui->WaitForCall(L"callback.EndSetup"));
+        {
+            std::lock_guard<std::mutex> guard(callback->mutex);
+            EXPECT_EQ(callback->notes, std::vector<std::wstring>{L"EndSetup 4"});
+        }
+        ui.reset();
+        callback->Release();
+    }
 }
