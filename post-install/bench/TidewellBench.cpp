@@ -12,6 +12,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,20 +46,8 @@ LARGE_INTEGER Now()
 
 void RemoveTree(const std::wstring& path)
 {
-    WIN32_FIND_DATAW data = {};
-    raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
-    {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            RemoveTree(path + L"\\" + name);
-        else
-            ::DeleteFileW((path + L"\\" + name).c_str());
-    }
-    find.reset();
-    ::RemoveDirectoryW(path.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 // Makes empty language folders so that both passes start from the same state.
