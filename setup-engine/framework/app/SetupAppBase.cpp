@@ -1,24 +1,5 @@
 #include "app/SetupAppBase.h"
 
-HRESULT STDMETHODCALLTYPE SetupAppBase::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IBootstrapperApplication)) {
-        *object = static_cast<IBootstrapperApplication*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE SetupAppBase::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-
-ULONG STDMETHODCALLTYPE SetupAppBase::Release() {
-    const LONG refs = ::InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-}
-
 bool SetupAppBase::IsCancelled() { return false; }
 
 int SetupAppBase::DefaultAnswer() { return IsCancelled() ? IDCANCEL : IDNOACTION; }

@@ -2,17 +2,11 @@
 // The bundle engine's callback interface with a default answer for every callback: IDCANCEL while the run is
 // cancelled, IDNOACTION otherwise. StandardSetupApp overrides the callbacks it acts on.
 #include "bundle/BootstrapperApplication.h"
+#include "common/ComObject.h"
 
-class SetupAppBase : public IBootstrapperApplication {
+class SetupAppBase : public ComObject<SetupAppBase, IBootstrapperApplication, IID_IBootstrapperApplication> {
 public:
     SetupAppBase() noexcept = default;
-    SetupAppBase(const SetupAppBase&) = delete;
-    SetupAppBase& operator=(const SetupAppBase&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IBootstrapperApplication
     HRESULT STDMETHODCALLTYPE OnStartup() override;
@@ -98,7 +92,4 @@ public:
 protected:
     // IDCANCEL when the run is cancelled, else IDNOACTION.
     int DefaultAnswer();
-
-private:
-    LONG refs_ = 0;
 };

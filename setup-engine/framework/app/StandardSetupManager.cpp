@@ -18,30 +18,6 @@ SetupAction SetupActionFromCommand(const BOOTSTRAPPER_COMMAND* command) {
 
 StandardSetupManager::~StandardSetupManager() = default;
 
-HRESULT STDMETHODCALLTYPE StandardSetupManager::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardSetupManager)) {
-        *object = static_cast<IStandardSetupManager*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE StandardSetupManager::AddRef() {
-    return static_cast<ULONG>(::InterlockedIncrement(&refs_));
-}
-
-ULONG STDMETHODCALLTYPE StandardSetupManager::Release() {
-    const LONG refs = ::InterlockedDecrement(&refs_);
-    if (refs == 0) {
-        Uninitialize();
-        delete this;
-    }
-    return static_cast<ULONG>(refs);
-}
-
 bool StandardSetupManager::Guard(HRESULT code, bool needsUI) {
     if (initialized_ && (!needsUI || ui_)) return true;
     log_.Tolerated(code, L"A function was called before the Setup Manager was initialized");

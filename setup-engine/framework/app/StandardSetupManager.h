@@ -10,6 +10,7 @@
 #include <string>
 
 #include "IStandardSetupManager.h"
+#include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
 
@@ -23,19 +24,13 @@ inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = static_cast<HRESULT>(0x
 inline constexpr HRESULT E_GUARD_HANDLE_ERROR = static_cast<HRESULT>(0x8A280127);
 }  // namespace setup_manager_errors
 
-class StandardSetupManager : public IStandardSetupManager {
+class StandardSetupManager
+    : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
 public:
     StandardSetupManager() = default;
-    StandardSetupManager(const StandardSetupManager&) = delete;
-    StandardSetupManager& operator=(const StandardSetupManager&) = delete;
 
     // The stored setup action (a plain member, outside the interface).
     SetupAction GetSetupAction() const { return setupAction_; }
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IStandardSetupManager
     HRESULT HandleConfiguration(bool* exit, bool bundleInstalled) override;
@@ -144,5 +139,7 @@ protected:
     HWND window_ = nullptr;
 
 private:
-    LONG refs_ = 0;
+    friend ComObject;
+    // The last reference releases what Initialize created.
+    void OnFinalRelease() { Uninitialize(); }
 };

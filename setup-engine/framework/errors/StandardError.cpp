@@ -50,25 +50,6 @@ HRESULT StandardError::CreateForHResult(HRESULT hr, StandardError** out) noexcep
 void StandardError::SetParam1(const wchar_t* text) { param1_ = text ? text : L""; }
 void StandardError::SetParam2(const wchar_t* text) { param2_ = text ? text : L""; }
 
-HRESULT STDMETHODCALLTYPE StandardError::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardError)) {
-        *object = static_cast<IStandardError*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE StandardError::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-
-ULONG STDMETHODCALLTYPE StandardError::Release() {
-    const LONG refs = InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-}
-
 HRESULT STDMETHODCALLTYPE StandardError::GetType(int* type) {
     if (!type) return E_INVALIDARG;
     *type = type_;

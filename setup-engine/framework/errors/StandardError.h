@@ -4,8 +4,10 @@
 #include <string>
 
 #include "IStandardError.h"
+#include "common/ComObject.h"
 
-class StandardError final : public IStandardError {
+// Created with one reference for the caller.
+class StandardError final : public ComObject<StandardError, IStandardError, IID_IStandardError, 1> {
 public:
     // A new, empty error (type 0, code 0) holding one reference for the caller.
     static HRESULT Create(StandardError** out) noexcept;
@@ -22,11 +24,6 @@ public:
     void SetParam1(const wchar_t* text);
     void SetParam2(const wchar_t* text);
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
     // IStandardError
     HRESULT STDMETHODCALLTYPE GetType(int* type) override;
     HRESULT STDMETHODCALLTYPE GetCode(int* code) override;
@@ -35,11 +32,11 @@ public:
     HRESULT STDMETHODCALLTYPE GetParam3(BSTR* param) override;
 
 private:
+    friend ComObject;
     StandardError() = default;
     ~StandardError() = default;
     static HRESULT CopyOut(const std::wstring& text, BSTR* out) noexcept;
 
-    LONG refs_ = 1;
     int type_ = 0;
     HRESULT code_ = 0;
     std::wstring param1_;

@@ -7,25 +7,6 @@ void StandardLogging::Initialize(IBootstrapperEngine* engine) noexcept {
     initialized_ = true;
 }
 
-HRESULT STDMETHODCALLTYPE StandardLogging::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardLogging)) {
-        *object = static_cast<IStandardLogging*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE StandardLogging::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-
-ULONG STDMETHODCALLTYPE StandardLogging::Release() {
-    const LONG refs = ::InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-}
-
 HRESULT StandardLogging::Write(HRESULT notInitialized, BOOTSTRAPPER_LOG_LEVEL level, const wchar_t* format, ...) {
     if (!initialized_ || !engine_) return notInitialized;
     va_list args;

@@ -2,6 +2,7 @@
 // The one log sink of the setup engine: every line goes into the bundle engine's log, prefixed "SetupApp: ".
 #include "IStandardLogging.h"
 #include "bundle/BootstrapperEngine.h"
+#include "common/ComObject.h"
 #include "common/Raii.h"
 
 namespace logging_errors {
@@ -11,20 +12,13 @@ inline constexpr HRESULT E_LOG_HR_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280
 inline constexpr HRESULT E_LOG_HR_MESSAGE_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280123);
 }  // namespace logging_errors
 
-class StandardLogging final : public IStandardLogging {
+class StandardLogging final : public ComObject<StandardLogging, IStandardLogging, IID_IStandardLogging> {
 public:
     StandardLogging() noexcept = default;
-    StandardLogging(const StandardLogging&) = delete;
-    StandardLogging& operator=(const StandardLogging&) = delete;
 
     // Stores the engine (a second call replaces it) and marks the object usable. The pointer is not tested:
     // a null engine leaves every method answering its not-initialized code.
     void Initialize(IBootstrapperEngine* engine) noexcept;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IStandardLogging
     HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override;
@@ -33,10 +27,10 @@ public:
     HRESULT STDMETHODCALLTYPE LogHRMessage(HRESULT hr, LPCWSTR text) override;
 
 private:
+    friend ComObject;
     ~StandardLogging() = default;
     HRESULT Write(HRESULT notInitialized, BOOTSTRAPPER_LOG_LEVEL level, const wchar_t* format, ...);
 
     raii::ComPtr<IBootstrapperEngine> engine_;
     bool initialized_ = false;
-    LONG refs_ = 0;
 };

@@ -33,25 +33,6 @@ HRESULT AppInfo::Initialize() {
     return moduleFolder_.empty() ? E_UNEXPECTED : S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE AppInfo::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IAppInfo)) {
-        *object = static_cast<IAppInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE AppInfo::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-
-ULONG STDMETHODCALLTYPE AppInfo::Release() {
-    const LONG refs = ::InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-}
-
 HMODULE AppInfo::GetModule() { return module_; }
 
 void AppInfo::GetModuleFolder(std::wstring* folder) {

@@ -3,30 +3,24 @@
 #include <string>
 
 #include "IAppInfo.h"
+#include "common/ComObject.h"
 
-class AppInfo final : public IAppInfo {
+class AppInfo final : public ComObject<AppInfo, IAppInfo, IID_IAppInfo> {
 public:
     AppInfo() noexcept = default;
-    AppInfo(const AppInfo&) = delete;
-    AppInfo& operator=(const AppInfo&) = delete;
 
     // Reads the module handle kept by the library's entry point and derives its folder. E_UNEXPECTED when the
     // folder comes out empty.
     HRESULT Initialize();
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IAppInfo
     HMODULE GetModule() override;
     void GetModuleFolder(std::wstring* folder) override;
 
 private:
+    friend ComObject;
     ~AppInfo() = default;
 
     HMODULE module_ = nullptr;
     std::wstring moduleFolder_;
-    LONG refs_ = 0;
 };

@@ -1,0 +1,45 @@
+#pragma once
+// IUnknown for an object that implements one COM-style interface: interlocked reference counting that deletes
+// the object at zero, and QueryInterface answering IUnknown and that interface.
+//   class StandardError final : public ComObject<StandardError, IStandardError, IID_IStandardError, 1> { ... };
+// Self may declare OnFinalRelease() to run work before the last reference deletes it.
+#include <windows.h>
+#include <objbase.h>
+
+template <typename Self, typename Interface, const IID& InterfaceId, LONG InitialReferences = 0>
+class ComObject : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, InterfaceId)) {
+            *object = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG references = ::InterlockedDecrement(&references_);
+        if (references == 0) {
+            Self* self = static_cast<Self*>(this);
+            self->OnFinalRelease();
+            delete self;
+        }
+        return static_cast<ULONG>(references);
+    }
+
+protected:
+    ComObject() noexcept = default;
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+    ~ComObject() = default;  // Self owns the destructor (virtual where classes derive from it)
+
+    void OnFinalRelease() noexcept {}
+
+private:
+    LONG references_ = InitialReferences;
+};
