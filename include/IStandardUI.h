@@ -7,8 +7,7 @@
 // {371FE6AC-AE09-4877-B17C-B4CFB1735F73}
 struct IStandardError;  // error objects travel to the user interface through OnError
 
-inline constexpr IID IID_IStandardUI =
-    {0x371FE6AC, 0xAE09, 0x4877, {0xB1, 0x7C, 0xB4, 0xCF, 0xB1, 0x73, 0x5F, 0x73}};
+inline constexpr IID IID_IStandardUI = {0x371FE6AC, 0xAE09, 0x4877, {0xB1, 0x7C, 0xB4, 0xCF, 0xB1, 0x73, 0x5F, 0x73}};
 
 // User-interface states sent through OnStateChange.
 enum StandardUIState : int {
@@ -23,17 +22,17 @@ enum StandardUIState : int {
 };
 
 struct IStandardUI : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE SetCallback(IStandardUICallback* callback) = 0;                     // 3
-    virtual HRESULT STDMETHODCALLTYPE OnStartup(IStandardUIData* startData) = 0;                          // 4
-    virtual HRESULT STDMETHODCALLTYPE OnProgressChange(int percent) = 0;                                  // 5
-    virtual HRESULT STDMETHODCALLTYPE OnStateChange(int state, VARIANT_BOOL clearCurrentComponent) = 0;   // 6
-    virtual HRESULT STDMETHODCALLTYPE OnCurrentComponentChange(LPCWSTR packageId) = 0;                    // 7
-    virtual HRESULT STDMETHODCALLTYPE OnError(IStandardError* error) = 0;                                 // 8
-    virtual HRESULT STDMETHODCALLTYPE OnReboot(VARIANT_BOOL prompt) = 0;                                  // 9
-    virtual HRESULT STDMETHODCALLTYPE OnComplete() = 0;                                                   // 10
-    virtual HRESULT STDMETHODCALLTYPE OnShutdown() = 0;                                                   // 11
-    virtual HRESULT STDMETHODCALLTYPE SetupWaitOnShutdownForUIClosed() = 0;                               // 12: blocks
-    virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;                                                   // 13: unused
-    virtual HRESULT STDMETHODCALLTYPE Reserved14() = 0;                                                   // 14: unused
-    virtual HRESULT STDMETHODCALLTYPE OnVerifySetupMessage(IStandardError* message) = 0;                  // 15
+    virtual HRESULT STDMETHODCALLTYPE SetCallback(IStandardUICallback* callback) = 0;                    // 3
+    virtual HRESULT STDMETHODCALLTYPE OnStartup(IStandardUIData* startData) = 0;                         // 4
+    virtual HRESULT STDMETHODCALLTYPE OnProgressChange(int percent) = 0;                                 // 5
+    virtual HRESULT STDMETHODCALLTYPE OnStateChange(int state, VARIANT_BOOL clearCurrentComponent) = 0;  // 6
+    virtual HRESULT STDMETHODCALLTYPE OnCurrentComponentChange(LPCWSTR packageId) = 0;                   // 7
+    virtual HRESULT STDMETHODCALLTYPE OnError(IStandardError* error) = 0;                                // 8
+    virtual HRESULT STDMETHODCALLTYPE OnReboot(VARIANT_BOOL prompt) = 0;                                 // 9
+    virtual HRESULT STDMETHODCALLTYPE OnComplete() = 0;                                                  // 10
+    virtual HRESULT STDMETHODCALLTYPE OnShutdown() = 0;                                                  // 11
+    virtual HRESULT STDMETHODCALLTYPE SetupWaitOnShutdownForUIClosed() = 0;                              // 12: blocks
+    virtual HRESULT STDMETHODCALLTYPE Reserved13() = 0;                                                  // 13: unused
+    virtual HRESULT STDMETHODCALLTYPE Reserved14() = 0;                                                  // 14: unused
+    virtual HRESULT STDMETHODCALLTYPE OnVerifySetupMessage(IStandardError* message) = 0;                 // 15
 };

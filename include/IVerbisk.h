@@ -5,12 +5,12 @@
 #include <windows.h>
 
 struct IVerbisk {
-    virtual void Reserved0() = 0;                                                    // 0: never called
-    virtual int SetLanguage(const wchar_t* language) = 0;                            // 1: three lower-case letters
-    virtual int SetMode(int mode) = 0;                                               // 2: called with 1 after slot 3
-    virtual int Initialize(const wchar_t* application, const wchar_t* folder) = 0;   // 3: "setup", the texts' folder
-    virtual void Reserved4() = 0;                                                    // 4: never called
-    virtual int AddResourceLibrary(HMODULE module, const wchar_t* name,              // 5: a resource library's texts
+    virtual void Reserved0() = 0;                                                   // 0: never called
+    virtual int SetLanguage(const wchar_t* language) = 0;                           // 1: three lower-case letters
+    virtual int SetMode(int mode) = 0;                                              // 2: called with 1 after slot 3
+    virtual int Initialize(const wchar_t* application, const wchar_t* folder) = 0;  // 3: "setup", the texts' folder
+    virtual void Reserved4() = 0;                                                   // 4: never called
+    virtual int AddResourceLibrary(HMODULE module, const wchar_t* name,             // 5: a resource library's texts
                                    const wchar_t* folder) = 0;
     // 6: the text for key; null when there is none, ".EMPTY." for an empty text. The library owns the text.
     virtual const wchar_t* GetText(const wchar_t* context, const wchar_t* key, const wchar_t* defaultText) = 0;

@@ -7,8 +7,8 @@
 namespace setup_errors {
 
 // Own success codes.
-inline constexpr HRESULT S_UI_SUPPRESSED = static_cast<HRESULT>(0x0A280001);       // silent run: UI not called
-inline constexpr HRESULT S_ALREADY_INSTALLED = static_cast<HRESULT>(0x0A280002);   // silent run, nothing to do
+inline constexpr HRESULT S_UI_SUPPRESSED = static_cast<HRESULT>(0x0A280001);      // silent run: UI not called
+inline constexpr HRESULT S_ALREADY_INSTALLED = static_cast<HRESULT>(0x0A280002);  // silent run, nothing to do
 
 // Outcomes of the setup flow.
 inline constexpr HRESULT E_USER_CANCELLED = static_cast<HRESULT>(0x8A280A01);
@@ -19,8 +19,8 @@ inline constexpr HRESULT E_UI_ONLY_ACTION_DONE = static_cast<HRESULT>(0x8A280A0F
 inline constexpr HRESULT E_OTHER_SETUP_RUNNING = static_cast<HRESULT>(0x8A280A15);
 
 // Windows results the flow tests for.
-inline constexpr HRESULT E_INSTALL_USEREXIT = static_cast<HRESULT>(0x80070642);      // the user ended the run
-inline constexpr HRESULT E_ELEVATED_START_FAILED = static_cast<HRESULT>(0x800700E8); // elevated child not started
+inline constexpr HRESULT E_INSTALL_USEREXIT = static_cast<HRESULT>(0x80070642);       // the user ended the run
+inline constexpr HRESULT E_ELEVATED_START_FAILED = static_cast<HRESULT>(0x800700E8);  // elevated child not started
 inline constexpr HRESULT E_MOREDATA_HR = static_cast<HRESULT>(0x800700EA);
 inline constexpr HRESULT E_NOTFOUND_HR = static_cast<HRESULT>(0x80070490);
 

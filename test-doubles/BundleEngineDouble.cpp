@@ -11,11 +11,16 @@ constexpr HRESULT kTypeMismatch = DISP_E_TYPEMISMATCH;
 
 const wchar_t* LevelName(BOOTSTRAPPER_LOG_LEVEL level) {
     switch (level) {
-    case BOOTSTRAPPER_LOG_LEVEL_NONE: return L"none";
-    case BOOTSTRAPPER_LOG_LEVEL_STANDARD: return L"standard";
-    case BOOTSTRAPPER_LOG_LEVEL_VERBOSE: return L"verbose";
-    case BOOTSTRAPPER_LOG_LEVEL_DEBUG: return L"debug";
-    case BOOTSTRAPPER_LOG_LEVEL_ERROR: return L"error";
+        case BOOTSTRAPPER_LOG_LEVEL_NONE:
+            return L"none";
+        case BOOTSTRAPPER_LOG_LEVEL_STANDARD:
+            return L"standard";
+        case BOOTSTRAPPER_LOG_LEVEL_VERBOSE:
+            return L"verbose";
+        case BOOTSTRAPPER_LOG_LEVEL_DEBUG:
+            return L"debug";
+        case BOOTSTRAPPER_LOG_LEVEL_ERROR:
+            return L"error";
     }
     return L"?";
 }
@@ -44,11 +49,12 @@ HRESULT CopyOut(const std::wstring& value, LPWSTR out, DWORD* count) {
 // What the engine's log says of a request, after "<Kind> requested".
 std::wstring RequestDetail(BundleEngineDouble::RequestKind kind, DWORD value) {
     switch (kind) {
-    case BundleEngineDouble::RequestKind::Plan:
-        return fmt::Format(L": %ls", NameOf(static_cast<BOOTSTRAPPER_ACTION>(value)));
-    case BundleEngineDouble::RequestKind::Quit:
-        return fmt::Format(L": exit code 0x%08lX", static_cast<unsigned long>(value));
-    default: return {};
+        case BundleEngineDouble::RequestKind::Plan:
+            return fmt::Format(L": %ls", NameOf(static_cast<BOOTSTRAPPER_ACTION>(value)));
+        case BundleEngineDouble::RequestKind::Quit:
+            return fmt::Format(L": exit code 0x%08lX", static_cast<unsigned long>(value));
+        default:
+            return {};
     }
 }
 
@@ -56,11 +62,16 @@ std::wstring RequestDetail(BundleEngineDouble::RequestKind kind, DWORD value) {
 
 const wchar_t* RequestKindName(BundleEngineDouble::RequestKind kind) {
     switch (kind) {
-    case BundleEngineDouble::RequestKind::Detect: return L"Detect";
-    case BundleEngineDouble::RequestKind::Plan: return L"Plan";
-    case BundleEngineDouble::RequestKind::Elevate: return L"Elevate";
-    case BundleEngineDouble::RequestKind::Apply: return L"Apply";
-    case BundleEngineDouble::RequestKind::Quit: return L"Quit";
+        case BundleEngineDouble::RequestKind::Detect:
+            return L"Detect";
+        case BundleEngineDouble::RequestKind::Plan:
+            return L"Plan";
+        case BundleEngineDouble::RequestKind::Elevate:
+            return L"Elevate";
+        case BundleEngineDouble::RequestKind::Apply:
+            return L"Apply";
+        case BundleEngineDouble::RequestKind::Quit:
+            return L"Quit";
     }
     return L"?";
 }
@@ -161,9 +172,12 @@ std::optional<std::wstring> BundleEngineDouble::StringForm(const std::wstring& n
     }
     const Variable& v = it->second;
     switch (v.type) {
-    case Variable::Type::Numeric: return fmt::Format(L"%lld", static_cast<long long>(v.numeric));
-    case Variable::Type::String: return v.string;
-    case Variable::Type::Version: return VersionText(v.version);
+        case Variable::Type::Numeric:
+            return fmt::Format(L"%lld", static_cast<long long>(v.numeric));
+        case Variable::Type::String:
+            return v.string;
+        case Variable::Type::Version:
+            return VersionText(v.version);
     }
     return std::nullopt;
 }
@@ -202,9 +216,14 @@ HRESULT BundleEngineDouble::NumericOf(const std::wstring& name, LONGLONG* value)
     if (it == variables_.end()) return kNotFound;
     const Variable& v = it->second;
     switch (v.type) {
-    case Variable::Type::Numeric: *value = v.numeric; return S_OK;
-    case Variable::Type::String: return ParseNumber(v.string, value) ? S_OK : kTypeMismatch;
-    case Variable::Type::Version: *value = static_cast<LONGLONG>(v.version); return S_OK;
+        case Variable::Type::Numeric:
+            *value = v.numeric;
+            return S_OK;
+        case Variable::Type::String:
+            return ParseNumber(v.string, value) ? S_OK : kTypeMismatch;
+        case Variable::Type::Version:
+            *value = static_cast<LONGLONG>(v.version);
+            return S_OK;
     }
     return E_UNEXPECTED;
 }
@@ -214,9 +233,14 @@ HRESULT BundleEngineDouble::VersionOf(const std::wstring& name, DWORD64* value) 
     if (it == variables_.end()) return kNotFound;
     const Variable& v = it->second;
     switch (v.type) {
-    case Variable::Type::Version: *value = v.version; return S_OK;
-    case Variable::Type::Numeric: *value = static_cast<DWORD64>(v.numeric); return S_OK;
-    case Variable::Type::String: return ParseVersion(v.string, value) ? S_OK : kTypeMismatch;
+        case Variable::Type::Version:
+            *value = v.version;
+            return S_OK;
+        case Variable::Type::Numeric:
+            *value = static_cast<DWORD64>(v.numeric);
+            return S_OK;
+        case Variable::Type::String:
+            return ParseVersion(v.string, value) ? S_OK : kTypeMismatch;
     }
     return E_UNEXPECTED;
 }
@@ -335,7 +359,8 @@ HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT
             // Only a running engine acts (and speaks); a real engine ignores further requests once it quits.
             const std::wstring what = RequestKindName(kind) + std::wstring(L" requested") + RequestDetail(kind, value);
             if (FAILED(result))
-                AppendEngineLine(fmt::Format(L"%ls; refused, 0x%08lX", what.c_str(), static_cast<unsigned long>(result)));
+                AppendEngineLine(
+                    fmt::Format(L"%ls; refused, 0x%08lX", what.c_str(), static_cast<unsigned long>(result)));
             else if (quitting_)
                 AppendEngineLine(what + L"; ignored after Quit");
             else {

@@ -30,9 +30,9 @@ public:
 
     struct Request {
         RequestKind kind;
-        DWORD value;       // Plan: the action; Quit: the exit code; Detect/Elevate/Apply: the parent window as a number
-        DWORD threadId;    // the caller's thread
-        HRESULT result;    // what the request returned
+        DWORD value;     // Plan: the action; Quit: the exit code; Detect/Elevate/Apply: the parent window as a number
+        DWORD threadId;  // the caller's thread
+        HRESULT result;  // what the request returned
     };
 
     struct LogLine {
@@ -41,10 +41,10 @@ public:
     };
 
     struct CallbackRecord {
-        std::wstring name;   // e.g. L"OnDetectBegin"
-        std::wstring args;   // e.g. L"installed=0, packages=2"
-        int answer;          // the application's answer (OnStartup: the HRESULT; void callbacks: 0)
-        bool hasAnswer;      // false for callbacks without a result
+        std::wstring name;  // e.g. L"OnDetectBegin"
+        std::wstring args;  // e.g. L"installed=0, packages=2"
+        int answer;         // the application's answer (OnStartup: the HRESULT; void callbacks: 0)
+        bool hasAnswer;     // false for callbacks without a result
     };
 
     struct PlannedPackage {
@@ -57,22 +57,22 @@ public:
     // What the run came to. Filled by the engine thread; read it after WaitForShutdown.
     struct RunResult {
         bool started = false;
-        bool ended = false;                      // OnShutdown has returned
-        std::optional<DWORD> exitCode;           // of the Quit that ended the run
+        bool ended = false;             // OnShutdown has returned
+        std::optional<DWORD> exitCode;  // of the Quit that ended the run
         int shutdownAnswer = IDNOACTION;
-        bool restartRequested = false;           // OnShutdown answered IDRESTART
-        bool reloadRequested = false;            // OnShutdown answered IDRELOAD_BOOTSTRAPPER
-        std::optional<HRESULT> detectResult;     // last OnDetectComplete status
-        std::optional<HRESULT> planResult;       // last OnPlanComplete status
-        std::optional<HRESULT> applyResult;      // last OnApplyComplete status
+        bool restartRequested = false;        // OnShutdown answered IDRESTART
+        bool reloadRequested = false;         // OnShutdown answered IDRELOAD_BOOTSTRAPPER
+        std::optional<HRESULT> detectResult;  // last OnDetectComplete status
+        std::optional<HRESULT> planResult;    // last OnPlanComplete status
+        std::optional<HRESULT> applyResult;   // last OnApplyComplete status
         BOOTSTRAPPER_APPLY_RESTART applyRestart = BOOTSTRAPPER_APPLY_RESTART_NONE;
         int applyCompleteAnswer = IDNOACTION;
-        bool suspended = false;                  // OnExecutePackageComplete answered IDSUSPEND
-        std::vector<PlannedPackage> planned;     // of the last plan
-        std::vector<std::wstring> cached;        // packages cached successfully
-        std::vector<std::wstring> executed;      // packages (and related bundles) executed successfully
-        std::vector<std::wstring> failed;        // packages whose execution failed
-        std::vector<std::wstring> rolledBack;    // packages rolled back, in rollback order
+        bool suspended = false;                // OnExecutePackageComplete answered IDSUSPEND
+        std::vector<PlannedPackage> planned;   // of the last plan
+        std::vector<std::wstring> cached;      // packages cached successfully
+        std::vector<std::wstring> executed;    // packages (and related bundles) executed successfully
+        std::vector<std::wstring> failed;      // packages whose execution failed
+        std::vector<std::wstring> rolledBack;  // packages rolled back, in rollback order
         int detectCount = 0, planCount = 0, applyCount = 0;
     };
 
@@ -103,8 +103,8 @@ public:
 
     // --- The log ------------------------------------------------------------------------------------------
     std::vector<LogLine> LogLines() const;
-    std::wstring LogText() const;                         // one "[level] text" line each
-    bool LogContains(const std::wstring& part) const;     // any line holds the text
+    std::wstring LogText() const;                      // one "[level] text" line each
+    bool LogContains(const std::wstring& part) const;  // any line holds the text
     size_t LogCount(const std::wstring& part) const;
 
     // --- Requests -----------------------------------------------------------------------------------------
@@ -149,8 +149,7 @@ public:
     HRESULT STDMETHODCALLTYPE SendEmbeddedProgress(DWORD dwProgressPercentage, DWORD dwOverallProgressPercentage,
                                                    int* pnResult) override;
     HRESULT STDMETHODCALLTYPE SetUpdate(LPCWSTR wzLocalSource, LPCWSTR wzDownloadSource, DWORD64 qwSize,
-                                        BOOTSTRAPPER_UPDATE_HASH_TYPE hashType, BYTE* rgbHash,
-                                        DWORD cbHash) override;
+                                        BOOTSTRAPPER_UPDATE_HASH_TYPE hashType, BYTE* rgbHash, DWORD cbHash) override;
     HRESULT STDMETHODCALLTYPE SetLocalSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
                                              LPCWSTR wzPath) override;
     HRESULT STDMETHODCALLTYPE SetDownloadSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId, LPCWSTR wzUrl,
@@ -222,9 +221,9 @@ private:
     IBootstrapperApplication* application_ = nullptr;  // one reference while the run lasts
     bool quitting_ = false;
     DWORD engineThreadId_ = 0;
-    size_t elevatedWatches_ = 0;  // reads of WixBundleElevated from threads other than the engine's
-    size_t watchesAtElevate_ = 0; // elevatedWatches_ when Elevate was last requested
-    bool abandoned_ = false;  // the watchdog gave up: an idle engine thread ends
+    size_t elevatedWatches_ = 0;   // reads of WixBundleElevated from threads other than the engine's
+    size_t watchesAtElevate_ = 0;  // elevatedWatches_ when Elevate was last requested
+    bool abandoned_ = false;       // the watchdog gave up: an idle engine thread ends
     std::wstring inCallback_;
     std::wstring lastCallback_;
     std::vector<CallbackRecord> callbacks_;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr HRESULT kUserExit = HRESULT_FROM_WIN32(ERROR_INSTALL_USEREXIT);        // 0x80070642
-constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);   // 0x80070643
+constexpr HRESULT kUserExit = HRESULT_FROM_WIN32(ERROR_INSTALL_USEREXIT);       // 0x80070642
+constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);  // 0x80070643
 constexpr HRESULT kFileNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 constexpr HRESULT kElevatedStartFailed = static_cast<HRESULT>(0x800700E8);
 constexpr int kMaxRetries = 3;
@@ -19,28 +19,34 @@ constexpr DWORD kPromptWaitMs = 10000;  // the engine retries as long as asked; 
 // What the engine makes of an answer where only going on or stopping is possible.
 HRESULT Interpret(int answer) {
     switch (answer) {
-    case IDCANCEL:
-    case IDABORT: return kUserExit;
-    case IDERROR: return kInstallFailure;
-    default: return S_OK;
+        case IDCANCEL:
+        case IDABORT:
+            return kUserExit;
+        case IDERROR:
+            return kInstallFailure;
+        default:
+            return S_OK;
     }
 }
 
 std::wstring Hex(HRESULT hr) { return fmt::Format(L"0x%08lX", static_cast<unsigned long>(hr)); }
 
 // "1 package", "3 packages".
-std::wstring Count(size_t n, const wchar_t* thing) {
-    return fmt::Format(L"%zu %ls%ls", n, thing, n == 1 ? L"" : L"s");
-}
+std::wstring Count(size_t n, const wchar_t* thing) { return fmt::Format(L"%zu %ls%ls", n, thing, n == 1 ? L"" : L"s"); }
 
 BOOTSTRAPPER_REQUEST_STATE DefaultRequest(BOOTSTRAPPER_ACTION action) {
     switch (action) {
-    case BOOTSTRAPPER_ACTION_INSTALL:
-    case BOOTSTRAPPER_ACTION_MODIFY: return BOOTSTRAPPER_REQUEST_STATE_PRESENT;
-    case BOOTSTRAPPER_ACTION_REPAIR: return BOOTSTRAPPER_REQUEST_STATE_REPAIR;
-    case BOOTSTRAPPER_ACTION_UNINSTALL: return BOOTSTRAPPER_REQUEST_STATE_ABSENT;
-    case BOOTSTRAPPER_ACTION_CACHE: return BOOTSTRAPPER_REQUEST_STATE_CACHE;
-    default: return BOOTSTRAPPER_REQUEST_STATE_NONE;
+        case BOOTSTRAPPER_ACTION_INSTALL:
+        case BOOTSTRAPPER_ACTION_MODIFY:
+            return BOOTSTRAPPER_REQUEST_STATE_PRESENT;
+        case BOOTSTRAPPER_ACTION_REPAIR:
+            return BOOTSTRAPPER_REQUEST_STATE_REPAIR;
+        case BOOTSTRAPPER_ACTION_UNINSTALL:
+            return BOOTSTRAPPER_REQUEST_STATE_ABSENT;
+        case BOOTSTRAPPER_ACTION_CACHE:
+            return BOOTSTRAPPER_REQUEST_STATE_CACHE;
+        default:
+            return BOOTSTRAPPER_REQUEST_STATE_NONE;
     }
 }
 
@@ -51,47 +57,57 @@ BOOTSTRAPPER_REQUEST_STATE DefaultRelatedRequest(BOOTSTRAPPER_ACTION action, con
                            bundle.relation == BOOTSTRAPPER_RELATION_PATCH ||
                            bundle.relation == BOOTSTRAPPER_RELATION_DEPENDENT;
     switch (action) {
-    case BOOTSTRAPPER_ACTION_INSTALL:
-    case BOOTSTRAPPER_ACTION_MODIFY:
-    case BOOTSTRAPPER_ACTION_REPAIR:
-        if (upgrade) return BOOTSTRAPPER_REQUEST_STATE_ABSENT;
-        if (dependent && action == BOOTSTRAPPER_ACTION_REPAIR) return BOOTSTRAPPER_REQUEST_STATE_REPAIR;
-        return BOOTSTRAPPER_REQUEST_STATE_NONE;
-    case BOOTSTRAPPER_ACTION_UNINSTALL:
-        return dependent ? BOOTSTRAPPER_REQUEST_STATE_ABSENT : BOOTSTRAPPER_REQUEST_STATE_NONE;
-    default: return BOOTSTRAPPER_REQUEST_STATE_NONE;
+        case BOOTSTRAPPER_ACTION_INSTALL:
+        case BOOTSTRAPPER_ACTION_MODIFY:
+        case BOOTSTRAPPER_ACTION_REPAIR:
+            if (upgrade) return BOOTSTRAPPER_REQUEST_STATE_ABSENT;
+            if (dependent && action == BOOTSTRAPPER_ACTION_REPAIR) return BOOTSTRAPPER_REQUEST_STATE_REPAIR;
+            return BOOTSTRAPPER_REQUEST_STATE_NONE;
+        case BOOTSTRAPPER_ACTION_UNINSTALL:
+            return dependent ? BOOTSTRAPPER_REQUEST_STATE_ABSENT : BOOTSTRAPPER_REQUEST_STATE_NONE;
+        default:
+            return BOOTSTRAPPER_REQUEST_STATE_NONE;
     }
 }
 
 BOOTSTRAPPER_ACTION_STATE ExecuteAction(BOOTSTRAPPER_PACKAGE_STATE state, BOOTSTRAPPER_REQUEST_STATE request) {
     const bool present = state == BOOTSTRAPPER_PACKAGE_STATE_PRESENT || state == BOOTSTRAPPER_PACKAGE_STATE_SUPERSEDED;
     switch (request) {
-    case BOOTSTRAPPER_REQUEST_STATE_PRESENT:
-        return present ? BOOTSTRAPPER_ACTION_STATE_NONE : BOOTSTRAPPER_ACTION_STATE_INSTALL;
-    case BOOTSTRAPPER_REQUEST_STATE_REPAIR:
-        return present ? BOOTSTRAPPER_ACTION_STATE_REPAIR : BOOTSTRAPPER_ACTION_STATE_INSTALL;
-    case BOOTSTRAPPER_REQUEST_STATE_ABSENT:
-        return present ? BOOTSTRAPPER_ACTION_STATE_UNINSTALL : BOOTSTRAPPER_ACTION_STATE_NONE;
-    case BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT: return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
-    default: return BOOTSTRAPPER_ACTION_STATE_NONE;
+        case BOOTSTRAPPER_REQUEST_STATE_PRESENT:
+            return present ? BOOTSTRAPPER_ACTION_STATE_NONE : BOOTSTRAPPER_ACTION_STATE_INSTALL;
+        case BOOTSTRAPPER_REQUEST_STATE_REPAIR:
+            return present ? BOOTSTRAPPER_ACTION_STATE_REPAIR : BOOTSTRAPPER_ACTION_STATE_INSTALL;
+        case BOOTSTRAPPER_REQUEST_STATE_ABSENT:
+            return present ? BOOTSTRAPPER_ACTION_STATE_UNINSTALL : BOOTSTRAPPER_ACTION_STATE_NONE;
+        case BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT:
+            return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
+        default:
+            return BOOTSTRAPPER_ACTION_STATE_NONE;
     }
 }
 
 BOOTSTRAPPER_ACTION_STATE RollbackAction(BOOTSTRAPPER_ACTION_STATE execute) {
     switch (execute) {
-    case BOOTSTRAPPER_ACTION_STATE_INSTALL: return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
-    case BOOTSTRAPPER_ACTION_STATE_UNINSTALL: return BOOTSTRAPPER_ACTION_STATE_INSTALL;
-    default: return BOOTSTRAPPER_ACTION_STATE_NONE;
+        case BOOTSTRAPPER_ACTION_STATE_INSTALL:
+            return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
+        case BOOTSTRAPPER_ACTION_STATE_UNINSTALL:
+            return BOOTSTRAPPER_ACTION_STATE_INSTALL;
+        default:
+            return BOOTSTRAPPER_ACTION_STATE_NONE;
     }
 }
 
 BOOTSTRAPPER_ACTION_STATE RelatedExecuteAction(BOOTSTRAPPER_REQUEST_STATE request) {
     switch (request) {
-    case BOOTSTRAPPER_REQUEST_STATE_ABSENT:
-    case BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT: return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
-    case BOOTSTRAPPER_REQUEST_STATE_REPAIR: return BOOTSTRAPPER_ACTION_STATE_REPAIR;
-    case BOOTSTRAPPER_REQUEST_STATE_PRESENT: return BOOTSTRAPPER_ACTION_STATE_INSTALL;
-    default: return BOOTSTRAPPER_ACTION_STATE_NONE;
+        case BOOTSTRAPPER_REQUEST_STATE_ABSENT:
+        case BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT:
+            return BOOTSTRAPPER_ACTION_STATE_UNINSTALL;
+        case BOOTSTRAPPER_REQUEST_STATE_REPAIR:
+            return BOOTSTRAPPER_ACTION_STATE_REPAIR;
+        case BOOTSTRAPPER_REQUEST_STATE_PRESENT:
+            return BOOTSTRAPPER_ACTION_STATE_INSTALL;
+        default:
+            return BOOTSTRAPPER_ACTION_STATE_NONE;
     }
 }
 
@@ -111,11 +127,21 @@ public:
         Job job{};
         while (e_.NextJob(&job)) {
             switch (job.kind) {
-            case RequestKind::Detect: DoDetect(); break;
-            case RequestKind::Plan: DoPlan(static_cast<BOOTSTRAPPER_ACTION>(job.value)); break;
-            case RequestKind::Elevate: DoElevate(); break;
-            case RequestKind::Apply: DoApply(); break;
-            case RequestKind::Quit: DoQuit(job.value); return;
+                case RequestKind::Detect:
+                    DoDetect();
+                    break;
+                case RequestKind::Plan:
+                    DoPlan(static_cast<BOOTSTRAPPER_ACTION>(job.value));
+                    break;
+                case RequestKind::Elevate:
+                    DoElevate();
+                    break;
+                case RequestKind::Apply:
+                    DoApply();
+                    break;
+                case RequestKind::Quit:
+                    DoQuit(job.value);
+                    return;
             }
         }
     }
@@ -156,22 +182,25 @@ private:
         const DWORD count = static_cast<DWORD>(script_.packages.size());
         Note(fmt::Format(L"Detect begin: bundle installed: %ls, %ls", script_.installed ? L"yes" : L"no",
                          Count(count, L"package").c_str()));
-        HRESULT hr = Interpret(Call(L"OnDetectBegin", fmt::Format(L"installed=%d, packages=%lu", script_.installed ? 1 : 0,
-                                                                  static_cast<unsigned long>(count)),
-                                    [&] { return app_->OnDetectBegin(script_.installed ? TRUE : FALSE, count); }));
+        HRESULT hr = Interpret(Call(
+            L"OnDetectBegin",
+            fmt::Format(L"installed=%d, packages=%lu", script_.installed ? 1 : 0, static_cast<unsigned long>(count)),
+            [&] { return app_->OnDetectBegin(script_.installed ? TRUE : FALSE, count); }));
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.relatedBundles.size(); ++i) {
             const auto& b = script_.relatedBundles[i];
             Note(fmt::Format(L"Detected related bundle: %ls, relation: %ls, operation: %ls, version: %ls", b.id.c_str(),
                              NameOf(b.relation), NameOf(b.operation), VersionText(b.version).c_str()));
-            hr = Interpret(Call(L"OnDetectRelatedBundle",
-                                fmt::Format(L"%ls, relation=%d, operation=%d", b.id.c_str(), b.relation, b.operation), [&] {
-                                    return app_->OnDetectRelatedBundle(b.id.c_str(), b.relation, b.tag.c_str(),
-                                                                       b.perMachine ? TRUE : FALSE, b.version, b.operation);
-                                }));
+            hr = Interpret(
+                Call(L"OnDetectRelatedBundle",
+                     fmt::Format(L"%ls, relation=%d, operation=%d", b.id.c_str(), b.relation, b.operation), [&] {
+                         return app_->OnDetectRelatedBundle(b.id.c_str(), b.relation, b.tag.c_str(),
+                                                            b.perMachine ? TRUE : FALSE, b.version, b.operation);
+                     }));
         }
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.packages.size(); ++i) {
             const auto& p = script_.packages[i];
-            hr = Interpret(Call(L"OnDetectPackageBegin", p.id, [&] { return app_->OnDetectPackageBegin(p.id.c_str()); }));
+            hr = Interpret(
+                Call(L"OnDetectPackageBegin", p.id, [&] { return app_->OnDetectPackageBegin(p.id.c_str()); }));
             if (FAILED(hr)) break;
             Note(fmt::Format(L"Detected package: %ls, state: %ls, result: %ls", p.id.c_str(), NameOf(p.state),
                              Hex(p.detectResult).c_str()));
@@ -192,16 +221,16 @@ private:
         ignored_.clear();
         const DWORD count = static_cast<DWORD>(script_.packages.size());
         Note(fmt::Format(L"Plan begin: action: %ls, %ls", NameOf(action), Count(count, L"package").c_str()));
-        HRESULT hr = Interpret(Call(L"OnPlanBegin", fmt::Format(L"packages=%lu (%ls)", static_cast<unsigned long>(count),
-                                                                NameOf(action)),
-                                    [&] { return app_->OnPlanBegin(count); }));
+        HRESULT hr = Interpret(
+            Call(L"OnPlanBegin", fmt::Format(L"packages=%lu (%ls)", static_cast<unsigned long>(count), NameOf(action)),
+                 [&] { return app_->OnPlanBegin(count); }));
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.relatedBundles.size(); ++i) {
             const auto& b = script_.relatedBundles[i];
             const BOOTSTRAPPER_REQUEST_STATE proposed = DefaultRelatedRequest(action, b);
             BOOTSTRAPPER_REQUEST_STATE state = proposed;
             const std::wstring args = fmt::Format(L"%ls, default %ls", b.id.c_str(), NameOf(state));
-            hr = Interpret(Call(L"OnPlanRelatedBundle", args,
-                                [&] { return app_->OnPlanRelatedBundle(b.id.c_str(), &state); }));
+            hr = Interpret(
+                Call(L"OnPlanRelatedBundle", args, [&] { return app_->OnPlanRelatedBundle(b.id.c_str(), &state); }));
             if (FAILED(hr)) break;
             const BOOTSTRAPPER_ACTION_STATE execute = RelatedExecuteAction(state);
             plan_.push_back(PlanEntry{b.id, true, i, state, execute});
@@ -213,15 +242,16 @@ private:
             const BOOTSTRAPPER_REQUEST_STATE proposed = DefaultRequest(action);
             BOOTSTRAPPER_REQUEST_STATE state = proposed;
             const std::wstring args = fmt::Format(L"%ls, default %ls", p.id.c_str(), NameOf(state));
-            hr = Interpret(Call(L"OnPlanPackageBegin", args, [&] { return app_->OnPlanPackageBegin(p.id.c_str(), &state); }));
+            hr = Interpret(
+                Call(L"OnPlanPackageBegin", args, [&] { return app_->OnPlanPackageBegin(p.id.c_str(), &state); }));
             if (FAILED(hr)) break;
             const BOOTSTRAPPER_ACTION_STATE execute =
                 action == BOOTSTRAPPER_ACTION_LAYOUT ? BOOTSTRAPPER_ACTION_STATE_NONE : ExecuteAction(p.state, state);
             const BOOTSTRAPPER_ACTION_STATE rollback = RollbackAction(execute);
             plan_.push_back(PlanEntry{p.id, false, i, state, execute});
-            Note(fmt::Format(L"Planned package: %ls, state: %ls, requested: %ls (proposed %ls), execute: %ls, rollback: %ls",
-                             p.id.c_str(), NameOf(p.state), NameOf(state), NameOf(proposed), NameOf(execute),
-                             NameOf(rollback)));
+            Note(fmt::Format(
+                L"Planned package: %ls, state: %ls, requested: %ls (proposed %ls), execute: %ls, rollback: %ls",
+                p.id.c_str(), NameOf(p.state), NameOf(state), NameOf(proposed), NameOf(execute), NameOf(rollback)));
             CallVoid(L"OnPlanPackageComplete",
                      fmt::Format(L"%ls, S_OK, %ls, requested %ls, execute %ls, rollback %ls", p.id.c_str(),
                                  NameOf(p.state), NameOf(state), NameOf(execute), NameOf(rollback)),
@@ -230,7 +260,8 @@ private:
         Note(L"Plan complete, result: " + Hex(hr));
         CallVoid(L"OnPlanComplete", Hex(hr), [&] { app_->OnPlanComplete(hr); });
         std::vector<PlannedPackage> planned;
-        for (const auto& entry : plan_) planned.push_back(PlannedPackage{entry.id, entry.related, entry.requested, entry.execute});
+        for (const auto& entry : plan_)
+            planned.push_back(PlannedPackage{entry.id, entry.related, entry.requested, entry.execute});
         e_.UpdateResult([&](RunResult& r) {
             r.planResult = hr;
             r.planned = planned;
@@ -251,14 +282,18 @@ private:
         }
         for (int attempt = 0;; ++attempt) {
             switch (script_.elevation) {
-            case ElevationOutcome::Elevated:
-                e_.SetNumeric(L"WixBundleElevated", 1);
-                Note(L"Elevation: granted, WixBundleElevated = 1");
-                return;
-            case ElevationOutcome::Pending: Note(L"Elevation: no outcome yet"); return;
-            case ElevationOutcome::Refused: return;  // the request itself failed; nothing ever runs
-            case ElevationOutcome::Declined:
-            case ElevationOutcome::Error: break;
+                case ElevationOutcome::Elevated:
+                    e_.SetNumeric(L"WixBundleElevated", 1);
+                    Note(L"Elevation: granted, WixBundleElevated = 1");
+                    return;
+                case ElevationOutcome::Pending:
+                    Note(L"Elevation: no outcome yet");
+                    return;
+                case ElevationOutcome::Refused:
+                    return;  // the request itself failed; nothing ever runs
+                case ElevationOutcome::Declined:
+                case ElevationOutcome::Error:
+                    break;
             }
             // The prompt stays up until the application watches for the outcome, as a user takes a moment.
             e_.WaitForElevatedWatch(kPromptWaitMs);
@@ -334,8 +369,8 @@ private:
     bool NeedsCache(const PlanEntry& entry) const {
         if (entry.related) return false;
         if (action_ == BOOTSTRAPPER_ACTION_LAYOUT) return true;
-        return entry.requested == BOOTSTRAPPER_REQUEST_STATE_CACHE || entry.execute == BOOTSTRAPPER_ACTION_STATE_INSTALL ||
-               entry.execute == BOOTSTRAPPER_ACTION_STATE_REPAIR;
+        return entry.requested == BOOTSTRAPPER_REQUEST_STATE_CACHE ||
+               entry.execute == BOOTSTRAPPER_ACTION_STATE_INSTALL || entry.execute == BOOTSTRAPPER_ACTION_STATE_REPAIR;
     }
 
     // The scripted result of one attempt: the failure while the package has failing attempts left, else S_OK.
@@ -363,12 +398,13 @@ private:
                                     [&] { return app_->OnCachePackageBegin(p.id.c_str(), 1, p.size); }));
                 if (FAILED(hr)) break;
                 hr = AcquirePayload(p);
-                const int answer = Call(L"OnCachePackageComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(hr).c_str()),
-                                        [&] { return app_->OnCachePackageComplete(p.id.c_str(), hr, IDNOACTION); });
+                const int answer =
+                    Call(L"OnCachePackageComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(hr).c_str()),
+                         [&] { return app_->OnCachePackageComplete(p.id.c_str(), hr, IDNOACTION); });
                 if (FAILED(hr) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
                 if (FAILED(hr) && (answer == IDIGNORE || !p.vital)) {
-                    Note(fmt::Format(L"Cached package: %ls, result: %ls; ignored, the package will not run", p.id.c_str(),
-                                     Hex(hr).c_str()));
+                    Note(fmt::Format(L"Cached package: %ls, result: %ls; ignored, the package will not run",
+                                     p.id.c_str(), Hex(hr).c_str()));
                     ignored_.insert(p.id);  // not cached, so not executed
                     hr = S_OK;
                 } else {
@@ -407,18 +443,19 @@ private:
         }
         const std::wstring& source = operation == BOOTSTRAPPER_CACHE_OPERATION_DOWNLOAD ? download : local;
         for (int retry = 0;; ++retry) {
-            HRESULT hr = Interpret(Call(L"OnCacheAcquireBegin", fmt::Format(L"%ls, operation=%d", p.id.c_str(), operation), [&] {
-                return app_->OnCacheAcquireBegin(p.id.c_str(), payload.c_str(), operation, source.c_str());
-            }));
+            HRESULT hr =
+                Interpret(Call(L"OnCacheAcquireBegin", fmt::Format(L"%ls, operation=%d", p.id.c_str(), operation), [&] {
+                    return app_->OnCacheAcquireBegin(p.id.c_str(), payload.c_str(), operation, source.c_str());
+                }));
             if (FAILED(hr)) return hr;
             hr = Interpret(Call(L"OnCacheAcquireProgress", p.id, [&] {
                 return app_->OnCacheAcquireProgress(p.id.c_str(), payload.c_str(), p.size, p.size, 100);
             }));
             if (FAILED(hr)) return hr;
             const HRESULT acquired = ScriptedFailure(cacheAttempts_, p.id, p.acquireResult, p.cacheFailures);
-            int answer = Call(L"OnCacheAcquireComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(acquired).c_str()), [&] {
-                return app_->OnCacheAcquireComplete(p.id.c_str(), payload.c_str(), acquired, IDNOACTION);
-            });
+            int answer =
+                Call(L"OnCacheAcquireComplete", fmt::Format(L"%ls, %ls", p.id.c_str(), Hex(acquired).c_str()),
+                     [&] { return app_->OnCacheAcquireComplete(p.id.c_str(), payload.c_str(), acquired, IDNOACTION); });
             if (FAILED(acquired) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
             if (FAILED(acquired)) return acquired;
             if (FAILED(hr = Interpret(answer))) return hr;
@@ -464,18 +501,16 @@ private:
                     if (FAILED(hr)) Rollback(nullptr, done);
                     break;
                 }
-                const int answer = Call(L"OnExecutePackageComplete",
-                                        fmt::Format(L"%ls, %ls, restart=%d", entry.id.c_str(), Hex(result).c_str(),
-                                                    packageRestart),
-                                        [&] {
-                                            return app_->OnExecutePackageComplete(entry.id.c_str(), result, packageRestart,
-                                                                                  IDNOACTION);
-                                        });
+                const int answer = Call(
+                    L"OnExecutePackageComplete",
+                    fmt::Format(L"%ls, %ls, restart=%d", entry.id.c_str(), Hex(result).c_str(), packageRestart), [&] {
+                        return app_->OnExecutePackageComplete(entry.id.c_str(), result, packageRestart, IDNOACTION);
+                    });
                 if (FAILED(result) && answer == IDRETRY && retry + 1 < kMaxRetries) continue;
                 const bool vital = entry.related || script_.packages[entry.index].vital;
                 Note(fmt::Format(L"Executed %ls: %ls, action: %ls, result: %ls, restart: %ls",
-                                 entry.related ? L"related bundle" : L"package", entry.id.c_str(), NameOf(entry.execute),
-                                 Hex(result).c_str(), NameOf(packageRestart)));
+                                 entry.related ? L"related bundle" : L"package", entry.id.c_str(),
+                                 NameOf(entry.execute), Hex(result).c_str(), NameOf(packageRestart)));
                 if (SUCCEEDED(result)) {
                     done.push_back(entry.id);
                     e_.UpdateResult([&](RunResult& r) { r.executed.push_back(entry.id); });
@@ -483,7 +518,8 @@ private:
                 } else {
                     e_.UpdateResult([&](RunResult& r) { r.failed.push_back(entry.id); });
                     if (answer == IDIGNORE || !vital) {
-                        Note(L"Execute goes on: the failure of " + entry.id + (vital ? L" was ignored" : L" is not vital"));
+                        Note(L"Execute goes on: the failure of " + entry.id +
+                             (vital ? L" was ignored" : L" is not vital"));
                         result = S_OK;
                     }
                 }
@@ -523,9 +559,10 @@ private:
         if (!p.filesInUse.empty()) {
             std::vector<LPCWSTR> files;
             for (const auto& f : p.filesInUse) files.push_back(f.c_str());
-            const int answer = Call(L"OnExecuteFilesInUse", fmt::Format(L"%ls, %zu files", p.id.c_str(), files.size()), [&] {
-                return app_->OnExecuteFilesInUse(p.id.c_str(), static_cast<DWORD>(files.size()), files.data());
-            });
+            const int answer =
+                Call(L"OnExecuteFilesInUse", fmt::Format(L"%ls, %zu files", p.id.c_str(), files.size()), [&] {
+                    return app_->OnExecuteFilesInUse(p.id.c_str(), static_cast<DWORD>(files.size()), files.data());
+                });
             if (answer == IDCANCEL || answer == IDABORT) return kUserExit;
         }
         Note(fmt::Format(L"Executing package: %ls, action: %ls", p.id.c_str(), NameOf(entry.execute)));
@@ -535,10 +572,12 @@ private:
             if (SUCCEEDED(hr)) hr = result;
             if (!p.errorText.empty() && hr == result) {
                 const DWORD code = p.errorCode ? p.errorCode : static_cast<DWORD>(HRESULT_CODE(result));
-                const int answer = ReportError(p.errorType, p.id.c_str(), code, p.errorText,
-                                               MB_ICONERROR | MB_ABORTRETRYIGNORE);
-                if (answer == IDIGNORE) hr = S_OK;
-                else if (answer == IDCANCEL || answer == IDABORT) hr = kUserExit;
+                const int answer =
+                    ReportError(p.errorType, p.id.c_str(), code, p.errorText, MB_ICONERROR | MB_ABORTRETRYIGNORE);
+                if (answer == IDIGNORE)
+                    hr = S_OK;
+                else if (answer == IDCANCEL || answer == IDABORT)
+                    hr = kUserExit;
             }
             return hr;
         }
@@ -553,10 +592,10 @@ private:
                                                 static_cast<unsigned long>(overall)),
                                     [&] { return app_->OnExecuteProgress(id.c_str(), percent, overall); }));
         if (SUCCEEDED(hr))
-            hr = Interpret(Call(L"OnProgress",
-                                fmt::Format(L"%lu, %lu", static_cast<unsigned long>(percent),
-                                            static_cast<unsigned long>(overall)),
-                                [&] { return app_->OnProgress(percent, overall); }));
+            hr = Interpret(
+                Call(L"OnProgress",
+                     fmt::Format(L"%lu, %lu", static_cast<unsigned long>(percent), static_cast<unsigned long>(overall)),
+                     [&] { return app_->OnProgress(percent, overall); }));
         return FAILED(hr) ? hr : result;
     }
 
@@ -567,7 +606,8 @@ private:
         order.insert(order.end(), done.rbegin(), done.rend());
         for (const auto& id : order) {
             Note(L"Rolling back package: " + id);
-            Call(L"OnExecutePackageBegin", id + L", rollback", [&] { return app_->OnExecutePackageBegin(id.c_str(), FALSE); });
+            Call(L"OnExecutePackageBegin", id + L", rollback",
+                 [&] { return app_->OnExecutePackageBegin(id.c_str(), FALSE); });
             Call(L"OnExecutePackageComplete", id + L", 0x00000000, restart=0", [&] {
                 return app_->OnExecutePackageComplete(id.c_str(), S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
             });
@@ -655,7 +695,8 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
 
 void BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {
     std::unique_lock<std::mutex> guard(mutex_);
-    changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return elevatedWatches_ > watchesAtElevate_; });
+    changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                      [&] { return elevatedWatches_ > watchesAtElevate_; });
 }
 
 bool BundleEngineDouble::NextJob(Job* job) {
@@ -696,12 +737,12 @@ bool BundleEngineDouble::WaitForShutdown(DWORD timeoutMs) {
         return true;
     }
     std::wstring where = inCallback_.empty()
-        ? L"no callback in progress (the engine waits for a request); last callback: " +
-              (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_)
-        : L"callback in progress: " + inCallback_ + L"; last finished: " +
-              (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_);
-    violations_.push_back(fmt::Format(L"the run did not end within %lu ms; %ls", static_cast<unsigned long>(timeoutMs),
-                                      where.c_str()));
+                             ? L"no callback in progress (the engine waits for a request); last callback: " +
+                                   (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_)
+                             : L"callback in progress: " + inCallback_ + L"; last finished: " +
+                                   (lastCallback_.empty() ? std::wstring(L"none") : lastCallback_);
+    violations_.push_back(
+        fmt::Format(L"the run did not end within %lu ms; %ls", static_cast<unsigned long>(timeoutMs), where.c_str()));
     abandoned_ = true;  // an idle engine thread ends now; one stuck in a callback keeps its references
     guard.unlock();
     changed_.notify_all();

@@ -11,8 +11,8 @@ const EnumName<BOOTSTRAPPER_PACKAGE_STATE> kPackageStates[] = {
 };
 
 const EnumName<BOOTSTRAPPER_REQUEST_STATE> kRequestStates[] = {
-    {BOOTSTRAPPER_REQUEST_STATE_NONE, L"none"},     {BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT, L"force-absent"},
-    {BOOTSTRAPPER_REQUEST_STATE_ABSENT, L"absent"}, {BOOTSTRAPPER_REQUEST_STATE_CACHE, L"cache"},
+    {BOOTSTRAPPER_REQUEST_STATE_NONE, L"none"},       {BOOTSTRAPPER_REQUEST_STATE_FORCE_ABSENT, L"force-absent"},
+    {BOOTSTRAPPER_REQUEST_STATE_ABSENT, L"absent"},   {BOOTSTRAPPER_REQUEST_STATE_CACHE, L"cache"},
     {BOOTSTRAPPER_REQUEST_STATE_PRESENT, L"present"}, {BOOTSTRAPPER_REQUEST_STATE_REPAIR, L"repair"},
 };
 
@@ -75,24 +75,59 @@ const EnumName<BOOTSTRAPPER_ERROR_TYPE> kErrorTypes[] = {
 };
 
 const EnumName<int> kAnswers[] = {
-    {IDERROR, L"IDERROR"},     {IDNOACTION, L"IDNOACTION"},   {IDOK, L"IDOK"},
-    {IDCANCEL, L"IDCANCEL"},   {IDABORT, L"IDABORT"},         {IDRETRY, L"IDRETRY"},
-    {IDIGNORE, L"IDIGNORE"},   {IDYES, L"IDYES"},             {IDNO, L"IDNO"},
-    {IDCLOSE, L"IDCLOSE"},     {IDHELP, L"IDHELP"},           {IDTRYAGAIN, L"IDTRYAGAIN"},
-    {IDCONTINUE, L"IDCONTINUE"}, {IDDOWNLOAD, L"IDDOWNLOAD"}, {IDRESTART, L"IDRESTART"},
-    {IDSUSPEND, L"IDSUSPEND"}, {IDRELOAD_BOOTSTRAPPER, L"IDRELOAD_BOOTSTRAPPER"},
+    {IDERROR, L"IDERROR"},
+    {IDNOACTION, L"IDNOACTION"},
+    {IDOK, L"IDOK"},
+    {IDCANCEL, L"IDCANCEL"},
+    {IDABORT, L"IDABORT"},
+    {IDRETRY, L"IDRETRY"},
+    {IDIGNORE, L"IDIGNORE"},
+    {IDYES, L"IDYES"},
+    {IDNO, L"IDNO"},
+    {IDCLOSE, L"IDCLOSE"},
+    {IDHELP, L"IDHELP"},
+    {IDTRYAGAIN, L"IDTRYAGAIN"},
+    {IDCONTINUE, L"IDCONTINUE"},
+    {IDDOWNLOAD, L"IDDOWNLOAD"},
+    {IDRESTART, L"IDRESTART"},
+    {IDSUSPEND, L"IDSUSPEND"},
+    {IDRELOAD_BOOTSTRAPPER, L"IDRELOAD_BOOTSTRAPPER"},
 };
 
 }  // namespace
 
-template <> std::span<const EnumName<BOOTSTRAPPER_PACKAGE_STATE>> NamesOf() { return kPackageStates; }
-template <> std::span<const EnumName<BOOTSTRAPPER_REQUEST_STATE>> NamesOf() { return kRequestStates; }
-template <> std::span<const EnumName<BOOTSTRAPPER_ACTION_STATE>> NamesOf() { return kActionStates; }
-template <> std::span<const EnumName<BOOTSTRAPPER_ACTION>> NamesOf() { return kActions; }
-template <> std::span<const EnumName<BOOTSTRAPPER_APPLY_RESTART>> NamesOf() { return kApplyRestarts; }
-template <> std::span<const EnumName<BOOTSTRAPPER_RELATION_TYPE>> NamesOf() { return kRelations; }
-template <> std::span<const EnumName<BOOTSTRAPPER_RELATED_OPERATION>> NamesOf() { return kOperations; }
-template <> std::span<const EnumName<BOOTSTRAPPER_ERROR_TYPE>> NamesOf() { return kErrorTypes; }
+template <>
+std::span<const EnumName<BOOTSTRAPPER_PACKAGE_STATE>> NamesOf() {
+    return kPackageStates;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_REQUEST_STATE>> NamesOf() {
+    return kRequestStates;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_ACTION_STATE>> NamesOf() {
+    return kActionStates;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_ACTION>> NamesOf() {
+    return kActions;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_APPLY_RESTART>> NamesOf() {
+    return kApplyRestarts;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_RELATION_TYPE>> NamesOf() {
+    return kRelations;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_RELATED_OPERATION>> NamesOf() {
+    return kOperations;
+}
+template <>
+std::span<const EnumName<BOOTSTRAPPER_ERROR_TYPE>> NamesOf() {
+    return kErrorTypes;
+}
 
 const wchar_t* AnswerName(int answer) {
     for (const auto& a : kAnswers)

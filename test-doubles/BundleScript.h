@@ -11,8 +11,8 @@
 struct ScriptedPackage {
     std::wstring id;
     BOOTSTRAPPER_PACKAGE_STATE state = BOOTSTRAPPER_PACKAGE_STATE_ABSENT;
-    HRESULT detectResult = S_OK;   // status of OnDetectPackageComplete
-    bool vital = true;             // a failure of a non-vital package does not fail the apply
+    HRESULT detectResult = S_OK;  // status of OnDetectPackageComplete
+    bool vital = true;            // a failure of a non-vital package does not fail the apply
     DWORD64 size = 1024;
 
     // Caching.
@@ -25,8 +25,8 @@ struct ScriptedPackage {
     HRESULT executeResult = S_OK;  // status of OnExecutePackageComplete
     int executeFailures = 0;       // attempts that fail before one succeeds; 0: every attempt fails
     BOOTSTRAPPER_ERROR_TYPE errorType = BOOTSTRAPPER_ERROR_TYPE_WINDOWS_INSTALLER;
-    DWORD errorCode = 0;           // code of OnError for a failed execute; 0: the low word of executeResult
-    std::wstring errorText;        // text of OnError; empty: no OnError before OnExecutePackageComplete
+    DWORD errorCode = 0;     // code of OnError for a failed execute; 0: the low word of executeResult
+    std::wstring errorText;  // text of OnError; empty: no OnError before OnExecutePackageComplete
     BOOTSTRAPPER_APPLY_RESTART restart = BOOTSTRAPPER_APPLY_RESTART_NONE;
     std::vector<std::wstring> filesInUse;  // OnExecuteFilesInUse before the package runs
 };
@@ -51,9 +51,9 @@ enum class ElevationOutcome {
 };
 
 struct BundleScript {
-    bool installed = false;   // fInstalled of OnDetectBegin
-    bool perMachine = true;   // apply elevates first (OnElevate) while WixBundleElevated is not 1
-    std::vector<ScriptedPackage> packages;          // in chain order
+    bool installed = false;                 // fInstalled of OnDetectBegin
+    bool perMachine = true;                 // apply elevates first (OnElevate) while WixBundleElevated is not 1
+    std::vector<ScriptedPackage> packages;  // in chain order
     std::vector<ScriptedRelatedBundle> relatedBundles;
 
     ElevationOutcome elevation = ElevationOutcome::Elevated;
@@ -77,14 +77,22 @@ struct EnumName {
 
 template <typename T>
 std::span<const EnumName<T>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_PACKAGE_STATE>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_REQUEST_STATE>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_ACTION_STATE>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_ACTION>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_APPLY_RESTART>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_RELATION_TYPE>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_RELATED_OPERATION>> NamesOf();
-template <> std::span<const EnumName<BOOTSTRAPPER_ERROR_TYPE>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_PACKAGE_STATE>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_REQUEST_STATE>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_ACTION_STATE>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_ACTION>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_APPLY_RESTART>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_RELATION_TYPE>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_RELATED_OPERATION>> NamesOf();
+template <>
+std::span<const EnumName<BOOTSTRAPPER_ERROR_TYPE>> NamesOf();
 
 template <typename T>
 const wchar_t* NameOf(T value) {

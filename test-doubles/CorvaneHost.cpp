@@ -8,9 +8,10 @@ HRESULT CorvaneHost::Load(const std::wstring& path, std::wstring* error) {
         if (error) *error = fmt::Format(L"cannot load %ls, 0x%08lX", path.c_str(), static_cast<unsigned long>(hr));
         return hr;
     }
-    createLogging = reinterpret_cast<CreateLoggingImplFn>(reinterpret_cast<void*>(::GetProcAddress(module_, "CreateLoggingImpl")));
-    createSetupApp =
-        reinterpret_cast<CreateSetupAppImplFn>(reinterpret_cast<void*>(::GetProcAddress(module_, "CreateSetupAppImpl")));
+    createLogging =
+        reinterpret_cast<CreateLoggingImplFn>(reinterpret_cast<void*>(::GetProcAddress(module_, "CreateLoggingImpl")));
+    createSetupApp = reinterpret_cast<CreateSetupAppImplFn>(
+        reinterpret_cast<void*>(::GetProcAddress(module_, "CreateSetupAppImpl")));
     if (!createLogging || !createSetupApp) {
         if (error) *error = path + L" lacks CreateLoggingImpl or CreateSetupAppImpl";
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
@@ -33,7 +34,8 @@ HRESULT CorvaneHost::StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COM
         return hr;
     }
     hr = engine.Start(application.get());
-    if (FAILED(hr) && error) *error = fmt::Format(L"the engine could not start, 0x%08lX", static_cast<unsigned long>(hr));
+    if (FAILED(hr) && error)
+        *error = fmt::Format(L"the engine could not start, 0x%08lX", static_cast<unsigned long>(hr));
     return hr;
 }
 

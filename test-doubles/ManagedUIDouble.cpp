@@ -14,10 +14,14 @@ const wchar_t* Flag(VARIANT_BOOL value) {
 
 int EndReasonOfFinalState(int state) {
     switch (state) {
-    case UI_STATE_COMPLETE: return END_REASON_COMPLETED;
-    case UI_STATE_CANCELLED: return END_REASON_CANCELLED;
-    case UI_STATE_FAILED: return END_REASON_FAILED_OR_CLOSED;
-    default: return 0;
+        case UI_STATE_COMPLETE:
+            return END_REASON_COMPLETED;
+        case UI_STATE_CANCELLED:
+            return END_REASON_CANCELLED;
+        case UI_STATE_FAILED:
+            return END_REASON_FAILED_OR_CLOSED;
+        default:
+            return 0;
     }
 }
 
@@ -197,42 +201,49 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetCallback(IStandardUICallback* call
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData) {
     // Read the proposal now: the engine may drop its start data as soon as this returns.
     const UIStartChoices proposal = UIStartDataDouble::Read(startData);
-    const HRESULT hr = Record(L"OnStartup", fmt::Format(L"action=%d, upgrade=%d, supported=%ls, selected=%ls",
-                                                        proposal.action, proposal.isUpgrade,
-                                                        proposal.supportedLanguages.c_str(),
-                                                        proposal.selectedLanguages.c_str()));
+    const HRESULT hr =
+        Record(L"OnStartup",
+               fmt::Format(L"action=%d, upgrade=%d, supported=%ls, selected=%ls", proposal.action, proposal.isUpgrade,
+                           proposal.supportedLanguages.c_str(), proposal.selectedLanguages.c_str()));
     {
         std::lock_guard<std::mutex> guard(mutex_);
         proposal_ = proposal;
     }
     if (FAILED(hr)) return hr;
     switch (script_.start) {
-    case UIScript::StartAnswer::Start: {
-        UIStartChoices choice = proposal;
-        if (script_.action) choice.action = script_.action;
-        if (script_.languages) choice.selectedLanguages = *script_.languages;
-        choice.removeShared = script_.removeShared ? VARIANT_TRUE : VARIANT_FALSE;
-        choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
-        choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
-        choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
-        if (choice.action == kHelpAction || choice.action == kMoreHelpAction) {
-            PostEndSetup(END_REASON_UI_ONLY_ACTION_DONE);
+        case UIScript::StartAnswer::Start: {
+            UIStartChoices choice = proposal;
+            if (script_.action) choice.action = script_.action;
+            if (script_.languages) choice.selectedLanguages = *script_.languages;
+            choice.removeShared = script_.removeShared ? VARIANT_TRUE : VARIANT_FALSE;
+            choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
+            choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
+            choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
+            if (choice.action == kHelpAction || choice.action == kMoreHelpAction) {
+                PostEndSetup(END_REASON_UI_ONLY_ACTION_DONE);
+                break;
+            }
+            Post([this, choice] {
+                raii::ComPtr<IStandardUIData> data =
+                    raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choice));
+                if (auto cb = Callback()) {
+                    const HRESULT result = cb->StartSetup(data.get(), nullptr);
+                    RecordAnswer(
+                        L"StartSetup",
+                        fmt::Format(L"action=%d, languages=%ls", choice.action, choice.selectedLanguages.c_str()),
+                        result);
+                }
+            });
             break;
         }
-        Post([this, choice] {
-            raii::ComPtr<IStandardUIData> data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choice));
-            if (auto cb = Callback()) {
-                const HRESULT result = cb->StartSetup(data.get(), nullptr);
-                RecordAnswer(L"StartSetup",
-                             fmt::Format(L"action=%d, languages=%ls", choice.action, choice.selectedLanguages.c_str()),
-                             result);
-            }
-        });
-        break;
-    }
-    case UIScript::StartAnswer::EndSetup: PostEndSetup(script_.startEndReason); break;
-    case UIScript::StartAnswer::UIError: PostUIError(); break;
-    case UIScript::StartAnswer::None: break;
+        case UIScript::StartAnswer::EndSetup:
+            PostEndSetup(script_.startEndReason);
+            break;
+        case UIScript::StartAnswer::UIError:
+            PostUIError();
+            break;
+        case UIScript::StartAnswer::None:
+            break;
     }
     return S_OK;
 }
@@ -277,13 +288,17 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnError(IStandardError* error) {
     const HRESULT hr = Record(L"OnError", error ? L"error" : L"null");
     if (FAILED(hr)) return hr;
     switch (script_.errorAnswer) {
-    case UIScript::ErrorAnswer::Handled:
-        Post([this] {
-            if (auto cb = Callback()) RecordAnswer(L"ErrorHandled", L"", cb->ErrorHandled());
-        });
-        break;
-    case UIScript::ErrorAnswer::EndSetup: PostEndSetup(script_.errorEndReason); break;
-    case UIScript::ErrorAnswer::UIError: PostUIError(); break;
+        case UIScript::ErrorAnswer::Handled:
+            Post([this] {
+                if (auto cb = Callback()) RecordAnswer(L"ErrorHandled", L"", cb->ErrorHandled());
+            });
+            break;
+        case UIScript::ErrorAnswer::EndSetup:
+            PostEndSetup(script_.errorEndReason);
+            break;
+        case UIScript::ErrorAnswer::UIError:
+            PostUIError();
+            break;
     }
     return S_OK;
 }
@@ -350,7 +365,8 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetUILanguage(LPCWSTR language) {
     return Record(L"SetUILanguage", language ? language : L"(null)");
 }
 
-HRESULT STDMETHODCALLTYPE ManagedUIDouble::EnableSetupLanguageSelection(VARIANT_BOOL enable, VARIANT_BOOL allowSeveral) {
+HRESULT STDMETHODCALLTYPE ManagedUIDouble::EnableSetupLanguageSelection(VARIANT_BOOL enable,
+                                                                        VARIANT_BOOL allowSeveral) {
     return Record(L"EnableSetupLanguageSelection", fmt::Format(L"%ls, several=%ls", Flag(enable), Flag(allowSeveral)));
 }
 

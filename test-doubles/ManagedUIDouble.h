@@ -26,25 +26,25 @@ struct UIScript {
     };
     StartAnswer start = StartAnswer::Start;
     int startEndReason = END_REASON_CANCELLED;
-    int action = 0;                          // 0: the action the engine proposed
-    std::optional<std::wstring> languages;   // unset: the languages the engine proposed
+    int action = 0;                         // 0: the action the engine proposed
+    std::optional<std::wstring> languages;  // unset: the languages the engine proposed
     bool removeShared = false;
     bool removeUserSettings = false;
     bool narv2018 = false;
     bool narv2019 = false;
 
     // During the run.
-    int cancelAtState = 0;                   // EndSetup(3) as soon as this state shows (0: never)
+    int cancelAtState = 0;  // EndSetup(3) as soon as this state shows (0: never)
     enum class ErrorAnswer { Handled, EndSetup, UIError };
     ErrorAnswer errorAnswer = ErrorAnswer::Handled;
     int errorEndReason = END_REASON_CANCELLED;
-    bool restartNow = false;                 // RebootHandled's answer
-    bool answerComplete = true;              // CompleteHandled after OnComplete
-    bool endSetupOnFinalState = true;        // EndSetup when state 6 (1), 7 (3) or 8 (2) shows
-    bool closeOnShutdown = true;             // close after OnShutdown; else SetupWaitOnShutdownForUIClosed blocks
-    HRESULT closedResult = S_OK;             // what SetupWaitOnShutdownForUIClosed returns
+    bool restartNow = false;           // RebootHandled's answer
+    bool answerComplete = true;        // CompleteHandled after OnComplete
+    bool endSetupOnFinalState = true;  // EndSetup when state 6 (1), 7 (3) or 8 (2) shows
+    bool closeOnShutdown = true;       // close after OnShutdown; else SetupWaitOnShutdownForUIClosed blocks
+    HRESULT closedResult = S_OK;       // what SetupWaitOnShutdownForUIClosed returns
 
-    bool implementConfig = true;             // false: QueryInterface for IStandardUIConfig fails
+    bool implementConfig = true;  // false: QueryInterface for IStandardUIConfig fails
     // A method (by name, e.g. L"OnStartup", L"SetUILanguage") that fails with the HRESULT and answers nothing.
     std::map<std::wstring, HRESULT> failures;
 };
@@ -65,11 +65,11 @@ public:
     IStandardUI* AsStandardUI() { return static_cast<IStandardUI*>(this); }
 
     // --- Records (thread-safe) ----------------------------------------------------------------------------
-    std::vector<Call> Calls() const;           // engine calls, then the answers as "callback.<Name>"
+    std::vector<Call> Calls() const;  // engine calls, then the answers as "callback.<Name>"
     std::vector<std::wstring> CallNames() const;
     std::wstring CallText() const;
     size_t CallCount(const std::wstring& name) const;
-    std::vector<int> States() const;           // every OnStateChange state, in order
+    std::vector<int> States() const;  // every OnStateChange state, in order
     std::vector<std::wstring> Components() const;
     std::vector<int> Progress() const;
     std::optional<UIStartChoices> Proposal() const;  // what OnStartup's start data offered

@@ -21,8 +21,8 @@ bool ParseNumber(const std::wstring& v, long long* out) {
     if (v.empty()) return false;
     wchar_t* end = nullptr;
     const bool hex = v.size() > 2 && v[0] == L'0' && (v[1] == L'x' || v[1] == L'X');
-    const long long n = hex ? static_cast<long long>(std::wcstoull(v.c_str() + 2, &end, 16))
-                            : std::wcstoll(v.c_str(), &end, 10);
+    const long long n =
+        hex ? static_cast<long long>(std::wcstoull(v.c_str() + 2, &end, 16)) : std::wcstoll(v.c_str(), &end, 10);
     if (!end || *end) return false;
     *out = n;
     return true;
@@ -44,28 +44,31 @@ bool ParseName(const std::wstring& v, std::span<const EnumName<T>> names, T* out
 }
 
 // The script's words for what only the script names (the engine's own enums are in BundleScript.h).
-const EnumName<BOOTSTRAPPER_DISPLAY> kDisplays[] = {
-    {BOOTSTRAPPER_DISPLAY_UNKNOWN, L"unknown"}, {BOOTSTRAPPER_DISPLAY_EMBEDDED, L"embedded"},
-    {BOOTSTRAPPER_DISPLAY_NONE, L"none"},       {BOOTSTRAPPER_DISPLAY_PASSIVE, L"passive"},
-    {BOOTSTRAPPER_DISPLAY_FULL, L"full"}};
-const EnumName<BOOTSTRAPPER_RESTART> kRestarts[] = {
-    {BOOTSTRAPPER_RESTART_UNKNOWN, L"unknown"}, {BOOTSTRAPPER_RESTART_NEVER, L"never"},
-    {BOOTSTRAPPER_RESTART_PROMPT, L"prompt"},   {BOOTSTRAPPER_RESTART_AUTOMATIC, L"automatic"},
-    {BOOTSTRAPPER_RESTART_ALWAYS, L"always"}};
-const EnumName<BOOTSTRAPPER_RESUME_TYPE> kResumeTypes[] = {
-    {BOOTSTRAPPER_RESUME_TYPE_NONE, L"none"},     {BOOTSTRAPPER_RESUME_TYPE_INVALID, L"invalid"},
-    {BOOTSTRAPPER_RESUME_TYPE_INTERRUPTED, L"interrupted"},
-    {BOOTSTRAPPER_RESUME_TYPE_REBOOT_PENDING, L"rebootpending"},
-    {BOOTSTRAPPER_RESUME_TYPE_REBOOT, L"reboot"}, {BOOTSTRAPPER_RESUME_TYPE_SUSPEND, L"suspend"},
-    {BOOTSTRAPPER_RESUME_TYPE_ARP, L"arp"}};
-const EnumName<ElevationOutcome> kElevations[] = {
-    {ElevationOutcome::Elevated, L"elevated"}, {ElevationOutcome::Declined, L"declined"},
-    {ElevationOutcome::Error, L"error"},       {ElevationOutcome::Refused, L"refused"},
-    {ElevationOutcome::Pending, L"pending"}};
-const EnumName<UIScript::ErrorAnswer> kErrorAnswers[] = {
-    {UIScript::ErrorAnswer::Handled, L"handled"},
-    {UIScript::ErrorAnswer::EndSetup, L"endsetup"},
-    {UIScript::ErrorAnswer::UIError, L"uierror"}};
+const EnumName<BOOTSTRAPPER_DISPLAY> kDisplays[] = {{BOOTSTRAPPER_DISPLAY_UNKNOWN, L"unknown"},
+                                                    {BOOTSTRAPPER_DISPLAY_EMBEDDED, L"embedded"},
+                                                    {BOOTSTRAPPER_DISPLAY_NONE, L"none"},
+                                                    {BOOTSTRAPPER_DISPLAY_PASSIVE, L"passive"},
+                                                    {BOOTSTRAPPER_DISPLAY_FULL, L"full"}};
+const EnumName<BOOTSTRAPPER_RESTART> kRestarts[] = {{BOOTSTRAPPER_RESTART_UNKNOWN, L"unknown"},
+                                                    {BOOTSTRAPPER_RESTART_NEVER, L"never"},
+                                                    {BOOTSTRAPPER_RESTART_PROMPT, L"prompt"},
+                                                    {BOOTSTRAPPER_RESTART_AUTOMATIC, L"automatic"},
+                                                    {BOOTSTRAPPER_RESTART_ALWAYS, L"always"}};
+const EnumName<BOOTSTRAPPER_RESUME_TYPE> kResumeTypes[] = {{BOOTSTRAPPER_RESUME_TYPE_NONE, L"none"},
+                                                           {BOOTSTRAPPER_RESUME_TYPE_INVALID, L"invalid"},
+                                                           {BOOTSTRAPPER_RESUME_TYPE_INTERRUPTED, L"interrupted"},
+                                                           {BOOTSTRAPPER_RESUME_TYPE_REBOOT_PENDING, L"rebootpending"},
+                                                           {BOOTSTRAPPER_RESUME_TYPE_REBOOT, L"reboot"},
+                                                           {BOOTSTRAPPER_RESUME_TYPE_SUSPEND, L"suspend"},
+                                                           {BOOTSTRAPPER_RESUME_TYPE_ARP, L"arp"}};
+const EnumName<ElevationOutcome> kElevations[] = {{ElevationOutcome::Elevated, L"elevated"},
+                                                  {ElevationOutcome::Declined, L"declined"},
+                                                  {ElevationOutcome::Error, L"error"},
+                                                  {ElevationOutcome::Refused, L"refused"},
+                                                  {ElevationOutcome::Pending, L"pending"}};
+const EnumName<UIScript::ErrorAnswer> kErrorAnswers[] = {{UIScript::ErrorAnswer::Handled, L"handled"},
+                                                         {UIScript::ErrorAnswer::EndSetup, L"endsetup"},
+                                                         {UIScript::ErrorAnswer::UIError, L"uierror"}};
 const wchar_t* const kShutdownOutcomes[] = {L"none", L"restart", L"reload"};
 
 // --- Sections -----------------------------------------------------------------------------------------------
@@ -136,7 +139,8 @@ bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* er
                            {L"elevation", Choice<ElevationOutcome>(kElevations, &script.elevation)},
                            {L"elevationError", Result(&script.elevationError)},
                            {L"applyLaunchFailures", Integer(&script.applyLaunchFailures)},
-                           {L"timeoutMs", [b](const std::wstring& v) {
+                           {L"timeoutMs",
+                            [b](const std::wstring& v) {
                                 long long n = 0;
                                 if (!ParseNumber(v, &n) || n <= 0) return false;
                                 b->timeoutMs = static_cast<DWORD>(n);
@@ -201,16 +205,20 @@ bool LoadRelatedSection(const std::wstring& id, const ScriptSection& s, Scripted
 // start = start | cancel | end:<reason> | uierror | none
 bool ReadStartAnswer(const std::wstring& v, UIScript* ui) {
     long long reason = 0;
-    if (EqualsNoCase(v, L"start")) ui->start = UIScript::StartAnswer::Start;
+    if (EqualsNoCase(v, L"start"))
+        ui->start = UIScript::StartAnswer::Start;
     else if (EqualsNoCase(v, L"cancel")) {
         ui->start = UIScript::StartAnswer::EndSetup;
         ui->startEndReason = END_REASON_CANCELLED;
     } else if (v.size() > 4 && EqualsNoCase(v.substr(0, 4), L"end:") && ParseNumber(v.substr(4), &reason)) {
         ui->start = UIScript::StartAnswer::EndSetup;
         ui->startEndReason = static_cast<int>(reason);
-    } else if (EqualsNoCase(v, L"uierror")) ui->start = UIScript::StartAnswer::UIError;
-    else if (EqualsNoCase(v, L"none")) ui->start = UIScript::StartAnswer::None;
-    else return false;
+    } else if (EqualsNoCase(v, L"uierror"))
+        ui->start = UIScript::StartAnswer::UIError;
+    else if (EqualsNoCase(v, L"none"))
+        ui->start = UIScript::StartAnswer::None;
+    else
+        return false;
     return true;
 }
 
@@ -255,13 +263,15 @@ auto ExpectedList(std::optional<std::vector<std::wstring>>* out) {
 bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* error) {
     return ReadSection(s,
                        {
-                           {L"exitCode", [e](const std::wstring& v) {
+                           {L"exitCode",
+                            [e](const std::wstring& v) {
                                 long long n = 0;
                                 if (!ParseNumber(v, &n)) return false;
                                 e->exitCode = static_cast<DWORD>(n);
                                 return true;
                             }},
-                           {L"shutdown", [e](const std::wstring& v) {
+                           {L"shutdown",
+                            [e](const std::wstring& v) {
                                 for (const wchar_t* outcome : kShutdownOutcomes)
                                     if (EqualsNoCase(v, outcome)) return e->shutdown = outcome, true;
                                 return false;
@@ -269,7 +279,8 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                            {L"executed", ExpectedList(&e->executed)},
                            {L"failed", ExpectedList(&e->failed)},
                            {L"rolledBack", ExpectedList(&e->rolledBack)},
-                           {L"uiStates", [e](const std::wstring& v) {
+                           {L"uiStates",
+                            [e](const std::wstring& v) {
                                 std::vector<int> states;
                                 for (const auto& item : SplitList(v)) {
                                     long long n = 0;
@@ -287,7 +298,8 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
 
 // [numbers], [versions], [conditions]: any name, each value read by parse into the list.
 template <typename T, typename Parse>
-bool LoadValues(const ScriptSection& s, std::vector<std::pair<std::wstring, T>>* list, Parse parse, std::wstring* error) {
+bool LoadValues(const ScriptSection& s, std::vector<std::pair<std::wstring, T>>* list, Parse parse,
+                std::wstring* error) {
     for (const auto& [name, v] : s.entries) {
         T value{};
         if (!parse(v, &value)) return Fail(s, name, v, L"bad value", error);
@@ -333,14 +345,22 @@ bool SampleBundle::Load(const ScriptFile& file, SampleBundle* b, std::wstring* e
     for (const auto& s : file.sections) {
         const std::wstring& name = s.name;
         bool ok = true;
-        if (EqualsNoCase(name, L"bundle")) ok = LoadBundleSection(s, b, error);
-        else if (EqualsNoCase(name, L"command")) ok = LoadCommandSection(s, &b->command, error);
-        else if (EqualsNoCase(name, L"ui")) ok = LoadUISection(s, &b->ui, error);
-        else if (EqualsNoCase(name, L"expect")) ok = LoadExpectSection(s, &b->expect, error);
-        else if (EqualsNoCase(name, L"strings")) b->strings.insert(b->strings.end(), s.entries.begin(), s.entries.end());
-        else if (EqualsNoCase(name, L"numbers")) ok = LoadValues(s, &b->numbers, ParseNumber, error);
-        else if (EqualsNoCase(name, L"versions")) ok = LoadValues(s, &b->versions, ParseVersion, error);
-        else if (EqualsNoCase(name, L"conditions")) ok = LoadValues(s, &b->conditions, ParseBool, error);
+        if (EqualsNoCase(name, L"bundle"))
+            ok = LoadBundleSection(s, b, error);
+        else if (EqualsNoCase(name, L"command"))
+            ok = LoadCommandSection(s, &b->command, error);
+        else if (EqualsNoCase(name, L"ui"))
+            ok = LoadUISection(s, &b->ui, error);
+        else if (EqualsNoCase(name, L"expect"))
+            ok = LoadExpectSection(s, &b->expect, error);
+        else if (EqualsNoCase(name, L"strings"))
+            b->strings.insert(b->strings.end(), s.entries.begin(), s.entries.end());
+        else if (EqualsNoCase(name, L"numbers"))
+            ok = LoadValues(s, &b->numbers, ParseNumber, error);
+        else if (EqualsNoCase(name, L"versions"))
+            ok = LoadValues(s, &b->versions, ParseVersion, error);
+        else if (EqualsNoCase(name, L"conditions"))
+            ok = LoadValues(s, &b->conditions, ParseBool, error);
         else {
             const size_t space = name.find_first_of(L" \t");
             const std::wstring word = space == std::wstring::npos ? name : name.substr(0, space);
@@ -379,13 +399,15 @@ void SampleBundle::ApplyTo(BundleEngineDouble& engine) const {
     for (const auto& [text, truth] : conditions) engine.SetCondition(text, truth);
 }
 
-std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDouble& engine, const ManagedUIDouble& ui) {
+std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDouble& engine,
+                                   const ManagedUIDouble& ui) {
     std::vector<std::wstring> problems;
     const auto r = engine.Result();
     for (const auto& v : engine.Violations()) problems.push_back(L"violation: " + v);
     if (!r.ended) problems.push_back(L"the run did not end");
     for (const wchar_t* reserved : {L"Reserved13", L"Reserved14"})
-        if (ui.CallCount(reserved)) problems.push_back(std::wstring(L"the user interface's reserved slot was called: ") + reserved);
+        if (ui.CallCount(reserved))
+            problems.push_back(std::wstring(L"the user interface's reserved slot was called: ") + reserved);
     if (e.exitCode) {
         if (!r.exitCode)
             problems.push_back(fmt::Format(L"exit code: expected 0x%08lX, the engine was never asked to quit",
@@ -399,7 +421,8 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
         problems.push_back(L"shut-down: expected " + *e.shutdown + L", got " + ShutdownOutcome(r));
     auto compare = [&](const wchar_t* what, const std::optional<std::vector<std::wstring>>& want,
                        const std::vector<std::wstring>& got) {
-        if (want && *want != got) problems.push_back(std::wstring(what) + L": expected " + Join(*want) + L", got " + Join(got));
+        if (want && *want != got)
+            problems.push_back(std::wstring(what) + L": expected " + Join(*want) + L", got " + Join(got));
     };
     compare(L"executed", e.executed, r.executed);
     compare(L"failed", e.failed, r.failed);
@@ -422,8 +445,8 @@ std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble&
     out += fmt::Format(L"Phases:       detect %d, plan %d, apply %d\n", r.detectCount, r.planCount, r.applyCount);
     std::wstring planned;
     for (const auto& p : r.planned)
-        planned += (planned.empty() ? L"" : L", ") + p.id + L" (" + NameOf(p.requested) + L" -> " +
-                   NameOf(p.execute) + L")";
+        planned +=
+            (planned.empty() ? L"" : L", ") + p.id + L" (" + NameOf(p.requested) + L" -> " + NameOf(p.execute) + L")";
     out += L"Planned:      " + (planned.empty() ? std::wstring(L"(none)") : planned) + L"\n";
     out += L"Cached:       " + Join(r.cached) + L"\n";
     out += L"Executed:     " + Join(r.executed) + L"\n";

@@ -28,13 +28,13 @@ struct BundleCommandRecord {
 // What the run must come to. Unset parts are not checked.
 struct RunExpectation {
     std::optional<DWORD> exitCode = 0;
-    std::optional<std::wstring> shutdown;                  // "none", "restart" or "reload"
-    std::optional<std::vector<std::wstring>> executed;     // in execution order
+    std::optional<std::wstring> shutdown;               // "none", "restart" or "reload"
+    std::optional<std::vector<std::wstring>> executed;  // in execution order
     std::optional<std::vector<std::wstring>> failed;
     std::optional<std::vector<std::wstring>> rolledBack;
-    std::optional<std::vector<int>> uiStates;              // every OnStateChange state, in order
-    std::vector<std::wstring> logContains;                 // each must be part of some log line
-    std::vector<std::wstring> logLacks;                    // none may be part of any log line
+    std::optional<std::vector<int>> uiStates;  // every OnStateChange state, in order
+    std::vector<std::wstring> logContains;     // each must be part of some log line
+    std::vector<std::wstring> logLacks;        // none may be part of any log line
 };
 
 struct SampleBundle {

@@ -126,9 +126,9 @@ HRESULT SetupManagerDouble::AddRelatedBundle(LPCWSTR bundleId, BOOTSTRAPPER_RELA
 }
 HRESULT SetupManagerDouble::HandleRelatedMsiPackage(LPCWSTR packageId, LPCWSTR productCode, BOOL perMachine,
                                                     DWORD64 version, BOOTSTRAPPER_RELATED_OPERATION operation) {
-    return Record(L"HandleRelatedMsiPackage", fmt::Format(L"%ls,%ls,%d,%llu,%d", S(packageId), S(productCode),
-                                                          perMachine, static_cast<unsigned long long>(version),
-                                                          operation));
+    return Record(L"HandleRelatedMsiPackage",
+                  fmt::Format(L"%ls,%ls,%d,%llu,%d", S(packageId), S(productCode), perMachine,
+                              static_cast<unsigned long long>(version), operation));
 }
 HRESULT SetupManagerDouble::GetRelatedBundleRequestedState(LPCWSTR bundleId, BOOTSTRAPPER_REQUEST_STATE* state) {
     if (state && script.setRequestState) *state = script.requestState;

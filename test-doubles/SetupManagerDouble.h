@@ -15,23 +15,23 @@ class SetupManagerDouble final : public IStandardSetupManager {
 public:
     // Outputs the scripted slots give. Set before the calls that read them.
     struct Script {
-        bool exit = false;                    // HandleConfiguration
-        bool complete = false;                // StartSetup
-        bool restart = false;                 // Shutdown
-        bool reload = false;                  // Shutdown
-        bool retry = false;                   // HandleFilesInUse
-        bool download = false;                // ResolveSource
-        bool relatedBundle = false;           // IsRelatedBundle
-        bool setRequestState = false;         // Get*RequestedState writes requestState
+        bool exit = false;             // HandleConfiguration
+        bool complete = false;         // StartSetup
+        bool restart = false;          // Shutdown
+        bool reload = false;           // Shutdown
+        bool retry = false;            // HandleFilesInUse
+        bool download = false;         // ResolveSource
+        bool relatedBundle = false;    // IsRelatedBundle
+        bool setRequestState = false;  // Get*RequestedState writes requestState
         BOOTSTRAPPER_REQUEST_STATE requestState = BOOTSTRAPPER_REQUEST_STATE_PRESENT;
         BOOTSTRAPPER_ACTION burnAction = BOOTSTRAPPER_ACTION_INSTALL;
         bool immediateReboot = false;
         bool cancelled = false;
         bool prereq = false;
         bool ignoreLocalNotFound = false;
-        bool bundleInstalled = false;         // WasBundleInstalled
+        bool bundleInstalled = false;  // WasBundleInstalled
         HWND window = nullptr;
-        bool handleErrorMarksShown = true;    // HandleError sets failed and error shown, as the real one does
+        bool handleErrorMarksShown = true;  // HandleError sets failed and error shown, as the real one does
     };
 
     static raii::ComPtr<SetupManagerDouble> Create();
@@ -43,10 +43,10 @@ public:
     // The result of every later call of the named slot (its bare name, e.g. L"SetUIState").
     void SetResult(const std::wstring& method, HRESULT hr);
 
-    std::vector<std::wstring> Calls() const;           // "Name(args)" in order
-    std::vector<std::wstring> CallNames() const;       // the names only
-    size_t Count(const std::wstring& method) const;    // calls of the named slot
-    bool Called(const std::wstring& call) const;       // a call recorded exactly so, e.g. L"SetUIState(8,1)"
+    std::vector<std::wstring> Calls() const;         // "Name(args)" in order
+    std::vector<std::wstring> CallNames() const;     // the names only
+    size_t Count(const std::wstring& method) const;  // calls of the named slot
+    bool Called(const std::wstring& call) const;     // a call recorded exactly so, e.g. L"SetUIState(8,1)"
     std::wstring LastCall() const;
     void ClearCalls();
     // Back to the state of a new double: default script, flags cleared, every slot answering S_OK. Calls stay.
@@ -119,8 +119,7 @@ public:
     HRESULT GetSavedSetupLanguages(LanguageList* languages) override;
     HRESULT IsProductInstalled(bool* installed) override;
     HRESULT OnUpdatedSetupLanguages(const LanguageSet& setupLanguages) override;
-    HRESULT IsExclusiveSetupLanguageMatch(LPCWSTR componentId, const LanguageSet& setupLanguages,
-                                          bool* match) override;
+    HRESULT IsExclusiveSetupLanguageMatch(LPCWSTR componentId, const LanguageSet& setupLanguages, bool* match) override;
     HRESULT GetDefinedSetupLanguages(LanguageList* languages) override;
     bool IsSetupLanguageSelectionEnabled(bool* allowSeveral) override;
     HRESULT EnsureEnglishSetupLanguage(LanguageList* languages) override;

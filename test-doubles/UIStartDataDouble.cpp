@@ -25,7 +25,9 @@ std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStand
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) { return Give(action, choices_.action); }
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) { return Give(isUpgrade, choices_.isUpgrade); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) {
+    return Give(isUpgrade, choices_.isUpgrade);
+}
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) { return Give(v, choices_.removeShared); }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveUserSettings(VARIANT_BOOL* v) {
     return Give(v, choices_.removeUserSettings);

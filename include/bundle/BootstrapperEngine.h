@@ -91,27 +91,27 @@ enum BOOTSTRAPPER_UPDATE_HASH_TYPE {
 };
 
 // {6480D616-27A0-44D7-905B-81512C29C2FB}
-inline constexpr IID IID_IBootstrapperEngine =
-    {0x6480D616, 0x27A0, 0x44D7, {0x90, 0x5B, 0x81, 0x51, 0x2C, 0x29, 0xC2, 0xFB}};
+inline constexpr IID IID_IBootstrapperEngine = {
+    0x6480D616, 0x27A0, 0x44D7, {0x90, 0x5B, 0x81, 0x51, 0x2C, 0x29, 0xC2, 0xFB}};
 
 struct IBootstrapperEngine : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetPackageCount(DWORD* pcPackages) = 0;                                   // 3
-    virtual HRESULT STDMETHODCALLTYPE GetVariableNumeric(LPCWSTR wzVariable, LONGLONG* pllValue) = 0;            // 4
-    virtual HRESULT STDMETHODCALLTYPE GetVariableString(LPCWSTR wzVariable, LPWSTR wzValue, DWORD* pcchValue) = 0; // 5
-    virtual HRESULT STDMETHODCALLTYPE GetVariableVersion(LPCWSTR wzVariable, DWORD64* pqwValue) = 0;             // 6
-    virtual HRESULT STDMETHODCALLTYPE FormatString(LPCWSTR wzIn, LPWSTR wzOut, DWORD* pcchOut) = 0;               // 7
-    virtual HRESULT STDMETHODCALLTYPE EscapeString(LPCWSTR wzIn, LPWSTR wzOut, DWORD* pcchOut) = 0;               // 8
-    virtual HRESULT STDMETHODCALLTYPE EvaluateCondition(LPCWSTR wzCondition, BOOL* pf) = 0;                      // 9
-    virtual HRESULT STDMETHODCALLTYPE Log(BOOTSTRAPPER_LOG_LEVEL level, LPCWSTR wzMessage) = 0;                  // 10
+    virtual HRESULT STDMETHODCALLTYPE GetPackageCount(DWORD* pcPackages) = 0;                                       // 3
+    virtual HRESULT STDMETHODCALLTYPE GetVariableNumeric(LPCWSTR wzVariable, LONGLONG* pllValue) = 0;               // 4
+    virtual HRESULT STDMETHODCALLTYPE GetVariableString(LPCWSTR wzVariable, LPWSTR wzValue, DWORD* pcchValue) = 0;  // 5
+    virtual HRESULT STDMETHODCALLTYPE GetVariableVersion(LPCWSTR wzVariable, DWORD64* pqwValue) = 0;                // 6
+    virtual HRESULT STDMETHODCALLTYPE FormatString(LPCWSTR wzIn, LPWSTR wzOut, DWORD* pcchOut) = 0;                 // 7
+    virtual HRESULT STDMETHODCALLTYPE EscapeString(LPCWSTR wzIn, LPWSTR wzOut, DWORD* pcchOut) = 0;                 // 8
+    virtual HRESULT STDMETHODCALLTYPE EvaluateCondition(LPCWSTR wzCondition, BOOL* pf) = 0;                         // 9
+    virtual HRESULT STDMETHODCALLTYPE Log(BOOTSTRAPPER_LOG_LEVEL level, LPCWSTR wzMessage) = 0;  // 10
     virtual HRESULT STDMETHODCALLTYPE SendEmbeddedError(DWORD dwErrorCode, LPCWSTR wzMessage, DWORD dwUIHint,
-                                                        int* pnResult) = 0;                                      // 11
+                                                        int* pnResult) = 0;  // 11
     virtual HRESULT STDMETHODCALLTYPE SendEmbeddedProgress(DWORD dwProgressPercentage,
-                                                           DWORD dwOverallProgressPercentage, int* pnResult) = 0; // 12
+                                                           DWORD dwOverallProgressPercentage, int* pnResult) = 0;  // 12
     virtual HRESULT STDMETHODCALLTYPE SetUpdate(LPCWSTR wzLocalSource, LPCWSTR wzDownloadSource, DWORD64 qwSize,
                                                 BOOTSTRAPPER_UPDATE_HASH_TYPE hashType, BYTE* rgbHash,
-                                                DWORD cbHash) = 0;                                               // 13
+                                                DWORD cbHash) = 0;  // 13
     virtual HRESULT STDMETHODCALLTYPE SetLocalSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
-                                                     LPCWSTR wzPath) = 0;                                        // 14
+                                                     LPCWSTR wzPath) = 0;  // 14
     virtual HRESULT STDMETHODCALLTYPE SetDownloadSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
                                                         LPCWSTR wzUrl, LPCWSTR wzUser, LPCWSTR wzPassword) = 0;  // 15
     virtual HRESULT STDMETHODCALLTYPE SetVariableNumeric(LPCWSTR wzVariable, LONGLONG llValue) = 0;              // 16
@@ -124,5 +124,6 @@ struct IBootstrapperEngine : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Apply(HWND hwndParent) = 0;                                                // 23
     virtual HRESULT STDMETHODCALLTYPE Quit(DWORD dwExitCode) = 0;                                                // 24
     virtual HRESULT STDMETHODCALLTYPE LaunchApprovedExe(HWND hwndParent, LPCWSTR wzApprovedExeForElevationId,
-                                                        LPCWSTR wzArguments, DWORD dwWaitForInputIdleTimeout) = 0; // 25
+                                                        LPCWSTR wzArguments,
+                                                        DWORD dwWaitForInputIdleTimeout) = 0;  // 25
 };

@@ -25,7 +25,10 @@ public:
 
     T get() const noexcept { return value_; }
     explicit operator bool() const noexcept { return value_ != Traits::Invalid(); }
-    T* put() noexcept { reset(); return &value_; }
+    T* put() noexcept {
+        reset();
+        return &value_;
+    }
     T release() noexcept { return std::exchange(value_, Traits::Invalid()); }
     void reset(T value = Traits::Invalid()) noexcept {
         T old = std::exchange(value_, value);
@@ -87,27 +90,47 @@ public:
     ComPtr() noexcept = default;
     ComPtr(std::nullptr_t) noexcept {}
     // Takes a new reference to p.
-    explicit ComPtr(T* p) noexcept : p_(p) { if (p_) p_->AddRef(); }
+    explicit ComPtr(T* p) noexcept : p_(p) {
+        if (p_) p_->AddRef();
+    }
     ComPtr(const ComPtr& o) noexcept : ComPtr(o.p_) {}
     ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ComPtr& operator=(const ComPtr& o) noexcept { ComPtr(o).swap(*this); return *this; }
-    ComPtr& operator=(ComPtr&& o) noexcept { ComPtr(std::move(o)).swap(*this); return *this; }
+    ComPtr& operator=(const ComPtr& o) noexcept {
+        ComPtr(o).swap(*this);
+        return *this;
+    }
+    ComPtr& operator=(ComPtr&& o) noexcept {
+        ComPtr(std::move(o)).swap(*this);
+        return *this;
+    }
     ~ComPtr() { reset(); }
 
     // Adopts a reference the caller already owns.
-    static ComPtr Attach(T* p) noexcept { ComPtr c; c.p_ = p; return c; }
+    static ComPtr Attach(T* p) noexcept {
+        ComPtr c;
+        c.p_ = p;
+        return c;
+    }
     T* Detach() noexcept { return std::exchange(p_, nullptr); }
 
     T* get() const noexcept { return p_; }
     T* operator->() const noexcept { return p_; }
     explicit operator bool() const noexcept { return p_ != nullptr; }
-    T** put() noexcept { reset(); return &p_; }
+    T** put() noexcept {
+        reset();
+        return &p_;
+    }
     void** put_void() noexcept { return reinterpret_cast<void**>(put()); }
-    void reset() noexcept { if (T* p = std::exchange(p_, nullptr)) p->Release(); }
+    void reset() noexcept {
+        if (T* p = std::exchange(p_, nullptr)) p->Release();
+    }
     void swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
 
     // Hands one new reference to an out-parameter.
-    void CopyTo(T** out) const noexcept { *out = p_; if (p_) p_->AddRef(); }
+    void CopyTo(T** out) const noexcept {
+        *out = p_;
+        if (p_) p_->AddRef();
+    }
 
 private:
     T* p_ = nullptr;
@@ -142,7 +165,9 @@ private:
 class CoInit {
 public:
     explicit CoInit(DWORD model = COINIT_APARTMENTTHREADED) noexcept : hr_(::CoInitializeEx(nullptr, model)) {}
-    ~CoInit() { if (SUCCEEDED(hr_)) ::CoUninitialize(); }
+    ~CoInit() {
+        if (SUCCEEDED(hr_)) ::CoUninitialize();
+    }
     CoInit(const CoInit&) = delete;
     CoInit& operator=(const CoInit&) = delete;
     HRESULT result() const noexcept { return hr_; }
@@ -159,12 +184,23 @@ public:
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     Bstr(Bstr&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
-    Bstr& operator=(Bstr&& o) noexcept { if (this != &o) { reset(); s_ = std::exchange(o.s_, nullptr); } return *this; }
+    Bstr& operator=(Bstr&& o) noexcept {
+        if (this != &o) {
+            reset();
+            s_ = std::exchange(o.s_, nullptr);
+        }
+        return *this;
+    }
     ~Bstr() { reset(); }
     BSTR get() const noexcept { return s_; }
-    BSTR* put() noexcept { reset(); return &s_; }
+    BSTR* put() noexcept {
+        reset();
+        return &s_;
+    }
     BSTR release() noexcept { return std::exchange(s_, nullptr); }
-    void reset() noexcept { if (s_) ::SysFreeString(std::exchange(s_, nullptr)); }
+    void reset() noexcept {
+        if (s_) ::SysFreeString(std::exchange(s_, nullptr));
+    }
 
 private:
     BSTR s_ = nullptr;

@@ -22,64 +22,55 @@ constexpr int EntryCount = 10000;
 constexpr int FileCount = 20;
 const wchar_t* const Languages[] = {L"deu", L"fra", L"enu"};
 
-struct Write
-{
+struct Write {
     std::wstring file;
     std::wstring section;
     std::wstring key;
     std::wstring value;
 };
 
-double Seconds(LARGE_INTEGER start, LARGE_INTEGER end)
-{
+double Seconds(LARGE_INTEGER start, LARGE_INTEGER end) {
     LARGE_INTEGER frequency;
     ::QueryPerformanceFrequency(&frequency);
     return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-LARGE_INTEGER Now()
-{
+LARGE_INTEGER Now() {
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
     return now;
 }
 
-void RemoveTree(const std::wstring& path)
-{
+void RemoveTree(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
 
 // Makes empty language folders so that both passes start from the same state.
-void ResetLanguageFolders(const std::wstring& settingsRoot)
-{
+void ResetLanguageFolders(const std::wstring& settingsRoot) {
     RemoveTree(settingsRoot);
     for (const wchar_t* lang : Languages)
         ::SHCreateDirectoryExW(nullptr, (settingsRoot + L"\\" + lang).c_str(), nullptr);
 }
 
 double TimeProcess(const std::wstring& settingsRoot, const std::wstring& sourceDir, const std::wstring& settingsFile,
-                   const ProductInfo& productInfo, const std::wstring& logOption)
-{
+                   const ProductInfo& productInfo, const std::wstring& logOption) {
     ResetLanguageFolders(settingsRoot);
     Environment environment;
     Logger logger;
-    if (!logOption.empty())
-        logger.Init(logOption);
+    if (!logOption.empty()) logger.Init(logOption);
     environment.Initialize(sourceDir, settingsFile, productInfo.product, productInfo.version);
     AdditionalSettingsFile additionalSettings{environment, logger};
     const LARGE_INTEGER start = Now();
     const bool ok = additionalSettings.Process(L"install", sourceDir, settingsFile, productInfo);
     const LARGE_INTEGER end = Now();
-    if (!ok)
-        std::fprintf(stderr, "Process failed\n");
+    if (!ok) std::fprintf(stderr, "Process failed\n");
     return Seconds(start, end);
 }
 
-} // namespace
+}  // namespace
 
-int wmain()
-{
+int wmain() {
     wchar_t tempBuffer[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, tempBuffer);
     const std::wstring work = std::wstring(tempBuffer) + L"tidewell-bench-" + std::to_wstring(::GetCurrentProcessId());
@@ -95,8 +86,7 @@ int wmain()
     // The generated file and the list of writes it stands for.
     std::string text = "[Configuration Changes]\r\n";
     std::vector<Write> writes;
-    for (int i = 0; i < EntryCount; ++i)
-    {
+    for (int i = 0; i < EntryCount; ++i) {
         const std::string file = "Config" + std::to_string(i % FileCount) + ".ini";
         const std::string section = "Section" + std::to_string(i % 7);
         const std::string key = "Key" + std::to_string(i);

@@ -13,31 +13,25 @@ namespace {
 
 const wchar_t* const ProductInformationSection = L"Product Information";
 
-} // namespace
+}  // namespace
 
 AdditionalSettingsFile::AdditionalSettingsFile(Environment& environment, Logger& logger)
-    : environment_(environment), logger_(logger)
-{
-}
+    : environment_(environment), logger_(logger) {}
 
 bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstring& sourceDir,
-                                     const std::wstring& settingsFilePath, const ProductInfo& productInfo)
-{
+                                     const std::wstring& settingsFilePath, const ProductInfo& productInfo) {
     const bool install = NoCase::Equals(mode, L"install");
     const bool uninstall = NoCase::Equals(mode, L"uninstall");
 
-    if (sourceDir.empty() && install)
-    {
+    if (sourceDir.empty() && install) {
         logger_.Log(L"AdditionalSettingsFile::Process failed: sourceDir is empty.");
         return false;
     }
-    if (!sourceDir.empty() && !Utility::IsDirectory(sourceDir) && install)
-    {
+    if (!sourceDir.empty() && !Utility::IsDirectory(sourceDir) && install) {
         logger_.Log(L"AdditionalSettingsFile::Process failed: sourceDir is not a directory.");
         return false;
     }
-    if (!productInfo.IsValid())
-    {
+    if (!productInfo.IsValid()) {
         logger_.Log(L"AdditionalSettingsFile::Process failed: productInfo is invalid.");
         return false;
     }
@@ -46,29 +40,25 @@ bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstrin
     settingsFilePath_ = settingsFilePath;
     productInfo_ = productInfo;
 
-    if (settingsFilePath_.empty() || !Utility::PathExists(settingsFilePath_))
-    {
+    if (settingsFilePath_.empty() || !Utility::PathExists(settingsFilePath_)) {
         logger_.Log(L"AdditionalSettingsFile::Process status: No additional settings file is in use.");
         return true;
     }
 
     programDataPath_ = Utility::GetProgramDataPath();
-    if (programDataPath_.empty())
-    {
+    if (programDataPath_.empty()) {
         logger_.Log(L"AdditionalSettingsFile::Process failed: Failed to get the ProgramData path.");
         return false;
     }
     programFilesPath_ = Utility::GetProgramFilesPath();
-    if (programFilesPath_.empty())
-    {
+    if (programFilesPath_.empty()) {
         logger_.Log(L"AdditionalSettingsFile::Process failed: Failed to get the ProgramFiles path.");
         return false;
     }
 
     file_.reset(::CreateFileW(settingsFilePath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file_)
-    {
+    if (!file_) {
         logger_.Log(L"AdditionalSettingsFile::Process failed: Could not open the additional settings file.");
         return false;
     }
@@ -78,13 +68,10 @@ bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstrin
 
     int succeeded = 0;
     succeeded += InstallAdditionalComponents(mode) ? 1 : 0;
-    if (uninstall)
-    {
+    if (uninstall) {
         file_.reset();
         succeeded += UninstallAdditionalSettingsFile() ? 1 : 0;
-    }
-    else
-    {
+    } else {
         succeeded += ProcessKeyAssignments() ? 1 : 0;
         succeeded += ProcessConfigurationChanges() ? 1 : 0;
         succeeded += ProcessConfigNames() ? 1 : 0;
@@ -99,73 +86,67 @@ bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstrin
 }
 
 std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
-                                                        const std::wstring& defaultValue)
-{
-    if (settingsFilePath.empty())
-        return {};
+                                                        const std::wstring& defaultValue) {
+    if (settingsFilePath.empty()) return {};
     std::wstring value;
     Utility::ReadIniString(ProductInformationSection, L"Product Version", defaultValue, value, settingsFilePath);
     return value;
 }
 
 std::wstring AdditionalSettingsFile::ReadProductLanguages(const std::wstring& settingsFilePath,
-                                                          const std::wstring& defaultValue)
-{
-    if (settingsFilePath.empty())
-        return {};
+                                                          const std::wstring& defaultValue) {
+    if (settingsFilePath.empty()) return {};
     std::wstring value;
     Utility::ReadIniString(ProductInformationSection, L"Product Languages", defaultValue, value, settingsFilePath);
     return value;
 }
 
-bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mode)
-{
-    if (!fileInUse_)
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents failed: No Additional Settings file is in use.");
+bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mode) {
+    if (!fileInUse_) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalComponents failed: No Additional Settings file is in use.");
         return false;
     }
     CustomInstallUtility installer{environment_, logger_};
-    if (!installer.SetSourceDir(sourceDir_) && !NoCase::Equals(mode, L"uninstall"))
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponentsfailed: CustomInstallUtility::SetSourceDir "
-                    L"returned false.");
+    if (!installer.SetSourceDir(sourceDir_) && !NoCase::Equals(mode, L"uninstall")) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalComponentsfailed: CustomInstallUtility::SetSourceDir "
+            L"returned false.");
         return false;
     }
-    if (!installer.SetSettingsFilePath(settingsFilePath_))
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents failed: "
-                    L"CustomInstallUtility::SetSettingsFilePath returned false.");
+    if (!installer.SetSettingsFilePath(settingsFilePath_)) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalComponents failed: "
+            L"CustomInstallUtility::SetSettingsFilePath returned false.");
         return false;
     }
-    if (logger_.IsEnabled() && !installer.SetLogDirectoryPath(logger_.GetLogDirectory()))
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents failed: "
-                    L"CustomInstallUtility::SetLogDirectoryPath returned false.");
+    if (logger_.IsEnabled() && !installer.SetLogDirectoryPath(logger_.GetLogDirectory())) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalComponents failed: "
+            L"CustomInstallUtility::SetLogDirectoryPath returned false.");
     }
 
     std::wstring components;
     Utility::ReadIniString(L"options", L"AdditionalComponents", L"", components, settingsFilePath_);
-    if (components.empty())
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents status: No additional components were "
-                    L"specified.");
+    if (components.empty()) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalComponents status: No additional components were "
+            L"specified.");
         return true;
     }
     logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents status: AdditionalComponents key: %ls.",
                 components.c_str());
 
     bool anySucceeded = false;
-    for (const auto& name : Utility::Split(components))
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents status: Running installer %ls.", name.c_str());
-        if (installer.RunInstaller(name, mode) == 0)
-            anySucceeded = true;
+    for (const auto& name : Utility::Split(components)) {
+        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents status: Running installer %ls.",
+                    name.c_str());
+        if (installer.RunInstaller(name, mode) == 0) anySucceeded = true;
     }
-    if (!anySucceeded)
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalComponents failed: All additional components "
-                    L"installers failed.");
+    if (!anySucceeded) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalComponents failed: All additional components "
+            L"installers failed.");
         return false;
     }
     return true;
@@ -173,88 +154,77 @@ bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mod
 
 namespace {
 
-bool FullPath(const std::wstring& path, std::wstring& full)
-{
+bool FullPath(const std::wstring& path, std::wstring& full) {
     const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return false;
+    if (needed == 0) return false;
     full.assign(needed, L'\0');
     const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed)
-        return false;
+    if (length == 0 || length >= needed) return false;
     full.resize(length);
     return true;
 }
 
-bool IsSameFile(const std::wstring& a, const std::wstring& b)
-{
+bool IsSameFile(const std::wstring& a, const std::wstring& b) {
     std::wstring fullA, fullB;
     return FullPath(a, fullA) && FullPath(b, fullB) && NoCase::Equals(fullA, fullB);
 }
 
 }  // namespace
 
-bool AdditionalSettingsFile::InstallAdditionalSettingsFile()
-{
+bool AdditionalSettingsFile::InstallAdditionalSettingsFile() {
     const std::wstring& folder = productInfo_.installationInformation;
-    if (folder.empty())
-        return false;
-    if (!Utility::CreateDirectoryTree(folder))
-        return false;
+    if (folder.empty()) return false;
+    if (!Utility::CreateDirectoryTree(folder)) return false;
     std::wstring target = folder;
-    if (!Utility::PathAppendW(target, L"AdditionalSettings.ini"))
-        return false;
+    if (!Utility::PathAppendW(target, L"AdditionalSettings.ini")) return false;
     // A repair that found no other file runs from the kept copy itself: it is already where it belongs, and
     // copying a file onto itself would only fail with a sharing violation.
-    if (IsSameFile(settingsFilePath_, target))
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: The settings file '%ls' is the "
-                    L"kept copy already.",
-                    target.c_str());
+    if (IsSameFile(settingsFilePath_, target)) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: The settings file '%ls' is the "
+            L"kept copy already.",
+            target.c_str());
         return true;
     }
-    if (!::CopyFileW(settingsFilePath_.c_str(), target.c_str(), FALSE))
-    {
-        logger_.Log(L"AdditionalSettingsFile::InstallAdditionalSettingsFile failed: The file '%ls' could not be copied "
-                    L"to '%ls'. Last error: %#x.",
-                    settingsFilePath_.c_str(), target.c_str(), ::GetLastError());
+    if (!::CopyFileW(settingsFilePath_.c_str(), target.c_str(), FALSE)) {
+        logger_.Log(
+            L"AdditionalSettingsFile::InstallAdditionalSettingsFile failed: The file '%ls' could not be copied "
+            L"to '%ls'. Last error: %#x.",
+            settingsFilePath_.c_str(), target.c_str(), ::GetLastError());
         return false;
     }
-    logger_.Log(L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: Copied the settings file '%ls' to '%ls'.",
-                settingsFilePath_.c_str(), target.c_str());
+    logger_.Log(
+        L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: Copied the settings file '%ls' to '%ls'.",
+        settingsFilePath_.c_str(), target.c_str());
     return true;
 }
 
-bool AdditionalSettingsFile::UninstallAdditionalSettingsFile()
-{
+bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
     const std::wstring& folder = productInfo_.installationInformation;
-    if (folder.empty())
-        return false;
-    if (!Utility::IsDirectory(folder))
-        return true;
+    if (folder.empty()) return false;
+    if (!Utility::IsDirectory(folder)) return true;
     std::wstring copy = folder;
-    if (!Utility::PathAppendW(copy, L"AdditionalSettings.ini") || !Utility::PathExists(copy))
-        return true;
+    if (!Utility::PathAppendW(copy, L"AdditionalSettings.ini") || !Utility::PathExists(copy)) return true;
 
     logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the settings file '%ls'.",
                 copy.c_str());
-    if (!::DeleteFileW(copy.c_str()))
-    {
-        logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Failed to delete '%ls'. Last "
-                    L"error: %#x.",
-                    copy.c_str(), ::GetLastError());
+    if (!::DeleteFileW(copy.c_str())) {
+        logger_.Log(
+            L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Failed to delete '%ls'. Last "
+            L"error: %#x.",
+            copy.c_str(), ::GetLastError());
         return false;
     }
 
     const auto removeIfEmpty = [this](const std::wstring& path) {
-        if (!Utility::IsDirectory(path) || !::PathIsDirectoryEmptyW(path.c_str()))
-            return;
+        if (!Utility::IsDirectory(path) || !::PathIsDirectoryEmptyW(path.c_str())) return;
         logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the directory '%ls'.",
                     path.c_str());
         if (!::RemoveDirectoryW(path.c_str()))
-            logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Failed to delete the "
-                        L"directory '%ls'.",
-                        path.c_str());
+            logger_.Log(
+                L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Failed to delete the "
+                L"directory '%ls'.",
+                path.c_str());
     };
     removeIfEmpty(folder);
     // The bundle passes the folder with a trailing backslash; without it the parent is the folder itself.
@@ -262,82 +232,60 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile()
     trimmed.push_back(L'\0');
     ::PathRemoveBackslashW(trimmed.data());
     std::wstring parent = trimmed.data();
-    if (Utility::RemoveFileSpec(parent))
-        removeIfEmpty(parent);
+    if (Utility::RemoveFileSpec(parent)) removeIfEmpty(parent);
     return true;
 }
 
-bool AdditionalSettingsFile::IsProductInfoValid() const
-{
-    return productInfo_.IsValid();
-}
+bool AdditionalSettingsFile::IsProductInfoValid() const { return productInfo_.IsValid(); }
 
-std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const
-{
-    if (!IsProductInfoValid())
-        return {};
+std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const {
+    if (!IsProductInfoValid()) return {};
     // A base path that does not fit a path buffer counts as not found.
     wchar_t buffer[MAX_PATH] = {};
     const int length = std::swprintf(buffer, MAX_PATH, L"%ls\\Orinthal\\%ls\\%ls\\%ls", programDataPath_.c_str(),
                                      productInfo_.product.c_str(), productInfo_.version.c_str(), leaf);
-    if (length < 0 || length >= MAX_PATH || !Utility::IsDirectory(buffer))
-        return {};
+    if (length < 0 || length >= MAX_PATH || !Utility::IsDirectory(buffer)) return {};
     return buffer;
 }
 
-std::wstring AdditionalSettingsFile::GetScriptsDirectory() const
-{
-    return ProductFolder(L"Scripts");
-}
+std::wstring AdditionalSettingsFile::GetScriptsDirectory() const { return ProductFolder(L"Scripts"); }
 
-std::wstring AdditionalSettingsFile::GetSettingsDirectory() const
-{
-    return ProductFolder(L"Settings");
-}
+std::wstring AdditionalSettingsFile::GetSettingsDirectory() const { return ProductFolder(L"Settings"); }
 
 namespace {
 
-std::wstring SubFolder(std::wstring folder, const std::wstring& name)
-{
-    if (folder.empty() || !Utility::PathAppendW(folder, name) || !Utility::IsDirectory(folder))
-        return {};
+std::wstring SubFolder(std::wstring folder, const std::wstring& name) {
+    if (folder.empty() || !Utility::PathAppendW(folder, name) || !Utility::IsDirectory(folder)) return {};
     return folder;
 }
 
 // A language code names one folder below the base folder, never a path that leads elsewhere.
-bool IsFolderName(const std::wstring& lang)
-{
+bool IsFolderName(const std::wstring& lang) {
     return Utility::IsContainedRelativePath(lang) && lang.find_first_of(L"\\/") == std::wstring::npos;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring AdditionalSettingsFile::GetVoiceProfilesDirectory() const
-{
+std::wstring AdditionalSettingsFile::GetVoiceProfilesDirectory() const {
     return SubFolder(GetSettingsDirectory(), L"VoiceProfiles");
 }
 
-std::wstring AdditionalSettingsFile::GetLanguageScriptsDirectory(const std::wstring& lang) const
-{
+std::wstring AdditionalSettingsFile::GetLanguageScriptsDirectory(const std::wstring& lang) const {
     return IsFolderName(lang) ? SubFolder(GetScriptsDirectory(), lang) : std::wstring();
 }
 
-std::wstring AdditionalSettingsFile::GetLanguageSettingsDirectory(const std::wstring& lang) const
-{
+std::wstring AdditionalSettingsFile::GetLanguageSettingsDirectory(const std::wstring& lang) const {
     return IsFolderName(lang) ? SubFolder(GetSettingsDirectory(), lang) : std::wstring();
 }
 
-AdditionalSettingsFile::SectionData AdditionalSettingsFile::ReadSection(const wchar_t* section) const
-{
+AdditionalSettingsFile::SectionData AdditionalSettingsFile::ReadSection(const wchar_t* section) const {
     return Utility::ReadIniSection(section, settingsFilePath_);
 }
 
 bool AdditionalSettingsFile::ResolveDataFile(const std::wstring& caller, const std::wstring& folder,
-                                             const std::wstring& item, std::wstring& path)
-{
+                                             const std::wstring& item, std::wstring& path) {
     path = folder;
-    if (Utility::IsContainedRelativePath(item) && Utility::PathAppendW(path, item))
-        return true;
+    if (Utility::IsContainedRelativePath(item) && Utility::PathAppendW(path, item)) return true;
     logger_.Log(L"%ls status: The file '%ls' does not name a file inside '%ls'. The entry is skipped.", caller.c_str(),
                 item.c_str(), folder.c_str());
     return false;

@@ -14,10 +14,9 @@
 class Environment;
 class Logger;
 
-class AdditionalSettingsFile
-{
+class AdditionalSettingsFile {
 public:
-    using SectionData = std::vector<std::wstring>;   // the section's "key=value" entries in file order
+    using SectionData = std::vector<std::wstring>;  // the section's "key=value" entries in file order
 
     AdditionalSettingsFile(Environment& environment, Logger& logger);
 
@@ -71,6 +70,6 @@ private:
     std::wstring programDataPath_;
     std::wstring programFilesPath_;
     ProductInfo productInfo_;
-    raii::UniqueFileHandle file_;   // held open so the file is neither deleted nor moved while the steps run
+    raii::UniqueFileHandle file_;  // held open so the file is neither deleted nor moved while the steps run
     bool fileInUse_ = false;
 };

@@ -19,41 +19,30 @@ const wchar_t* const AppConfigurationKey = L"SOFTWARE\\Orinthal\\${Product}\\${V
 
 // The system's ANSI code page becomes the program's locale. Some standard libraries cannot make a
 // std::locale of that name; the C runtime's locale is set then and the classic facets stay.
-void UseAnsiCodePageLocale()
-{
-    try
-    {
+void UseAnsiCodePageLocale() {
+    try {
         std::locale::global(std::locale(".ACP"));
-    }
-    catch (const std::runtime_error&)
-    {
+    } catch (const std::runtime_error&) {
         std::setlocale(LC_ALL, ".ACP");
     }
 }
 
-std::wstring FormatVersion(const FileVersion& version)
-{
+std::wstring FormatVersion(const FileVersion& version) {
     return std::to_wstring(version.Major()) + L"." + std::to_wstring(version.Minor()) + L"." +
            std::to_wstring(version.Build()) + L"." + std::to_wstring(version.Revision());
 }
 
-} // namespace
+}  // namespace
 
-bool App::IsUninstall() const
-{
-    return NoCase::Equals(mode_, L"uninstall");
-}
+bool App::IsUninstall() const { return NoCase::Equals(mode_, L"uninstall"); }
 
-int App::Run()
-{
+int App::Run() {
     UseAnsiCodePageLocale();
-    com_.emplace();   // for the shell calls of the run; a failure does not stop it
+    com_.emplace();  // for the shell calls of the run; a failure does not stop it
 
-    if (!ParseCommandLine())
-        return 1;
+    if (!ParseCommandLine()) return 1;
 
-    if (helpRequested_)
-    {
+    if (helpRequested_) {
         ::MessageBoxW(nullptr, UsageText, L"Usage", MB_ICONINFORMATION | MB_OK);
         return 0;
     }
@@ -64,17 +53,17 @@ int App::Run()
     const std::wstring product = product_;
     const std::wstring settings = GetAdditionalSettings();
     const std::wstring sourceDir = sourceDir_;
-    if (!environment_.Initialize(sourceDir, settings, product, version))
-    {
+    if (!environment_.Initialize(sourceDir, settings, product, version)) {
         logger_.Log(L"App::Run error: Failed to initialize the environment object.");
         return 1;
     }
 
-    logger_.Log(L"App::Run status:\n    Mode: %ls\n    Source Directory: %ls\n    Additional Settings File: %ls\n"
-                L"    Product: %ls\n    Product Version: %ls\n    Product Languages: %ls\n"
-                L"    Product Full Version: %ls",
-                mode_.c_str(), sourceDir_.c_str(), GetAdditionalSettings().c_str(), product_.c_str(),
-                GetProductVersion().c_str(), GetProductLanguages().c_str(), GetProductFullVersion().c_str());
+    logger_.Log(
+        L"App::Run status:\n    Mode: %ls\n    Source Directory: %ls\n    Additional Settings File: %ls\n"
+        L"    Product: %ls\n    Product Version: %ls\n    Product Languages: %ls\n"
+        L"    Product Full Version: %ls",
+        mode_.c_str(), sourceDir_.c_str(), GetAdditionalSettings().c_str(), product_.c_str(),
+        GetProductVersion().c_str(), GetProductLanguages().c_str(), GetProductFullVersion().c_str());
 
     if (!IsUninstall())
         (void)CreateComponentsRegistryEntry();
@@ -89,14 +78,12 @@ int App::Run()
     if (useAdditionalSettings_)
         ok = additionalSettingsFile.Process(mode_, sourceDir_, GetAdditionalSettings(), productInfo);
 
-    if (IsUninstall())
-    {
+    if (IsUninstall()) {
         (void)DeleteAppConfigurationKey();
         (void)DeleteComponentsRegistryEntry();
     }
 
-    if (useAdditionalSettings_ && !ok)
-    {
+    if (useAdditionalSettings_ && !ok) {
         logger_.Log(L"App::Run status: Returning EXIT_FAILURE.");
         return 1;
     }
@@ -104,23 +91,18 @@ int App::Run()
     return 0;
 }
 
-std::wstring App::GetAdditionalSettings()
-{
-    if (!keptAdditionalSettings_.empty())
-        return keptAdditionalSettings_;
+std::wstring App::GetAdditionalSettings() {
+    if (!keptAdditionalSettings_.empty()) return keptAdditionalSettings_;
 
-    if (!additionalSettings_.empty() && Utility::PathExists(additionalSettings_))
-    {
+    if (!additionalSettings_.empty() && Utility::PathExists(additionalSettings_)) {
         keptAdditionalSettings_ = additionalSettings_;
         return keptAdditionalSettings_;
     }
 
     std::wstring candidate;
-    if (!sourceDir_.empty())
-    {
+    if (!sourceDir_.empty()) {
         candidate = sourceDir_;
-        if (!Utility::PathAppendW(candidate, L"AdditionalSettings.ini"))
-        {
+        if (!Utility::PathAppendW(candidate, L"AdditionalSettings.ini")) {
             logger_.Log(L"App::GetAdditionalSettings failed: Utility::PathAppendW returned false.");
             return {};
         }
@@ -129,51 +111,39 @@ std::wstring App::GetAdditionalSettings()
     // The copy kept in the installation-information folder serves repairs and uninstalls only. The product
     // version getter calls this one before it keeps its value, so that first call never looks there.
     if ((candidate.empty() || !Utility::PathExists(candidate)) && !keptProductVersion_.empty() &&
-        !NoCase::Equals(mode_, L"install"))
-    {
+        !NoCase::Equals(mode_, L"install")) {
         std::wstring kept = GetInstallationInformationPath();
-        if (Utility::IsDirectory(kept))
-        {
-            if (!Utility::PathAppendW(kept, L"AdditionalSettings.ini"))
-            {
+        if (Utility::IsDirectory(kept)) {
+            if (!Utility::PathAppendW(kept, L"AdditionalSettings.ini")) {
                 logger_.Log(L"App::GetAdditionalSettings failed: Utility::PathAppendW returned false.");
                 return {};
             }
-            if (Utility::PathExists(kept))
-                candidate = kept;
+            if (Utility::PathExists(kept)) candidate = kept;
         }
     }
 
-    if (!candidate.empty() && Utility::PathExists(candidate))
-        keptAdditionalSettings_ = candidate;
+    if (!candidate.empty() && Utility::PathExists(candidate)) keptAdditionalSettings_ = candidate;
     return keptAdditionalSettings_;
 }
 
-std::wstring App::GetProductVersion()
-{
-    if (!keptProductVersion_.empty())
-        return keptProductVersion_;
+std::wstring App::GetProductVersion() {
+    if (!keptProductVersion_.empty()) return keptProductVersion_;
 
     std::wstring version = version_;
-    if (version.empty())
-        version = std::to_wstring(FileVersion().Major());
+    if (version.empty()) version = std::to_wstring(FileVersion().Major());
 
     const std::wstring settings = GetAdditionalSettings();
-    if (!settings.empty())
-        version = AdditionalSettingsFile::ReadProductVersion(settings, version);
+    if (!settings.empty()) version = AdditionalSettingsFile::ReadProductVersion(settings, version);
 
     keptProductVersion_ = version;
     return keptProductVersion_;
 }
 
-std::wstring App::GetProductFullVersion()
-{
-    if (!keptProductFullVersion_.empty())
-        return keptProductFullVersion_;
+std::wstring App::GetProductFullVersion() {
+    if (!keptProductFullVersion_.empty()) return keptProductFullVersion_;
 
     std::wstring fullVersion = fullVersion_;
-    if (fullVersion.empty())
-    {
+    if (fullVersion.empty()) {
         logger_.Log(L"App::GetProductFullVersion status: Getting Product Full Version from the Tidewell component.");
         fullVersion = FormatVersion(FileVersion());
     }
@@ -181,154 +151,125 @@ std::wstring App::GetProductFullVersion()
     return keptProductFullVersion_;
 }
 
-std::wstring App::GetProductLanguages()
-{
-    if (!keptProductLanguages_.empty())
-        return keptProductLanguages_;
+std::wstring App::GetProductLanguages() {
+    if (!keptProductLanguages_.empty()) return keptProductLanguages_;
     (void)GetProductVersion();
 
     std::wstring languages;
     const std::wstring localeFolder = environment_.Expand(L"${ProgramData}\\Orinthal\\${Product}\\${Version}\\Locale");
-    if (Utility::PathExists(localeFolder))
-    {
+    if (Utility::PathExists(localeFolder)) {
         wchar_t fullPath[MAX_PATH] = {};
         const DWORD length = ::GetFullPathNameW(localeFolder.c_str(), MAX_PATH, fullPath, nullptr);
         std::wstring pattern = fullPath;
-        if (length > 0 && length < MAX_PATH && Utility::PathAppendW(pattern, L"*"))
-        {
+        if (length > 0 && length < MAX_PATH && Utility::PathAppendW(pattern, L"*")) {
             std::vector<std::wstring> found;
             WIN32_FIND_DATAW data = {};
             raii::UniqueFind find{::FindFirstFileW(pattern.c_str(), &data)};
-            for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
-            {
+            for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
                 const std::wstring name = data.cFileName;
-                if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() == 3)
-                    found.push_back(name);
+                if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() == 3) found.push_back(name);
             }
-            if (!found.empty())
-            {
-                if (!Utility::ContainsNoCase(found, L"enu"))
-                    found.push_back(L"enu");
-                for (const auto& name : found)
-                    languages += (languages.empty() ? L"" : L"|") + name;
+            if (!found.empty()) {
+                if (!Utility::ContainsNoCase(found, L"enu")) found.push_back(L"enu");
+                for (const auto& name : found) languages += (languages.empty() ? L"" : L"|") + name;
             }
         }
     }
 
-    if (languages.empty())
-    {
+    if (languages.empty()) {
         languages = language_;
-        if (!languages.empty() && !NoCase::Contains(languages, L"enu"))
-            languages += L"|enu";
-        if (languages.empty())
-            languages = L"enu";
+        if (!languages.empty() && !NoCase::Contains(languages, L"enu")) languages += L"|enu";
+        if (languages.empty()) languages = L"enu";
     }
 
     const std::wstring settings = GetAdditionalSettings();
-    if (!settings.empty())
-        languages = AdditionalSettingsFile::ReadProductLanguages(settings, languages);
+    if (!settings.empty()) languages = AdditionalSettingsFile::ReadProductLanguages(settings, languages);
 
     keptProductLanguages_ = languages;
     return keptProductLanguages_;
 }
 
-std::wstring App::GetInstallationInformationPath()
-{
-    if (!keptInstallationInformation_.empty())
-        return keptInstallationInformation_;
+std::wstring App::GetInstallationInformationPath() {
+    if (!keptInstallationInformation_.empty()) return keptInstallationInformation_;
     std::wstring path = installInfo_;
-    if (path.empty())
-        path = Utility::GetInstallationInformationPath(product_, keptProductVersion_);
+    if (path.empty()) path = Utility::GetInstallationInformationPath(product_, keptProductVersion_);
     keptInstallationInformation_ = path;
     return keptInstallationInformation_;
 }
 
-bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath)
-{
+bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath) {
     keyPath = environment_.Expand(ComponentsKey);
-    if (keyPath.find(L"${") == std::wstring::npos)
-        return true;
+    if (keyPath.find(L"${") == std::wstring::npos) return true;
     logger_.Log(L"%ls failed: The key path '%ls' holds an unknown variable.", caller, keyPath.c_str());
     return false;
 }
 
-bool App::CreateComponentsRegistryEntry()
-{
+bool App::CreateComponentsRegistryEntry() {
     std::wstring keyPath;
-    if (!ComponentsKeyPath(L"App::CreateComponentsRegistryEntry", keyPath))
-        return false;
+    if (!ComponentsKeyPath(L"App::CreateComponentsRegistryEntry", keyPath)) return false;
     raii::RegKey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                          nullptr, key.put(), nullptr) != ERROR_SUCCESS)
-    {
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                          key.put(), nullptr) != ERROR_SUCCESS) {
         logger_.Log(L"App::CreateComponentsRegistryEntry failed: The '%ls' key could not be created.", keyPath.c_str());
         return false;
     }
     const std::wstring fullVersion = GetProductFullVersion();
     if (::RegSetValueExW(key.get(), L"Tidewell", 0, REG_SZ, reinterpret_cast<const BYTE*>(fullVersion.c_str()),
-                         static_cast<DWORD>((fullVersion.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
-    {
+                         static_cast<DWORD>((fullVersion.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
         logger_.Log(L"App::CreateComponentsRegistryEntry failed: The Tidewell entry could could not be written.");
         return false;
     }
-    logger_.Log(L"App::CreateComponentsRegistryEntry status: Wrote the Tidewell entry to [HKEY_LOCAL_MACHINE\\%ls], "
-                L"value: %ls.",
-                keyPath.c_str(), fullVersion.c_str());
+    logger_.Log(
+        L"App::CreateComponentsRegistryEntry status: Wrote the Tidewell entry to [HKEY_LOCAL_MACHINE\\%ls], "
+        L"value: %ls.",
+        keyPath.c_str(), fullVersion.c_str());
     return true;
 }
 
-bool App::DeleteComponentsRegistryEntry()
-{
+bool App::DeleteComponentsRegistryEntry() {
     std::wstring keyPath;
-    if (!ComponentsKeyPath(L"App::DeleteComponentsRegistryEntry", keyPath))
-        return false;
+    if (!ComponentsKeyPath(L"App::DeleteComponentsRegistryEntry", keyPath)) return false;
     raii::RegKey key;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                          nullptr, key.put(), nullptr) != ERROR_SUCCESS)
-    {
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                          key.put(), nullptr) != ERROR_SUCCESS) {
         logger_.Log(L"App::DeleteComponentsRegistryEntry failed: The '%ls' key could not be created.", keyPath.c_str());
         return false;
     }
-    if (::RegDeleteValueW(key.get(), L"Tidewell") != ERROR_SUCCESS)
-    {
+    if (::RegDeleteValueW(key.get(), L"Tidewell") != ERROR_SUCCESS) {
         logger_.Log(L"App::DeleteComponentsRegistryEntry failed: The Tidewell entry could could not be deleted.");
         return false;
     }
-    logger_.Log(L"App::DeleteComponentsRegistryEntry status: Deleted the Tidewell entry from [HKEY_LOCAL_MACHINE\\%ls].",
-                keyPath.c_str());
+    logger_.Log(
+        L"App::DeleteComponentsRegistryEntry status: Deleted the Tidewell entry from [HKEY_LOCAL_MACHINE\\%ls].",
+        keyPath.c_str());
     return true;
 }
 
-bool App::DeleteAppConfigurationKey()
-{
+bool App::DeleteAppConfigurationKey() {
     const std::wstring keyPath = environment_.Expand(AppConfigurationKey);
     const REGSAM view = Utility::IsWow64() ? KEY_WOW64_64KEY : 0;
-    if (::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), view, 0) != ERROR_SUCCESS)
-        return false;
+    if (::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), view, 0) != ERROR_SUCCESS) return false;
     logger_.Log(L"App::DeleteAppConfigurationKey status: Deleted the registry key [HKEY_LOCAL_MACHINE\\%ls].",
                 keyPath.c_str());
     return true;
 }
 
-bool App::ShouldIgnoreUninstallRequest()
-{
-    if (!IsUninstall())
-        return false;
+bool App::ShouldIgnoreUninstallRequest() {
+    if (!IsUninstall()) return false;
     std::wstring installed;
     std::wstring keyPath;
     if (ComponentsKeyPath(L"App::ShouldIgnoreUninstallRequest", keyPath))
         Utility::ReadRegistryEntry(keyPath, installed);
-    if (installed.empty())
-    {
+    if (installed.empty()) {
         logger_.Log(L"App::ShouldIgnoreUninstallRequest status: Failed to get the installed product version.");
         return true;
     }
     const std::wstring own = GetProductFullVersion();
-    if (FileVersion(own).Compare(FileVersion(installed)) < 0)
-    {
-        logger_.Log(L"App::ShouldIgnoreUninstallRequest status: The version being uninstalled (%ls) is older than the "
-                    L"currently installed version (%ls). Skipping uninstall.",
-                    own.c_str(), installed.c_str());
+    if (FileVersion(own).Compare(FileVersion(installed)) < 0) {
+        logger_.Log(
+            L"App::ShouldIgnoreUninstallRequest status: The version being uninstalled (%ls) is older than the "
+            L"currently installed version (%ls). Skipping uninstall.",
+            own.c_str(), installed.c_str());
         return true;
     }
     return false;

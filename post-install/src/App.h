@@ -9,8 +9,7 @@
 #include <optional>
 #include <string>
 
-class App
-{
+class App {
 public:
     App() = default;
     App(const App&) = delete;
@@ -76,7 +75,7 @@ private:
     std::wstring keptProductLanguages_;
     std::wstring keptInstallationInformation_;
 
-    std::optional<raii::CoInit> com_;   // declared last: uninitialized first
+    std::optional<raii::CoInit> com_;  // declared last: uninitialized first
 };
 
 // The usage text shown for --help.

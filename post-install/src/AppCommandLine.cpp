@@ -25,52 +25,39 @@ const AliasList LanguageAliases = {L"--language", L"/language", L"-l", L"/l"};
 const AliasList InstallInfoAliases = {L"--installinfo", L"/installinfo", L"-i", L"/i"};
 const AliasList ModeValues = {L"install", L"repair", L"uninstall"};
 
-bool IsAlias(const AliasList& aliases, const std::wstring& argument)
-{
-    for (const auto& alias : aliases)
-    {
-        if (NoCase::Equals(alias, argument))
-            return true;
+bool IsAlias(const AliasList& aliases, const std::wstring& argument) {
+    for (const auto& alias : aliases) {
+        if (NoCase::Equals(alias, argument)) return true;
     }
     return false;
 }
 
-bool IsUsableValue(const std::wstring& value)
-{
+bool IsUsableValue(const std::wstring& value) {
     return !value.empty() && value.front() != L'-' && value.front() != L'/';
 }
 
-std::wstring CollapseDoubledBackslashes(const std::wstring& text)
-{
+std::wstring CollapseDoubledBackslashes(const std::wstring& text) {
     std::wstring result;
     result.reserve(text.size());
-    for (size_t at = 0; at < text.size(); ++at)
-    {
+    for (size_t at = 0; at < text.size(); ++at) {
         result += text[at];
-        if (text[at] == L'\\' && at + 1 < text.size() && text[at + 1] == L'\\')
-            ++at;
+        if (text[at] == L'\\' && at + 1 < text.size() && text[at + 1] == L'\\') ++at;
     }
     return result;
 }
 
-} // namespace
+}  // namespace
 
-bool App::ParseCommandLine()
-{
-    return ParseCommandLine(::GetCommandLineW());
-}
+bool App::ParseCommandLine() { return ParseCommandLine(::GetCommandLineW()); }
 
-bool App::ParseCommandLine(const wchar_t* commandLine)
-{
+bool App::ParseCommandLine(const wchar_t* commandLine) {
     int count = 0;
     LPWSTR* argv = ::CommandLineToArgvW(commandLine, &count);
-    if (!argv)
-        return false;
+    if (!argv) return false;
     const raii::UniqueLocal owner{reinterpret_cast<HLOCAL>(argv)};
     const std::vector<std::wstring> arguments(argv, argv + count);
 
-    if (arguments.size() <= 1)
-    {
+    if (arguments.size() <= 1) {
         useAdditionalSettings_ = false;
         return true;
     }
@@ -86,51 +73,39 @@ bool App::ParseCommandLine(const wchar_t* commandLine)
         {&LanguageAliases, &language_},
     }};
 
-    for (size_t at = 1; at < arguments.size(); ++at)
-    {
+    for (size_t at = 1; at < arguments.size(); ++at) {
         const std::wstring& argument = arguments[at];
         const std::wstring value = at + 1 < arguments.size() ? arguments[at + 1] : std::wstring();
 
-        if (IsAlias(HelpAliases, argument))
-        {
+        if (IsAlias(HelpAliases, argument)) {
             helpRequested_ = true;
             continue;
         }
-        if (IsAlias(ModeAliases, argument))
-        {
+        if (IsAlias(ModeAliases, argument)) {
             ++at;
-            if (!IsUsableValue(value))
-                return false;
-            if (IsAlias(ModeValues, value))
-                mode_ = value;
+            if (!IsUsableValue(value)) return false;
+            if (IsAlias(ModeValues, value)) mode_ = value;
             continue;
         }
         bool taken = false;
-        for (const auto& [aliases, field] : valueOptions)
-        {
-            if (!IsAlias(*aliases, argument))
-                continue;
+        for (const auto& [aliases, field] : valueOptions) {
+            if (!IsAlias(*aliases, argument)) continue;
             ++at;
-            if (!IsUsableValue(value))
-                return false;
+            if (!IsUsableValue(value)) return false;
             *field = value;
             taken = true;
             break;
         }
-        if (taken)
-            continue;
-        if (IsAlias(InstallInfoAliases, argument))
-        {
+        if (taken) continue;
+        if (IsAlias(InstallInfoAliases, argument)) {
             ++at;
-            if (!IsUsableValue(value))
-                return false;
+            if (!IsUsableValue(value)) return false;
             installInfo_ = CollapseDoubledBackslashes(value);
         }
         // Anything else is not ours and takes no value.
     }
 
-    if (!helpRequested_ && product_.empty())
-        return false;
+    if (!helpRequested_ && product_.empty()) return false;
     if (sourceDir_.empty() && additionalSettings_.empty() && NoCase::Equals(mode_, L"install"))
         useAdditionalSettings_ = false;
     return true;

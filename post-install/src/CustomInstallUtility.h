@@ -9,14 +9,13 @@
 class Environment;
 class Logger;
 
-class CustomInstallUtility
-{
+class CustomInstallUtility {
 public:
     CustomInstallUtility(Environment& environment, Logger& logger);
 
-    bool SetSourceDir(const std::wstring& path);          // an existing folder; one trailing backslash removed
-    bool SetSettingsFilePath(const std::wstring& path);   // an existing file or folder
-    bool SetLogDirectoryPath(const std::wstring& path);   // not checked
+    bool SetSourceDir(const std::wstring& path);         // an existing folder; one trailing backslash removed
+    bool SetSettingsFilePath(const std::wstring& path);  // an existing file or folder
+    bool SetLogDirectoryPath(const std::wstring& path);  // not checked
 
     // 0 when the component's installer ran successfully.
     DWORD RunInstaller(const std::wstring& installerName, const std::wstring& mode);

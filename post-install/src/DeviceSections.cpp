@@ -5,42 +5,38 @@
 
 #include "Logger.h"
 
-bool AdditionalSettingsFile::ProcessDevices()
-{
-    if (!fileInUse_)
-    {
+bool AdditionalSettingsFile::ProcessDevices() {
+    if (!fileInUse_) {
         logger_.Log(L"AdditionalSettingsFile::ProcessDevices failed: No Additional Settings file is in use.");
         return false;
     }
-    if (!IsProductInfoValid())
-    {
+    if (!IsProductInfoValid()) {
         logger_.Log(L"AdditionalSettingsFile::ProcessDevices failed: productInfo is invalid.");
         return false;
     }
-    if (ReadSection(L"Devices").empty())
-    {
+    if (ReadSection(L"Devices").empty()) {
         logger_.Log(L"AdditionalSettingsFile::ProcessDevices status: No device changes were specified.");
         return true;
     }
-    logger_.Log(L"AdditionalSettingsFile::ProcessDevices status: Device changes are not supported yet; the section "
-                L"was not applied.");
+    logger_.Log(
+        L"AdditionalSettingsFile::ProcessDevices status: Device changes are not supported yet; the section "
+        L"was not applied.");
     return false;
 }
 
-bool AdditionalSettingsFile::ProcessAppConfiguration()
-{
-    if (!fileInUse_)
-    {
+bool AdditionalSettingsFile::ProcessAppConfiguration() {
+    if (!fileInUse_) {
         logger_.Log(L"AdditionalSettingsFile::ProcessAppConfiguration failed: No Additional Settings file is in use.");
         return false;
     }
-    if (ReadSection(L"AppConfiguration").empty())
-    {
-        logger_.Log(L"AdditionalSettingsFile::ProcessAppConfiguration status: No Application Configuration changes "
-                    L"were specified.");
+    if (ReadSection(L"AppConfiguration").empty()) {
+        logger_.Log(
+            L"AdditionalSettingsFile::ProcessAppConfiguration status: No Application Configuration changes "
+            L"were specified.");
         return true;
     }
-    logger_.Log(L"AdditionalSettingsFile::ProcessAppConfiguration status: Application Configuration changes are not "
-                L"supported yet; the section was not applied.");
+    logger_.Log(
+        L"AdditionalSettingsFile::ProcessAppConfiguration status: Application Configuration changes are not "
+        L"supported yet; the section was not applied.");
     return false;
 }

@@ -4,8 +4,7 @@
 #include <map>
 #include <string>
 
-class Environment
-{
+class Environment {
 public:
     // Sets the run's variables and the system folders; false when no variable could be set.
     bool Initialize(const std::wstring& sourceDir, const std::wstring& additionalSettingsFile,
@@ -18,5 +17,5 @@ public:
     std::wstring Expand(const std::wstring& text) const;
 
 private:
-    std::map<std::wstring, std::wstring> variables_;   // keyed by the lower-case name
+    std::map<std::wstring, std::wstring> variables_;  // keyed by the lower-case name
 };

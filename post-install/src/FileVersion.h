@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-class FileVersion
-{
+class FileVersion {
 public:
     FileVersion();                                   // from the running module
     explicit FileVersion(const std::wstring& text);  // from a version text

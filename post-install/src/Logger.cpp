@@ -13,29 +13,24 @@
 
 namespace {
 
-std::string TimeStamp()
-{
+std::string TimeStamp() {
     SYSTEMTIME now = {};
     ::GetLocalTime(&now);
     char buffer[64] = {};
-    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d:%03d", now.wYear,
-                                     now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer)
-        return {};
+    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d:%03d", now.wYear, now.wMonth,
+                                     now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
-bool Logger::Init(const std::wstring& logOption)
-{
+bool Logger::Init(const std::wstring& logOption) {
     std::wstring candidate = logOption.empty() ? Utility::GetTempPath() : logOption;
 
-    if (Utility::IsFilePath(logOption))
-    {
+    if (Utility::IsFilePath(logOption)) {
         std::wstring folder = logOption;
-        if (Utility::RemoveFileSpec(folder) && Utility::CreateDirectoryTree(folder))
-        {
+        if (Utility::RemoveFileSpec(folder) && Utility::CreateDirectoryTree(folder)) {
             logDirectory_ = folder;
             logFile_ = logOption;
             enabled_ = true;
@@ -44,60 +39,47 @@ bool Logger::Init(const std::wstring& logOption)
         candidate = Utility::GetTempPath();
     }
 
-    if (!Utility::CreateDirectoryTree(candidate))
-        candidate = Utility::GetTempPath();
-    if (candidate.empty() || !Utility::IsDirectory(candidate))
-        return true;
+    if (!Utility::CreateDirectoryTree(candidate)) candidate = Utility::GetTempPath();
+    if (candidate.empty() || !Utility::IsDirectory(candidate)) return true;
 
     wchar_t modulePath[520] = {};
     const DWORD length = ::GetModuleFileNameW(nullptr, modulePath, 520);
-    if (length == 0 || (length == 520 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER))
-        return false;
+    if (length == 0 || (length == 520 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER)) return false;
     modulePath[519] = L'\0';
     std::wstring name = modulePath;
     Utility::StripPath(name);
     std::vector<wchar_t> renamed(name.begin(), name.end());
     renamed.resize(name.size() + 8, L'\0');
-    if (!::PathRenameExtensionW(renamed.data(), L".log"))
-        return false;
+    if (!::PathRenameExtensionW(renamed.data(), L".log")) return false;
 
     std::wstring file = candidate;
-    if (!Utility::PathAppendW(file, renamed.data()))
-        return enabled_;
+    if (!Utility::PathAppendW(file, renamed.data())) return enabled_;
     logDirectory_ = candidate;
     logFile_ = file;
     enabled_ = true;
     return true;
 }
 
-void Logger::Log(const wchar_t* format, ...)
-{
-    if (!format || !*format || !enabled_)
-        return;
+void Logger::Log(const wchar_t* format, ...) {
+    if (!format || !*format || !enabled_) return;
     va_list args;
     va_start(args, format);
     Write(format, args);
     va_end(args);
 }
 
-void Logger::Write(const wchar_t* format, va_list args)
-{
-    if (WriteLogLine(logFile_, format, args) != ERROR_SUCCESS)
-        enabled_ = false;
+void Logger::Write(const wchar_t* format, va_list args) {
+    if (WriteLogLine(logFile_, format, args) != ERROR_SUCCESS) enabled_ = false;
 }
 
-DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args)
-{
-    if (file.empty() || !format || !*format)
-        return ERROR_INVALID_PARAMETER;
+DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args) {
+    if (file.empty() || !format || !*format) return ERROR_INVALID_PARAMETER;
 
     raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!handle)
-        return ::GetLastError();
+    if (!handle) return ::GetLastError();
     LARGE_INTEGER end = {};
-    if (!::SetFilePointerEx(handle.get(), LARGE_INTEGER{}, &end, FILE_END))
-        return ::GetLastError();
+    if (!::SetFilePointerEx(handle.get(), LARGE_INTEGER{}, &end, FILE_END)) return ::GetLastError();
 
     // A message that does not fit its buffer is dropped, not cut.
     const size_t capacity = std::max<size_t>(10 * std::wcslen(format), 4096);
@@ -106,20 +88,16 @@ DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args
     va_copy(copy, args);
     const int length = std::vswprintf(text.data(), capacity, format, copy);
     va_end(copy);
-    if (length < 0 || static_cast<size_t>(length) >= capacity)
-        return ERROR_INSUFFICIENT_BUFFER;
+    if (length < 0 || static_cast<size_t>(length) >= capacity) return ERROR_INSUFFICIENT_BUFFER;
 
     std::string bytes;
     bytes.reserve(3 * static_cast<size_t>(length) + 64);
-    if (end.QuadPart == 0)
-        bytes += "\xEF\xBB\xBF";
+    if (end.QuadPart == 0) bytes += "\xEF\xBB\xBF";
     bytes += TimeStamp();
     bytes += " - ";
-    if (length > 0)
-    {
+    if (length > 0) {
         const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-        if (needed <= 0)
-            return ::GetLastError();
+        if (needed <= 0) return ::GetLastError();
         std::string utf8(static_cast<size_t>(needed), '\0');
         if (::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), needed, nullptr, nullptr) != needed)
             return ::GetLastError();

@@ -7,8 +7,7 @@
 #include <cstdarg>
 #include <string>
 
-class Logger
-{
+class Logger {
 public:
     // Chooses the log file from the log option (a file, a folder or nothing); see Logger.cpp.
     bool Init(const std::wstring& logOption);

@@ -3,8 +3,7 @@
 
 #include <string>
 
-struct ProductInfo
-{
+struct ProductInfo {
     std::wstring product;
     std::wstring version;
     std::wstring languages;                // lower-case three-letter codes separated by "|"

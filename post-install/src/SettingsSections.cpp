@@ -17,72 +17,60 @@ const wchar_t* const Domains = L"AdditionalSettingsFile::ProcessDomainsForLangua
 const wchar_t* const VoiceProfiles = L"AdditionalSettingsFile::ProcessVoiceProfilesChanges";
 
 // The worker and its language as they open a message: "...ForLanguage(deu)".
-std::wstring WorkerName(const wchar_t* worker, const std::wstring& lang)
-{
+std::wstring WorkerName(const wchar_t* worker, const std::wstring& lang) {
     return std::wstring(worker) + L"(" + lang + L")";
 }
 
 bool WriteProfileString(const std::wstring& section, const std::wstring& key, const wchar_t* value,
-                        const std::wstring& file)
-{
+                        const std::wstring& file) {
     return ::WritePrivateProfileStringW(section.c_str(), key.c_str(), value, file.c_str()) != FALSE;
 }
 
-} // namespace
+}  // namespace
 
 bool AdditionalSettingsFile::ProcessForEachLanguage(const wchar_t* step, const wchar_t* section,
-                                                    const wchar_t* nothingSpecified, const LanguageWorker& worker)
-{
-    if (!fileInUse_)
-    {
+                                                    const wchar_t* nothingSpecified, const LanguageWorker& worker) {
+    if (!fileInUse_) {
         logger_.Log(L"AdditionalSettingsFile::%ls failed: No Additional Settings file is in use.", step);
         return false;
     }
-    if (!IsProductInfoValid())
-    {
+    if (!IsProductInfoValid()) {
         logger_.Log(L"AdditionalSettingsFile::%ls failed: productInfo is invalid.", step);
         return false;
     }
     const SectionData sectionData = ReadSection(section);
-    if (sectionData.empty())
-    {
+    if (sectionData.empty()) {
         logger_.Log(L"AdditionalSettingsFile::%ls status: %ls", step, nothingSpecified);
         return true;
     }
     bool anySucceeded = false;
-    for (const auto& lang : Utility::Split(productInfo_.languages))
-    {
-        if (worker(lang, sectionData))
-            anySucceeded = true;
+    for (const auto& lang : Utility::Split(productInfo_.languages)) {
+        if (worker(lang, sectionData)) anySucceeded = true;
     }
     return anySucceeded;
 }
 
-bool AdditionalSettingsFile::ProcessKeyAssignments()
-{
+bool AdditionalSettingsFile::ProcessKeyAssignments() {
     return ProcessForEachLanguage(L"ProcessKeyAssignments", L"Key Assignments",
                                   L"No key assignment or keyboard layout changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
-bool AdditionalSettingsFile::ProcessConfigurationChanges()
-{
+bool AdditionalSettingsFile::ProcessConfigurationChanges() {
     return ProcessForEachLanguage(L"ProcessConfigurationChanges", L"Configuration Changes",
                                   L"No configuration changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigurationChangesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
-bool AdditionalSettingsFile::ProcessConfigNames()
-{
+bool AdditionalSettingsFile::ProcessConfigNames() {
     return ProcessForEachLanguage(L"ProcessConfigNames", L"ConfigNames", L"No ConfigNames changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigNamesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
-bool AdditionalSettingsFile::ProcessDomains()
-{
+bool AdditionalSettingsFile::ProcessDomains() {
     return ProcessForEachLanguage(L"ProcessDomains", L"Domains", L"No Domains changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessDomainsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
@@ -92,96 +80,81 @@ namespace {
 
 // The argument checks every per-language worker makes first.
 bool CheckWorkerArguments(Logger& logger, const wchar_t* worker, const std::wstring& lang,
-                          const AdditionalSettingsFile::SectionData& sectionData)
-{
-    if (lang.empty())
-    {
+                          const AdditionalSettingsFile::SectionData& sectionData) {
+    if (lang.empty()) {
         logger.Log(L"%ls failed: Invalid lang parameter.", worker);
         return false;
     }
-    if (sectionData.empty())
-    {
+    if (sectionData.empty()) {
         logger.Log(L"%ls failed: Invalid sectionData parameter.", worker);
         return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring& lang, const SectionData& sectionData)
-{
-    if (!CheckWorkerArguments(logger_, KeyAssignments, lang, sectionData))
-        return false;
+bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring& lang,
+                                                              const SectionData& sectionData) {
+    if (!CheckWorkerArguments(logger_, KeyAssignments, lang, sectionData)) return false;
     const std::wstring scripts = GetLanguageScriptsDirectory(lang);
-    if (scripts.empty())
-    {
+    if (scripts.empty()) {
         logger_.Log(L"%ls(%ls) failed: The scripts directory could not be found.", KeyAssignments, lang.c_str());
         return false;
     }
     const std::wstring settings = GetLanguageSettingsDirectory(lang);
-    if (settings.empty())
-    {
+    if (settings.empty()) {
         logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", KeyAssignments, lang.c_str());
         return false;
     }
 
     bool anyApplied = false;
-    for (const auto& entry : sectionData)
-    {
+    for (const auto& entry : sectionData) {
         std::wstring key;
         std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, false))
-        {
-            logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.", KeyAssignments,
-                        lang.c_str(), entry.c_str());
+        if (!Utility::SplitKeyValue(entry, key, value, false)) {
+            logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.",
+                        KeyAssignments, lang.c_str(), entry.c_str());
             continue;
         }
         const std::vector<std::wstring> items = Utility::Split(value);
-        if (NoCase::StartsWith(key, L"Add"))
-        {
-            if (items.size() != 4)
-            {
-                logger_.Log(L"%ls(%ls) status: The format of the Add entry '%ls' is not valid. 4 tokens are required. "
-                            L"%zu tokens are present.",
-                            KeyAssignments, lang.c_str(), value.c_str(), items.size());
+        if (NoCase::StartsWith(key, L"Add")) {
+            if (items.size() != 4) {
+                logger_.Log(
+                    L"%ls(%ls) status: The format of the Add entry '%ls' is not valid. 4 tokens are required. "
+                    L"%zu tokens are present.",
+                    KeyAssignments, lang.c_str(), value.c_str(), items.size());
                 continue;
             }
             std::wstring target;
-            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target))
-                continue;
-            logger_.Log(L"%ls(%ls) status: Adding an assignment for the script '%ls' to the key '%ls' to the '%ls' "
-                        L"section of '%ls'.",
-                        KeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(),
-                        target.c_str());
+            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) continue;
+            logger_.Log(
+                L"%ls(%ls) status: Adding an assignment for the script '%ls' to the key '%ls' to the '%ls' "
+                L"section of '%ls'.",
+                KeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
             if (WriteProfileString(items[1], items[2], items[3].c_str(), target))
                 anyApplied = true;
             else
                 logger_.Log(L"%ls(%ls) status: Failed to add the key assignment: %#x", KeyAssignments, lang.c_str(),
                             ::GetLastError());
-        }
-        else if (NoCase::StartsWith(key, L"Remove"))
-        {
-            if (items.size() != 3)
-            {
-                logger_.Log(L"%ls(%ls) status: The format of the Remove entry '%ls' is not valid. 3 tokens are "
-                            L"required. %zu tokens are present.",
-                            KeyAssignments, lang.c_str(), value.c_str(), items.size());
+        } else if (NoCase::StartsWith(key, L"Remove")) {
+            if (items.size() != 3) {
+                logger_.Log(
+                    L"%ls(%ls) status: The format of the Remove entry '%ls' is not valid. 3 tokens are "
+                    L"required. %zu tokens are present.",
+                    KeyAssignments, lang.c_str(), value.c_str(), items.size());
                 continue;
             }
             std::wstring target;
-            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target))
-                continue;
+            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) continue;
             logger_.Log(L"%ls(%ls) status: Removing the key assignment '%ls' from the '%ls' section of '%ls'.",
                         KeyAssignments, lang.c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
             if (WriteProfileString(items[1], items[2], nullptr, target))
                 anyApplied = true;
             else
-                logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", KeyAssignments,
-                            lang.c_str(), ::GetLastError());
-        }
-        else if (NoCase::StartsWith(key, L"KeyboardLayout"))
-        {
+                logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", KeyAssignments, lang.c_str(),
+                            ::GetLastError());
+        } else if (NoCase::StartsWith(key, L"KeyboardLayout")) {
             std::wstring target = settings;
             Utility::PathAppendW(target, L"Default.nrv");
             logger_.Log(L"%ls(%ls) status: Setting the keyboard layout to '%ls'.", KeyAssignments, lang.c_str(),
@@ -191,50 +164,41 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
             else
                 logger_.Log(L"%ls(%ls) status: Failed to set the keyboard layout: %#x", KeyAssignments, lang.c_str(),
                             ::GetLastError());
-        }
-        else
-        {
-            anyApplied = true;   // not ours to act on; it does not make the language fail
+        } else {
+            anyApplied = true;  // not ours to act on; it does not make the language fail
         }
     }
     return anyApplied;
 }
 
 bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::wstring& lang,
-                                                                    const SectionData& sectionData)
-{
-    if (!CheckWorkerArguments(logger_, ConfigurationChanges, lang, sectionData))
-        return false;
+                                                                    const SectionData& sectionData) {
+    if (!CheckWorkerArguments(logger_, ConfigurationChanges, lang, sectionData)) return false;
     const std::wstring settings = GetLanguageSettingsDirectory(lang);
-    if (settings.empty())
-    {
-        logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", ConfigurationChanges,
-                    lang.c_str());
+    if (settings.empty()) {
+        logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", ConfigurationChanges, lang.c_str());
         return false;
     }
 
     bool anyApplied = false;
-    for (const auto& entry : sectionData)
-    {
+    for (const auto& entry : sectionData) {
         std::wstring key;
         std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, false))
-        {
+        if (!Utility::SplitKeyValue(entry, key, value, false)) {
             logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.",
                         ConfigurationChanges, lang.c_str(), entry.c_str());
             continue;
         }
         std::vector<std::wstring> items;
-        if (Utility::SplitLimited(items, value, 4) < 4)
-        {
-            logger_.Log(L"%ls(%ls) status: The format of the entry '%ls' is not valid. 4 tokens are required. %zu "
-                        L"tokens are present.",
-                        ConfigurationChanges, lang.c_str(), value.c_str(), items.size());
+        if (Utility::SplitLimited(items, value, 4) < 4) {
+            logger_.Log(
+                L"%ls(%ls) status: The format of the entry '%ls' is not valid. 4 tokens are required. %zu "
+                L"tokens are present.",
+                ConfigurationChanges, lang.c_str(), value.c_str(), items.size());
             continue;
         }
         std::wstring target;
-        if (!ResolveDataFile(WorkerName(ConfigurationChanges, lang), settings, items[0], target))
-            continue;
+        if (!ResolveDataFile(WorkerName(ConfigurationChanges, lang), settings, items[0], target)) continue;
         logger_.Log(L"%ls(%ls) status: Setting the setting '%ls' to the value '%ls' in the '%ls' section of '%ls'.",
                     ConfigurationChanges, lang.c_str(), items[2].c_str(), items[3].c_str(), items[1].c_str(),
                     target.c_str());
@@ -246,39 +210,32 @@ bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::w
     return anyApplied;
 }
 
-bool AdditionalSettingsFile::ProcessConfigNamesForLanguage(const std::wstring& lang, const SectionData& sectionData)
-{
+bool AdditionalSettingsFile::ProcessConfigNamesForLanguage(const std::wstring& lang, const SectionData& sectionData) {
     return ProcessConfigNamesOrDomains(ConfigNames, L"ConfigNames", L"because ConfigNames.ini could not be found.",
                                        lang, sectionData);
 }
 
-bool AdditionalSettingsFile::ProcessDomainsForLanguage(const std::wstring& lang, const SectionData& sectionData)
-{
+bool AdditionalSettingsFile::ProcessDomainsForLanguage(const std::wstring& lang, const SectionData& sectionData) {
     return ProcessConfigNamesOrDomains(Domains, L"Domains", L"ConfigNames.ini could not be found.", lang, sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section,
                                                          const wchar_t* notFoundMessage, const std::wstring& lang,
-                                                         const SectionData& sectionData)
-{
-    if (!CheckWorkerArguments(logger_, worker, lang, sectionData))
-        return false;
+                                                         const SectionData& sectionData) {
+    if (!CheckWorkerArguments(logger_, worker, lang, sectionData)) return false;
     const std::wstring settings = GetLanguageSettingsDirectory(lang);
-    if (settings.empty())
-    {
+    if (settings.empty()) {
         logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", worker, lang.c_str());
         return false;
     }
     std::wstring target = settings;
-    if (!Utility::PathAppendW(target, L"ConfigNames.ini") || !Utility::PathExists(target))
-    {
+    if (!Utility::PathAppendW(target, L"ConfigNames.ini") || !Utility::PathExists(target)) {
         logger_.Log(L"%ls(%ls) failed: %ls", worker, lang.c_str(), notFoundMessage);
         return false;
     }
 
     bool anyApplied = false;
-    for (const auto& entry : sectionData)
-    {
+    for (const auto& entry : sectionData) {
         std::wstring key;
         std::wstring value;
         Utility::SplitKeyValue(entry, key, value, true);
@@ -292,53 +249,45 @@ bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, 
     return anyApplied;
 }
 
-bool AdditionalSettingsFile::ProcessVoiceProfilesChanges()
-{
-    if (!fileInUse_)
-    {
+bool AdditionalSettingsFile::ProcessVoiceProfilesChanges() {
+    if (!fileInUse_) {
         logger_.Log(L"%ls failed: No Additional Settings file is in use.", VoiceProfiles);
         return false;
     }
-    if (!IsProductInfoValid())
-    {
+    if (!IsProductInfoValid()) {
         logger_.Log(L"%ls failed: productInfo is invalid.", VoiceProfiles);
         return false;
     }
     const std::wstring folder = GetVoiceProfilesDirectory();
-    if (folder.empty())
-    {
+    if (folder.empty()) {
         logger_.Log(L"%lsfailed: The VoiceProfiles directory could not be found.", VoiceProfiles);
         return false;
     }
     const SectionData sectionData = ReadSection(L"Voice Profiles Changes");
-    if (sectionData.empty())
-    {
+    if (sectionData.empty()) {
         logger_.Log(L"%ls status: No Voice Profiles changes were specified.", VoiceProfiles);
         return true;
     }
 
     bool anyApplied = false;
-    for (const auto& entry : sectionData)
-    {
+    for (const auto& entry : sectionData) {
         std::wstring key;
         std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, false))
-        {
+        if (!Utility::SplitKeyValue(entry, key, value, false)) {
             logger_.Log(L"%lsstatus: The entry '%ls' is invalid. Both key and value are required.", VoiceProfiles,
                         entry.c_str());
             continue;
         }
         std::vector<std::wstring> items;
-        if (Utility::SplitLimited(items, value, 4) < 4)
-        {
-            logger_.Log(L"%lsstatus: The format of the entry '%ls' is not valid. 4 tokens are required. %zu tokens "
-                        L"are present.",
-                        VoiceProfiles, value.c_str(), items.size());
+        if (Utility::SplitLimited(items, value, 4) < 4) {
+            logger_.Log(
+                L"%lsstatus: The format of the entry '%ls' is not valid. 4 tokens are required. %zu tokens "
+                L"are present.",
+                VoiceProfiles, value.c_str(), items.size());
             continue;
         }
         std::wstring target;
-        if (!ResolveDataFile(VoiceProfiles, folder, items[0], target))
-            continue;
+        if (!ResolveDataFile(VoiceProfiles, folder, items[0], target)) continue;
         logger_.Log(L"%lsstatus: Setting the setting '%ls' to the value '%ls' in the '%ls' section of '%ls'.",
                     VoiceProfiles, items[2].c_str(), items[3].c_str(), items[1].c_str(), target.c_str());
         if (WriteProfileString(items[1], items[2], items[3].c_str(), target))

@@ -1,7 +1,8 @@
 #include "App.h"
 
 // Shown in a message box for --help; it begins with a line feed and ends with two.
-const wchar_t* const UsageText = LR"(
+const wchar_t* const UsageText =
+    LR"(
 ----------------------------------------------------------------------
 Tidewell is meant to included as an ExePackage in a WiX Burn bundle
 as the last item in the chain. It performs actions such as file

@@ -22,7 +22,7 @@ bool IsFilePath(const std::wstring& path);
 bool FindOnPath(const std::wstring& fileName);
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
-bool CreateDirectoryTree(const std::wstring& folder);   // with all missing parents; true when it exists after
+bool CreateDirectoryTree(const std::wstring& folder);  // with all missing parents; true when it exists after
 // True when `item` names a file or sub-folder below a folder: not empty, not rooted, no drive or stream
 // colon, no UNC prefix and no "." or ".." element. Settings entries name their files this way.
 bool IsContainedRelativePath(const std::wstring& item);
@@ -31,12 +31,12 @@ bool IsContainedRelativePath(const std::wstring& item);
 bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& text);
 bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& value, bool allowEmptyValue);
 size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit);
-std::vector<std::wstring> Split(const std::wstring& text);   // at every "|", empty items kept
+std::vector<std::wstring> Split(const std::wstring& text);  // at every "|", empty items kept
 std::wstring Unescape(const std::wstring& text);
 
 // System
 bool IsWow64();
-std::wstring GetKnownFolderPath(REFKNOWNFOLDERID id);   // empty on failure
+std::wstring GetKnownFolderPath(REFKNOWNFOLDERID id);  // empty on failure
 std::wstring GetProgramDataPath();
 std::wstring GetProgramFilesPath();
 std::wstring GetTempPath();
@@ -53,4 +53,4 @@ void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value);
 // Processes
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments);
 
-} // namespace Utility
+}  // namespace Utility

@@ -21,24 +21,20 @@ namespace Utility {
 
 namespace {
 
-std::wstring EnvironmentVariable(const wchar_t* name, DWORD capacity)
-{
+std::wstring EnvironmentVariable(const wchar_t* name, DWORD capacity) {
     std::vector<wchar_t> buffer(capacity, L'\0');
     const DWORD length = ::GetEnvironmentVariableW(name, buffer.data(), capacity);
-    if (length == 0 || length >= capacity)
-        return {};
+    if (length == 0 || length >= capacity) return {};
     return buffer.data();
 }
 
-} // namespace
+}  // namespace
 
-bool IsWow64()
-{
+bool IsWow64() {
     static const bool isWow64 = [] {
         using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
         const HMODULE kernel32 = ::GetModuleHandleW(L"Kernel32.dll");
-        if (!kernel32)
-            return false;
+        if (!kernel32) return false;
         const auto function = reinterpret_cast<IsWow64ProcessFunction>(
             reinterpret_cast<void (*)()>(::GetProcAddress(kernel32, "IsWow64Process")));
         BOOL result = FALSE;
@@ -47,83 +43,62 @@ bool IsWow64()
     return isWow64;
 }
 
-std::wstring GetKnownFolderPath(REFKNOWNFOLDERID id)
-{
+std::wstring GetKnownFolderPath(REFKNOWNFOLDERID id) {
     PWSTR path = nullptr;
     std::wstring result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path)) && path)
-        result = path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) result = path;
     ::CoTaskMemFree(path);
     return result;
 }
 
-std::wstring GetProgramDataPath()
-{
-    return GetKnownFolderPath(FOLDERID_ProgramData);
-}
+std::wstring GetProgramDataPath() { return GetKnownFolderPath(FOLDERID_ProgramData); }
 
-std::wstring GetProgramFilesPath()
-{
+std::wstring GetProgramFilesPath() {
     std::wstring result;
     raii::RegKey key;
     const REGSAM view = IsWow64() ? KEY_WOW64_64KEY : 0;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_READ | view,
-                        key.put()) == ERROR_SUCCESS)
-    {
+                        key.put()) == ERROR_SUCCESS) {
         wchar_t buffer[MAX_PATH + 1] = {};
         DWORD size = MAX_PATH * sizeof(wchar_t);
         DWORD type = 0;
-        if (::RegQueryValueExW(key.get(), L"ProgramFilesDir", nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                               &size) == ERROR_SUCCESS &&
+        if (::RegQueryValueExW(key.get(), L"ProgramFilesDir", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+                ERROR_SUCCESS &&
             (type == REG_SZ || type == REG_EXPAND_SZ))
             result = buffer;
     }
-    if (result.empty())
-        result = EnvironmentVariable(L"ProgramW6432", 520);
-    if (result.empty())
-        result = EnvironmentVariable(L"ProgramFiles", 520);
+    if (result.empty()) result = EnvironmentVariable(L"ProgramW6432", 520);
+    if (result.empty()) result = EnvironmentVariable(L"ProgramFiles", 520);
     return result;
 }
 
-std::wstring GetTempPath()
-{
+std::wstring GetTempPath() {
     wchar_t buffer[MAX_PATH + 2] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH + 2, buffer);
-    if (length == 0 || length > MAX_PATH + 1)
-        return {};
+    if (length == 0 || length > MAX_PATH + 1) return {};
     std::wstring path = buffer;
-    if (!path.empty() && path.back() == L'\\')
-        path.pop_back();
+    if (!path.empty() && path.back() == L'\\') path.pop_back();
     return path;
 }
 
-std::wstring GetProductGuid(const std::wstring& product)
-{
-    if (NoCase::Equals(product, L"NARV"))
-        return TIDEWELL_NARV_PRODUCT_GUID;
-    if (NoCase::Equals(product, L"Lumaro"))
-        return TIDEWELL_LUMARO_PRODUCT_GUID;
+std::wstring GetProductGuid(const std::wstring& product) {
+    if (NoCase::Equals(product, L"NARV")) return TIDEWELL_NARV_PRODUCT_GUID;
+    if (NoCase::Equals(product, L"Lumaro")) return TIDEWELL_LUMARO_PRODUCT_GUID;
     return {};
 }
 
-std::wstring GetInstallationInformationPath(const std::wstring& product, const std::wstring& version)
-{
-    if (product.empty() || version.empty())
-        return {};
+std::wstring GetInstallationInformationPath(const std::wstring& product, const std::wstring& version) {
+    if (product.empty() || version.empty()) return {};
     const std::wstring guid = GetProductGuid(product);
-    if (guid.empty())
-        return {};
+    if (guid.empty()) return {};
     std::wstring path = GetProgramFilesPath();
-    if (path.empty())
-        return {};
-    if (!PathAppendW(path, L"Orinthal Installation Information") || !PathAppendW(path, guid))
-        return {};
+    if (path.empty()) return {};
+    if (!PathAppendW(path, L"Orinthal Installation Information") || !PathAppendW(path, guid)) return {};
     return path + L"-" + version;
 }
 
 size_t ReadIniString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue,
-                     std::wstring& value, const std::wstring& file)
-{
+                     std::wstring& value, const std::wstring& file) {
     value.clear();
     std::vector<wchar_t> buffer(16384, L'\0');
     const DWORD count = ::GetPrivateProfileStringW(section.c_str(), key.c_str(), defaultValue.c_str(), buffer.data(),
@@ -132,59 +107,46 @@ size_t ReadIniString(const std::wstring& section, const std::wstring& key, const
     return count;
 }
 
-std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file)
-{
+std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file) {
     // The buffer grows until the whole section fits: a cut buffer would lose the entries beyond it and
     // hand on the last one cut short.
     std::vector<wchar_t> buffer(0x8000, L'\0');
     DWORD count = 0;
-    for (;;)
-    {
+    for (;;) {
         count = ::GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
                                             file.c_str());
-        if (count < buffer.size() - 2 || buffer.size() >= 0x4000000)
-            break;
+        if (count < buffer.size() - 2 || buffer.size() >= 0x4000000) break;
         buffer.assign(buffer.size() * 4, L'\0');
     }
     std::vector<std::wstring> entries;
-    for (const wchar_t* entry = buffer.data(); *entry && entry < buffer.data() + count;)
-    {
+    for (const wchar_t* entry = buffer.data(); *entry && entry < buffer.data() + count;) {
         entries.emplace_back(entry);
         entry += entries.back().size() + 1;
     }
     return entries;
 }
 
-void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value)
-{
+void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
     raii::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
-        return;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
     std::vector<wchar_t> buffer(4096 + 1, L'\0');
     DWORD size = 4096 * sizeof(wchar_t);
     DWORD type = 0;
     if (::RegQueryValueExW(key.get(), L"Tidewell", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
         ERROR_SUCCESS)
         return;
-    if (type == REG_SZ)
-    {
+    if (type == REG_SZ) {
         value = buffer.data();
-    }
-    else if (type == REG_EXPAND_SZ)
-    {
+    } else if (type == REG_EXPAND_SZ) {
         std::vector<wchar_t> expanded(4096, L'\0');
         const DWORD length = ::ExpandEnvironmentStringsW(buffer.data(), expanded.data(), 4096);
-        if (length > 0 && length <= 4096)
-            value = expanded.data();
+        if (length > 0 && length <= 4096) value = expanded.data();
     }
 }
 
-DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments)
-{
-    if (program.empty())
-        return ERROR_INVALID_PARAMETER;
-    if (!PathExists(program) && !FindOnPath(program))
-    {
+DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments) {
+    if (program.empty()) return ERROR_INVALID_PARAMETER;
+    if (!PathExists(program) && !FindOnPath(program)) {
         logger.Log(L"Utility::Run failed: File \"%ls\" does not exist.", program.c_str());
         return ERROR_FILE_NOT_FOUND;
     }
@@ -197,8 +159,7 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
     info.lpFile = program.c_str();
     info.lpParameters = arguments.c_str();
     info.nShow = SW_HIDE;
-    if (!::ShellExecuteExW(&info))
-    {
+    if (!::ShellExecuteExW(&info)) {
         const DWORD error = ::GetLastError();
         logger.Log(L"Utility::Run failed: ShellExecuteExW failed with error %#010x.", error);
         return error;
@@ -206,15 +167,13 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
     raii::UniqueHandle process{info.hProcess};
     // Without a process handle (the request went to a running program) there is nothing to wait for and no
     // exit code to read.
-    if (!process)
-    {
+    if (!process) {
         logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
         return ERROR_INVALID_HANDLE;
     }
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
-        !::GetExitCodeProcess(process.get(), &exitCode))
-    {
+        !::GetExitCodeProcess(process.get(), &exitCode)) {
         const DWORD error = ::GetLastError();
         logger.Log(L"Utility::Run failed: Waiting for the process failed with error %#010x.", error);
         return error;
@@ -223,4 +182,4 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
     return exitCode;
 }
 
-} // namespace Utility
+}  // namespace Utility

@@ -6,47 +6,36 @@
 
 namespace Utility {
 
-bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& text)
-{
-    for (const auto& element : list)
-    {
-        if (NoCase::Equals(element, text))
-            return true;
+bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& text) {
+    for (const auto& element : list) {
+        if (NoCase::Equals(element, text)) return true;
     }
     return false;
 }
 
-bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& value, bool allowEmptyValue)
-{
+bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& value, bool allowEmptyValue) {
     key.clear();
     value.clear();
-    if (entry.empty())
-        return false;
+    if (entry.empty()) return false;
     key = entry;
     const auto equals = entry.find(L'=');
-    if (equals == std::wstring::npos)
-        return allowEmptyValue;
+    if (equals == std::wstring::npos) return allowEmptyValue;
     key = entry.substr(0, equals);
-    if (equals == entry.size() - 1)
-        return allowEmptyValue;
+    if (equals == entry.size() - 1) return allowEmptyValue;
     value = entry.substr(equals + 1);
     return true;
 }
 
-size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit)
-{
+size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit) {
     list.clear();
-    if (limit < 2)
-    {
+    if (limit < 2) {
         list.push_back(text);
         return list.size();
     }
     std::wstring::size_type start = 0;
-    while (list.size() < limit - 1)
-    {
+    while (list.size() < limit - 1) {
         const auto bar = text.find(L'|', start);
-        if (bar == std::wstring::npos)
-            break;
+        if (bar == std::wstring::npos) break;
         list.push_back(text.substr(start, bar - start));
         start = bar + 1;
     }
@@ -54,92 +43,82 @@ size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, s
     return list.size();
 }
 
-std::vector<std::wstring> Split(const std::wstring& text)
-{
+std::vector<std::wstring> Split(const std::wstring& text) {
     std::vector<std::wstring> list;
-    SplitLimited(list, text, text.size() + 2);   // more cuts than there can be bars
+    SplitLimited(list, text, text.size() + 2);  // more cuts than there can be bars
     return list;
 }
 
 namespace {
 
-wchar_t SimpleEscape(wchar_t c)
-{
-    switch (c)
-    {
-    case L'n': return L'\n';
-    case L't': return L'\t';
-    case L'v': return L'\v';
-    case L'r': return L'\r';
-    case L'f': return L'\f';
-    case L'a': return L'\a';
-    case L'\\': return L'\\';
-    case L'?': return L'?';
-    case L'\'': return L'\'';
-    case L'"': return L'"';
-    default: return L'\0';
+wchar_t SimpleEscape(wchar_t c) {
+    switch (c) {
+        case L'n':
+            return L'\n';
+        case L't':
+            return L'\t';
+        case L'v':
+            return L'\v';
+        case L'r':
+            return L'\r';
+        case L'f':
+            return L'\f';
+        case L'a':
+            return L'\a';
+        case L'\\':
+            return L'\\';
+        case L'?':
+            return L'?';
+        case L'\'':
+            return L'\'';
+        case L'"':
+            return L'"';
+        default:
+            return L'\0';
     }
 }
 
-int HexDigit(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring Unescape(const std::wstring& text)
-{
+std::wstring Unescape(const std::wstring& text) {
     std::wstring s = text;
     std::ptrdiff_t i = 0;
-    while (i < static_cast<std::ptrdiff_t>(s.size()) - 1)
-    {
+    while (i < static_cast<std::ptrdiff_t>(s.size()) - 1) {
         const auto found = s.find(L'\\', static_cast<size_t>(i));
-        if (found == std::wstring::npos || found == s.size() - 1)
-            break;
+        if (found == std::wstring::npos || found == s.size() - 1) break;
         i = static_cast<std::ptrdiff_t>(found);
         const wchar_t c = s[found + 1];
         const auto n = static_cast<std::ptrdiff_t>(s.size());
 
-        if (const wchar_t simple = SimpleEscape(c); simple != L'\0')
-        {
+        if (const wchar_t simple = SimpleEscape(c); simple != L'\0') {
             s.replace(found, 2, 1, simple);
-        }
-        else if (c >= L'0' && c <= L'7')
-        {
-            if (i < n - 5)
-            {
+        } else if (c >= L'0' && c <= L'7') {
+            if (i < n - 5) {
                 std::uint32_t value = 0;
                 size_t digits = 0;
-                while (digits < 3 && s[found + 1 + digits] >= L'0' && s[found + 1 + digits] <= L'7')
-                {
+                while (digits < 3 && s[found + 1 + digits] >= L'0' && s[found + 1 + digits] <= L'7') {
                     value = value * 8 + static_cast<std::uint32_t>(s[found + 1 + digits] - L'0');
                     ++digits;
                 }
-                if (digits == 3 && value != 0)
-                    s.replace(found, 4, 1, static_cast<wchar_t>(value));
+                if (digits == 3 && value != 0) s.replace(found, 4, 1, static_cast<wchar_t>(value));
             }
-        }
-        else if (c == L'x' || c == L'u' || c == L'U')
-        {
+        } else if (c == L'x' || c == L'u' || c == L'U') {
             const std::ptrdiff_t k = c == L'x' ? 3 : (c == L'u' ? 4 : 8);
-            if (i < n - k - 2)
-            {
+            if (i < n - k - 2) {
                 // Unsigned, so eight digits above 7FFFFFFF wrap instead of overflowing; the value is then
                 // cut to 16 bits like the shorter forms.
                 std::uint32_t value = 0;
                 std::ptrdiff_t digits = 0;
-                while (digits < k)
-                {
+                while (digits < k) {
                     const int digit = HexDigit(s[found + 2 + static_cast<size_t>(digits)]);
-                    if (digit < 0)
-                        break;
+                    if (digit < 0) break;
                     value = value * 16 + static_cast<std::uint32_t>(digit);
                     ++digits;
                 }
@@ -153,4 +132,4 @@ std::wstring Unescape(const std::wstring& text)
     return s;
 }
 
-} // namespace Utility
+}  // namespace Utility

@@ -5,19 +5,20 @@
 
 namespace {
 
-struct Expected
-{
+struct Expected {
     bool ok;
     bool help = false;
     bool useAdditionalSettings = true;
     const wchar_t* mode = L"install";
 };
 
-} // namespace
+}  // namespace
 
-TEST(CommandLine, ParsesEveryOptionAndItsFailures)
-{
-    struct Case { const wchar_t* line; Expected expected; };
+TEST(CommandLine, ParsesEveryOptionAndItsFailures) {
+    struct Case {
+        const wchar_t* line;
+        Expected expected;
+    };
     const Case cases[] = {
         {L"Tidewell.exe", {true, false, false}},
         {L"Tidewell.exe /?", {true, true, false}},
@@ -43,58 +44,69 @@ TEST(CommandLine, ParsesEveryOptionAndItsFailures)
         {L"Tidewell.exe /product NARV /quiet -a C:\\A.ini", {true}},
         {L"Tidewell.exe /product NARV /quiet", {true, false, false}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         App app;
         ASSERT_EQ(c.expected.ok, app.ParseCommandLine(c.line));
-        if (!c.expected.ok)
-            continue;
+        if (!c.expected.ok) continue;
         EXPECT_EQ(c.expected.help, app.IsHelpRequested());
         EXPECT_EQ(c.expected.useAdditionalSettings, app.UseAdditionalSettings());
         EXPECT_EQ(c.expected.mode, app.GetMode());
     }
 }
 
-TEST(CommandLine, EveryAliasFillsItsField)
-{
-    struct Case { const wchar_t* alias; std::wstring (App::*field)() const; };
+TEST(CommandLine, EveryAliasFillsItsField) {
+    struct Case {
+        const wchar_t* alias;
+        std::wstring (App::*field)() const;
+    };
     const Case cases[] = {
-        {L"--sourcedir", &App::GetSourceDir},          {L"/SOURCEDIR", &App::GetSourceDir},
-        {L"-s", &App::GetSourceDir},                   {L"/s", &App::GetSourceDir},
-        {L"--log", &App::GetLog},                      {L"/log", &App::GetLog},
-        {L"-ld", &App::GetLog},                        {L"/ld", &App::GetLog},
-        {L"-lp", &App::GetLog},                        {L"/LP", &App::GetLog},
+        {L"--sourcedir", &App::GetSourceDir},
+        {L"/SOURCEDIR", &App::GetSourceDir},
+        {L"-s", &App::GetSourceDir},
+        {L"/s", &App::GetSourceDir},
+        {L"--log", &App::GetLog},
+        {L"/log", &App::GetLog},
+        {L"-ld", &App::GetLog},
+        {L"/ld", &App::GetLog},
+        {L"-lp", &App::GetLog},
+        {L"/LP", &App::GetLog},
         {L"--additionalSettings", &App::GetAdditionalSettingsOption},
         {L"/additionalsettings", &App::GetAdditionalSettingsOption},
-        {L"-a", &App::GetAdditionalSettingsOption},    {L"/A", &App::GetAdditionalSettingsOption},
-        {L"--version", &App::GetVersion},              {L"/version", &App::GetVersion},
-        {L"-v", &App::GetVersion},                     {L"/v", &App::GetVersion},
-        {L"--fullversion", &App::GetFullVersion},      {L"/FullVersion", &App::GetFullVersion},
-        {L"-fv", &App::GetFullVersion},                {L"/fv", &App::GetFullVersion},
-        {L"--language", &App::GetLanguage},            {L"/language", &App::GetLanguage},
-        {L"-l", &App::GetLanguage},                    {L"/L", &App::GetLanguage},
-        {L"--installinfo", &App::GetInstallInfo},      {L"/installinfo", &App::GetInstallInfo},
-        {L"-i", &App::GetInstallInfo},                 {L"/i", &App::GetInstallInfo},
+        {L"-a", &App::GetAdditionalSettingsOption},
+        {L"/A", &App::GetAdditionalSettingsOption},
+        {L"--version", &App::GetVersion},
+        {L"/version", &App::GetVersion},
+        {L"-v", &App::GetVersion},
+        {L"/v", &App::GetVersion},
+        {L"--fullversion", &App::GetFullVersion},
+        {L"/FullVersion", &App::GetFullVersion},
+        {L"-fv", &App::GetFullVersion},
+        {L"/fv", &App::GetFullVersion},
+        {L"--language", &App::GetLanguage},
+        {L"/language", &App::GetLanguage},
+        {L"-l", &App::GetLanguage},
+        {L"/L", &App::GetLanguage},
+        {L"--installinfo", &App::GetInstallInfo},
+        {L"/installinfo", &App::GetInstallInfo},
+        {L"-i", &App::GetInstallInfo},
+        {L"/i", &App::GetInstallInfo},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.alias);
         App app;
-        const std::wstring line = std::wstring(L"Tidewell.exe --product NARV ") + c.alias + L" Value1 " + c.alias +
-                                  L" Value2";
+        const std::wstring line =
+            std::wstring(L"Tidewell.exe --product NARV ") + c.alias + L" Value1 " + c.alias + L" Value2";
         ASSERT_TRUE(app.ParseCommandLine(line.c_str()));
-        EXPECT_EQ(L"Value2", (app.*c.field)());   // a repeated option keeps the last value
+        EXPECT_EQ(L"Value2", (app.*c.field)());  // a repeated option keeps the last value
     }
-    for (const wchar_t* alias : {L"--product", L"/product", L"-p", L"/P"})
-    {
+    for (const wchar_t* alias : {L"--product", L"/product", L"-p", L"/P"}) {
         SCOPED_TRACE(alias);
         App app;
         ASSERT_TRUE(app.ParseCommandLine((std::wstring(L"Tidewell.exe ") + alias + L" Lumaro").c_str()));
         EXPECT_EQ(L"Lumaro", app.GetProduct());
     }
-    for (const wchar_t* alias : {L"--mode", L"/mode", L"-m", L"/M"})
-    {
+    for (const wchar_t* alias : {L"--mode", L"/mode", L"-m", L"/M"}) {
         SCOPED_TRACE(alias);
         App app;
         ASSERT_TRUE(app.ParseCommandLine((std::wstring(L"Tidewell.exe -p NARV ") + alias + L" repair").c_str()));
@@ -102,26 +114,27 @@ TEST(CommandLine, EveryAliasFillsItsField)
     }
 }
 
-TEST(CommandLine, InstallInfoTurnsDoubledBackslashesIntoOne)
-{
-    struct Case { const wchar_t* value; const wchar_t* expected; };
+TEST(CommandLine, InstallInfoTurnsDoubledBackslashesIntoOne) {
+    struct Case {
+        const wchar_t* value;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {L"C:\\\\Info\\\\", L"C:\\Info\\"},
         {L"C:\\Info", L"C:\\Info"},
-        {L"C:\\\\\\Info", L"C:\\\\Info"},   // three become two
+        {L"C:\\\\\\Info", L"C:\\\\Info"},  // three become two
         {L"\\\\\\\\server\\\\share", L"\\\\server\\share"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         App app;
-        ASSERT_TRUE(app.ParseCommandLine((std::wstring(L"Tidewell.exe -p NARV -i ") + c.value + L" -m repair").c_str()));
+        ASSERT_TRUE(
+            app.ParseCommandLine((std::wstring(L"Tidewell.exe -p NARV -i ") + c.value + L" -m repair").c_str()));
         EXPECT_EQ(c.expected, app.GetInstallInfo());
     }
 }
 
-TEST(CommandLine, UsageTextFrame)
-{
+TEST(CommandLine, UsageTextFrame) {
     const std::wstring usage = UsageText;
     EXPECT_EQ(0u, usage.find(L"\n------"));
     EXPECT_EQ(usage.size() - 2, usage.rfind(L"optional.\n\n") + 9);

@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-TEST(Environment, ExpandsKnownVariablesInAnyCase)
-{
+TEST(Environment, ExpandsKnownVariablesInAnyCase) {
     Environment environment;
     environment.SetVariable(L"Product", L"NARV");
     environment.SetVariable(L"Version", L"2020");
     environment.SetVariable(L"SourceDir", L"C:\\Setup");
     environment.SetVariable(L"", L"ignored");
 
-    struct Case { const wchar_t* text; const wchar_t* expected; };
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {L"", L""},
         {L"${PRODUCT}\\${version}\\x", L"NARV\\2020\\x"},
@@ -21,8 +23,7 @@ TEST(Environment, ExpandsKnownVariablesInAnyCase)
         {L"${Product", L"${Product"},
         {L"${SourceDir}\\Setup.exe", L"C:\\Setup\\Setup.exe"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.expected, environment.Expand(c.text));
     }
@@ -30,17 +31,15 @@ TEST(Environment, ExpandsKnownVariablesInAnyCase)
     EXPECT_EQ(L"", environment.GetVariable(L"Produc"));
 }
 
-TEST(Environment, AValueExpandsReferencesToLaterVariablesOnly)
-{
+TEST(Environment, AValueExpandsReferencesToLaterVariablesOnly) {
     Environment environment;
     environment.SetVariable(L"Alpha", L"a");
-    environment.SetVariable(L"Beta", L"[${Alpha}|${Gamma}]");   // alpha comes before beta, gamma after it
+    environment.SetVariable(L"Beta", L"[${Alpha}|${Gamma}]");  // alpha comes before beta, gamma after it
     environment.SetVariable(L"Gamma", L"g");
     EXPECT_EQ(L"[${Alpha}|g]", environment.Expand(L"${Beta}"));
 }
 
-TEST(Environment, AValueThatRefersToItselfEnds)
-{
+TEST(Environment, AValueThatRefersToItselfEnds) {
     Environment environment;
     environment.SetVariable(L"SourceDir", L"C:\\${SourceDir}\\x");
     environment.SetVariable(L"Product", L"<${PRODUCT}>");
@@ -48,19 +47,17 @@ TEST(Environment, AValueThatRefersToItselfEnds)
     EXPECT_EQ(L"<${PRODUCT}>", environment.Expand(L"${Product}"));
 }
 
-TEST(Environment, TheSettingsFileAlsoSetsItsFolder)
-{
+TEST(Environment, TheSettingsFileAlsoSetsItsFolder) {
     Environment environment;
     environment.SetVariable(L"ADDITIONALSETTINGSFILE", L"C:\\Setup\\AdditionalSettings.ini");
     EXPECT_EQ(L"C:\\Setup", environment.GetVariable(L"AdditionalSettingsDir"));
     environment.SetVariable(L"AdditionalSettingsFile", L"NoFolder.ini");
     EXPECT_EQ(L"", environment.GetVariable(L"additionalsettingsdir"));
-    environment.SetVariable(L"AdditionalSettingsFile", L"C:\\");   // nothing to remove: taken whole
+    environment.SetVariable(L"AdditionalSettingsFile", L"C:\\");  // nothing to remove: taken whole
     EXPECT_EQ(L"C:\\", environment.GetVariable(L"additionalsettingsdir"));
 }
 
-TEST(Environment, InitializeSetsTheSystemFolders)
-{
+TEST(Environment, InitializeSetsTheSystemFolders) {
     Environment environment;
     ASSERT_TRUE(environment.Initialize(L"", L"", L"NARV", L"2020"));
     EXPECT_EQ(L"", environment.GetVariable(L"SourceDir"));

@@ -10,23 +10,21 @@ using namespace tidewell_test;
 
 namespace {
 
-std::wstring Quote(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-} // namespace
+}  // namespace
 
-TEST(Getters, LanguagesFallBackToTheOptionAndEnglish)
-{
-    struct Case { const wchar_t* options; const wchar_t* expected; };
+TEST(Getters, LanguagesFallBackToTheOptionAndEnglish) {
+    struct Case {
+        const wchar_t* options;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {L"-l deu", L"deu|enu"},
         {L"-l ENU|deu", L"ENU|deu"},
         {L"", L"enu"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         App app;
         const std::wstring line = L"Tidewell.exe -p " + UniqueName(L"NoSuchProduct") + L" -v 2020 " + c.options;
@@ -35,8 +33,7 @@ TEST(Getters, LanguagesFallBackToTheOptionAndEnglish)
     }
 }
 
-TEST(Getters, SettingsFileOverridesVersionAndLanguages)
-{
+TEST(Getters, SettingsFileOverridesVersionAndLanguages) {
     TempFolder temp;
     WriteText(temp / L"AdditionalSettings.ini",
               "[Product Information]\r\nProduct Version=2030\r\nProduct Languages=fra|deu\r\n");
@@ -50,30 +47,31 @@ TEST(Getters, SettingsFileOverridesVersionAndLanguages)
     WriteText(temp / L"Empty.ini", "[Product Information]\r\nProduct Version=\r\n");
     App empty;
     ASSERT_TRUE(empty.ParseCommandLine((L"Tidewell.exe -p NARV -v 2020 -a " + Quote(temp / L"Empty.ini")).c_str()));
-    EXPECT_EQ(L"", empty.GetProductVersion());   // present but empty
+    EXPECT_EQ(L"", empty.GetProductVersion());  // present but empty
     EXPECT_EQ(L"enu", empty.GetProductLanguages());
 }
 
-TEST(Getters, VersionsDefaultToTheProgramsOwn)
-{
+TEST(Getters, VersionsDefaultToTheProgramsOwn) {
     App app;
     ASSERT_TRUE(app.ParseCommandLine(L"Tidewell.exe -p NARV -fv 2020.1.2.3"));
-    EXPECT_EQ(L"0", app.GetProductVersion());   // the test program has no version resource
+    EXPECT_EQ(L"0", app.GetProductVersion());  // the test program has no version resource
     EXPECT_EQ(L"2020.1.2.3", app.GetProductFullVersion());
     App plain;
     ASSERT_TRUE(plain.ParseCommandLine(L"Tidewell.exe -p NARV"));
     EXPECT_EQ(L"0.0.0.0", plain.GetProductFullVersion());
 }
 
-TEST(Getters, SettingsFileSearch)
-{
+TEST(Getters, SettingsFileSearch) {
     TempFolder source;
     TempFolder info;
     WriteText(source / L"AdditionalSettings.ini", "[options]\r\n");
     WriteText(info / L"AdditionalSettings.ini", "[options]\r\n");
     const std::wstring missing = source / L"Missing.ini";
 
-    struct Case { std::wstring options; std::wstring expected; };
+    struct Case {
+        std::wstring options;
+        std::wstring expected;
+    };
     const Case cases[] = {
         // A missing file named by the option: the one in the source folder is used.
         {L"-a " + Quote(missing) + L" -s " + Quote(source.Path()), source / L"AdditionalSettings.ini"},
@@ -85,18 +83,16 @@ TEST(Getters, SettingsFileSearch)
         {L"-m Uninstall -i " + Quote(info.Path()), info / L"AdditionalSettings.ini"},
         {L"-m repair -a " + Quote(missing), L""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         App app;
         ASSERT_TRUE(app.ParseCommandLine((L"Tidewell.exe -p NARV -v 2020 " + c.options).c_str()));
-        (void)app.GetProductVersion();   // the run computes the version first
+        (void)app.GetProductVersion();  // the run computes the version first
         EXPECT_EQ(c.expected, app.GetAdditionalSettings());
     }
 }
 
-TEST(Getters, InstallationInformationFolder)
-{
+TEST(Getters, InstallationInformationFolder) {
     const std::wstring expected = Utility::GetProgramFilesPath() + L"\\Orinthal Installation Information\\" +
                                   Utility::GetProductGuid(L"NARV") + L"-2020";
     EXPECT_EQ(36u, Utility::GetProductGuid(L"narv").size());
@@ -112,18 +108,18 @@ TEST(Getters, InstallationInformationFolder)
     EXPECT_EQ(expected, app.GetInstallationInformationPath());
 }
 
-TEST(UtilityRun, RunsAProgramAndReturnsItsExitCode)
-{
+TEST(UtilityRun, RunsAProgramAndReturnsItsExitCode) {
     TempFolder temp;
     Logger logger;
     ASSERT_TRUE(logger.Init(temp / L"Run.log"));
 
-    EXPECT_EQ(7u, Utility::Run(logger, L"cmd", L"/c exit 7"));   // a bare name found on PATH
+    EXPECT_EQ(7u, Utility::Run(logger, L"cmd", L"/c exit 7"));  // a bare name found on PATH
     EXPECT_EQ(2u, Utility::Run(logger, temp / L"Missing.exe", L""));
     EXPECT_EQ(87u, Utility::Run(logger, L"", L""));
 
     const auto messages = LogMessages(temp / L"Run.log");
     EXPECT_TRUE(HasMessage(messages, L"Utility::Run status: Launching \"cmd\" with arguments [/c exit 7]."));
     EXPECT_TRUE(HasMessage(messages, L"Utility::Run status: Process returned with exit code 7."));
-    EXPECT_TRUE(HasMessage(messages, L"Utility::Run failed: File \"" + (temp / L"Missing.exe") + L"\" does not exist."));
+    EXPECT_TRUE(
+        HasMessage(messages, L"Utility::Run failed: File \"" + (temp / L"Missing.exe") + L"\" does not exist."));
 }

@@ -11,21 +11,18 @@ using namespace tidewell_test;
 
 namespace {
 
-struct Search
-{
+struct Search {
     DWORD processId;
     HWND found;
 };
 
-BOOL CALLBACK FindUsageBox(HWND window, LPARAM parameter)
-{
+BOOL CALLBACK FindUsageBox(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<Search*>(parameter);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
     wchar_t caption[64] = {};
     ::GetWindowTextW(window, caption, 64);
-    if (owner == search->processId && std::wstring(caption) == L"Usage")
-    {
+    if (owner == search->processId && std::wstring(caption) == L"Usage") {
         search->found = window;
         return FALSE;
     }
@@ -34,23 +31,18 @@ BOOL CALLBACK FindUsageBox(HWND window, LPARAM parameter)
 
 // Waits until the child's message box exists: first until the child waits for input, then (for a slow start)
 // by looking again while the child still runs.
-HWND WaitForUsageBox(TidewellProcess& process)
-{
+HWND WaitForUsageBox(TidewellProcess& process) {
     ::WaitForInputIdle(process.Handle(), 30000);
-    for (int attempt = 0; attempt < 600; ++attempt)
-    {
+    for (int attempt = 0; attempt < 600; ++attempt) {
         Search search{process.Id(), nullptr};
         ::EnumWindows(FindUsageBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        if (::WaitForSingleObject(process.Handle(), 50) == WAIT_OBJECT_0)
-            return nullptr;   // ended without showing it
+        if (search.found) return search.found;
+        if (::WaitForSingleObject(process.Handle(), 50) == WAIT_OBJECT_0) return nullptr;  // ended without showing it
     }
     return nullptr;
 }
 
-std::wstring MessageText(HWND box)
-{
+std::wstring MessageText(HWND box) {
     // A message box shows its text in the static control with the id 0xFFFF.
     const HWND text = ::GetDlgItem(box, 0xFFFF);
     std::wstring buffer(8192, L'\0');
@@ -58,15 +50,14 @@ std::wstring MessageText(HWND box)
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Help, ShowsTheUsageTextAndDoesNothingElse)
-{
+TEST(Help, ShowsTheUsageTextAndDoesNothingElse) {
     TempFolder temp;
     const std::wstring product = UniqueName(L"TidewellHelp");
-    const std::vector<std::wstring> commandLines = {L"/?", L"--mode install --help -p " + product + L" --log " + temp.Path()};
-    for (const auto& arguments : commandLines)
-    {
+    const std::vector<std::wstring> commandLines = {L"/?",
+                                                    L"--mode install --help -p " + product + L" --log " + temp.Path()};
+    for (const auto& arguments : commandLines) {
         SCOPED_TRACE(arguments);
         TidewellProcess process(arguments, temp.Path());
         const HWND box = WaitForUsageBox(process);
@@ -75,8 +66,7 @@ TEST(Help, ShowsTheUsageTextAndDoesNothingElse)
         // The box shows the text with its line feeds as line breaks; compare it without them.
         std::wstring expected = UsageText;
         std::wstring shown = MessageText(box);
-        for (auto* text : {&expected, &shown})
-            std::erase_if(*text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
+        for (auto* text : {&expected, &shown}) std::erase_if(*text, [](wchar_t c) { return c == L'\r' || c == L'\n'; });
         EXPECT_EQ(expected, shown);
         EXPECT_NE(0, ::GetDlgItem(box, IDOK) != nullptr);
 

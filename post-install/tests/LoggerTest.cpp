@@ -10,16 +10,13 @@ using namespace tidewell_test;
 namespace {
 
 // Points GetTempPathW at a test folder for the scope.
-class TempOverride
-{
+class TempOverride {
 public:
-    explicit TempOverride(const std::wstring& folder)
-    {
+    explicit TempOverride(const std::wstring& folder) {
         ::SetEnvironmentVariableW(L"TMP", folder.c_str());
         ::SetEnvironmentVariableW(L"TEMP", folder.c_str());
     }
-    ~TempOverride()
-    {
+    ~TempOverride() {
         ::SetEnvironmentVariableW(L"TMP", saved_.c_str());
         ::SetEnvironmentVariableW(L"TEMP", saved_.c_str());
     }
@@ -34,24 +31,25 @@ private:
 
 const wchar_t* const OwnLogName = L"tidewell_units.log";
 
-} // namespace
+}  // namespace
 
-TEST(Logger, ChoosesTheLogFileFromTheOption)
-{
+TEST(Logger, ChoosesTheLogFileFromTheOption) {
     TempFolder temp;
     TempFolder fallback;
     TempOverride override(fallback.Path());
 
-    struct Case { std::wstring option; std::wstring expectedFile; };
+    struct Case {
+        std::wstring option;
+        std::wstring expectedFile;
+    };
     const Case cases[] = {
-        {temp / L"Logs\\Setup_Tidewell.log", temp / L"Logs\\Setup_Tidewell.log"},   // a file; its folder is made
-        {temp / L"Missing\\Folder", temp / L"Missing\\Folder\\" + OwnLogName},       // a folder is made
+        {temp / L"Logs\\Setup_Tidewell.log", temp / L"Logs\\Setup_Tidewell.log"},  // a file; its folder is made
+        {temp / L"Missing\\Folder", temp / L"Missing\\Folder\\" + OwnLogName},     // a folder is made
         {temp.Path(), temp / OwnLogName},
         {L"", fallback / OwnLogName},
-        {L"Q:\\NoSuchDrive\\Setup.log", fallback / OwnLogName},                      // folder cannot be made
+        {L"Q:\\NoSuchDrive\\Setup.log", fallback / OwnLogName},  // folder cannot be made
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         Logger logger;
         EXPECT_TRUE(logger.Init(c.option));
@@ -62,17 +60,15 @@ TEST(Logger, ChoosesTheLogFileFromTheOption)
     }
 }
 
-TEST(Logger, WritesUtf8LinesAndOneByteOrderMark)
-{
+TEST(Logger, WritesUtf8LinesAndOneByteOrderMark) {
     TempFolder temp;
     const std::wstring file = temp / L"Tidewell.log";
-    for (int run = 0; run < 2; ++run)
-    {
+    for (int run = 0; run < 2; ++run) {
         Logger logger;
         ASSERT_TRUE(logger.Init(file));
         logger.Log(L"App::Run status:\n    Mode: %ls\n    Count: %zu, %#x", L"install", size_t{3}, 0x57u);
         logger.Log(L"Unicode status: %ls", L"\u00e9\u4e2d");
-        logger.Log(L"");   // nothing for an empty format
+        logger.Log(L"");  // nothing for an empty format
     }
     const std::string bytes = ReadBytes(file);
     ASSERT_EQ(0u, bytes.find("\xEF\xBB\xBF"));
@@ -89,14 +85,13 @@ TEST(Logger, WritesUtf8LinesAndOneByteOrderMark)
     EXPECT_EQ(" - ", bytes.substr(3 + 23, 3));
 }
 
-TEST(Logger, AMessageThatDoesNotFitIsDroppedAndLoggingStops)
-{
+TEST(Logger, AMessageThatDoesNotFitIsDroppedAndLoggingStops) {
     TempFolder temp;
     const std::wstring file = temp / L"Tidewell.log";
     Logger logger;
     ASSERT_TRUE(logger.Init(file));
     logger.Log(L"First status.");
-    const std::wstring huge(5000, L'x');   // the buffer of a short format holds 4096 characters
+    const std::wstring huge(5000, L'x');  // the buffer of a short format holds 4096 characters
     logger.Log(L"Long status: %ls", huge.c_str());
     EXPECT_FALSE(logger.IsEnabled());
     logger.Log(L"After status.");
@@ -106,8 +101,7 @@ TEST(Logger, AMessageThatDoesNotFitIsDroppedAndLoggingStops)
     EXPECT_EQ(L"First status.", messages[0]);
 }
 
-TEST(Logger, NothingIsWrittenBeforeInit)
-{
+TEST(Logger, NothingIsWrittenBeforeInit) {
     Logger logger;
     logger.Log(L"Lost status.");
     EXPECT_FALSE(logger.IsEnabled());

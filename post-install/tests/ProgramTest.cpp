@@ -12,39 +12,29 @@ using namespace tidewell_test;
 
 namespace {
 
-std::wstring Quote(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-std::wstring Widen(const char* text)
-{
-    return std::wstring(text, text + strlen(text));
-}
+std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(text)); }
 
 // The version of Tidewell.exe's own version resource and its major number.
 const std::wstring OwnVersion = Widen(TIDEWELL_VERSION);
 const std::wstring OwnMajor = OwnVersion.substr(0, OwnVersion.find(L'.'));
 
-class ProductFixture : public ::testing::Test
-{
+class ProductFixture : public ::testing::Test {
 protected:
-    ProductFixture()
-    {
+    ProductFixture() {
         MakeFolders(source);
         CopyFile((DataFolder() + L"\\AdditionalSettings.ini").c_str(), settings.c_str(), FALSE);
         CopyTree(DataFolder() + L"\\ProductData", dataRoot);
     }
 
-    ~ProductFixture() override
-    {
+    ~ProductFixture() override {
         RemoveTree(productRoot);
         DeleteKeyTree(L"SOFTWARE\\Orinthal\\" + product);
     }
 
     // The usual bundle command line for this product.
-    std::wstring Arguments(const std::wstring& mode, const std::wstring& more = {}) const
-    {
+    std::wstring Arguments(const std::wstring& mode, const std::wstring& more = {}) const {
         return L"--mode " + mode + L" --product " + product + L" --version " + version + L" --fullversion " +
                OwnVersion + L" --log " + Quote(log) + L" --installinfo " + Quote(info) + L" " + more;
     }
@@ -61,15 +51,15 @@ protected:
     const std::wstring log = temp / L"Logs\\Setup_Tidewell.log";
     const std::wstring info = temp / L"Information\\Product-2020";
     const std::wstring componentsKey = L"SOFTWARE\\Orinthal\\" + product + L"\\" + version + L"\\Components";
-    const std::wstring appConfigurationKey = L"SOFTWARE\\Orinthal\\" + product + L"\\" + version + L"\\AppConfiguration";
+    const std::wstring appConfigurationKey =
+        L"SOFTWARE\\Orinthal\\" + product + L"\\" + version + L"\\AppConfiguration";
 };
 
 const std::wstring Absent = L"<absent>";
 
-} // namespace
+}  // namespace
 
-TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage)
-{
+TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage) {
     // An absolute target must not be written either.
     const std::wstring absolute = temp / L"Absolute.ini";
     WritePrivateProfileStringW(L"Configuration Changes", L"Absolute", (absolute + L"|S|K|V").c_str(), settings.c_str());
@@ -78,19 +68,17 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage)
 
     const std::wstring scripts = dataRoot + L"\\Scripts\\";
     const std::wstring data = dataRoot + L"\\Settings\\";
-    for (const std::wstring& lang : std::vector<std::wstring>{L"deu", L"fra"})
-    {
+    for (const std::wstring& lang : std::vector<std::wstring>{L"deu", L"fra"}) {
         SCOPED_TRACE(lang);
         const std::wstring jkm = scripts + lang + L"\\Default.jkm";
         EXPECT_EQ(L"SayTime", IniValue(jkm, L"Keys", L"Ctrl+F1"));
-        EXPECT_EQ(L"SayDateTwice", IniValue(jkm, L"Keys", L"Ctrl+F2"));   // both entries applied, in file order
+        EXPECT_EQ(L"SayDateTwice", IniValue(jkm, L"Keys", L"Ctrl+F2"));  // both entries applied, in file order
         EXPECT_EQ(Absent, IniValue(jkm, L"Keys", L"Ctrl+F3"));
         EXPECT_EQ(Absent, IniValue(jkm, L"Keys", L"Alt+F4"));
         EXPECT_EQ(L"KeptScript", IniValue(jkm, L"Keys", L"Ctrl+F9"));
         EXPECT_EQ(L"Laptop", IniValue(data + lang + L"\\Default.nrv", L"options", L"KeyboardType"));
     }
-    for (const std::wstring& lang : std::vector<std::wstring>{L"deu", L"fra", L"enu"})
-    {
+    for (const std::wstring& lang : std::vector<std::wstring>{L"deu", L"fra", L"enu"}) {
         SCOPED_TRACE(lang);
         EXPECT_EQ(L"55", IniValue(data + lang + L"\\Default.nrv", L"Speech", L"Rate"));
         EXPECT_EQ(L"a|b", IniValue(data + lang + L"\\Custom.ini", L"Section", L"Joined"));
@@ -99,8 +87,7 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage)
     EXPECT_EQ(L"Desktop", IniValue(data + L"enu\\Default.nrv", L"options", L"KeyboardType"));
     EXPECT_FALSE(Exists(scripts + L"enu"));
 
-    for (const std::wstring& lang : std::vector<std::wstring>{L"deu", L"enu"})
-    {
+    for (const std::wstring& lang : std::vector<std::wstring>{L"deu", L"enu"}) {
         SCOPED_TRACE(lang);
         const std::wstring names = data + lang + L"\\ConfigNames.ini";
         EXPECT_EQ(L"Laptop Config", IniValue(names, L"ConfigNames", L"Laptop"));
@@ -108,7 +95,7 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage)
         EXPECT_EQ(L"Default", IniValue(names, L"ConfigNames", L"Default"));
         EXPECT_EQ(L"Example", IniValue(names, L"Domains", L"example.org"));
     }
-    EXPECT_FALSE(Exists(data + L"fra\\ConfigNames.ini"));   // never created
+    EXPECT_FALSE(Exists(data + L"fra\\ConfigNames.ini"));  // never created
     EXPECT_EQ(L"12", IniValue(data + L"VoiceProfiles\\Eloquent.ini", L"Voice", L"Pitch"));
 
     EXPECT_FALSE(Exists(productRoot + L"\\Escaped.jkm"));
@@ -122,10 +109,8 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage)
     const auto messages = Messages();
     const std::wstring ka = L"AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage";
     EXPECT_TRUE(HasMessageContaining(messages, L"    Product Languages: "));
-    for (const auto& message : messages)
-    {
-        if (message.rfind(L"App::Run status:\n", 0) != 0)
-            continue;
+    for (const auto& message : messages) {
+        if (message.rfind(L"App::Run status:\n", 0) != 0) continue;
         EXPECT_NE(std::wstring::npos, message.find(L"\n    Mode: install\n    Source Directory: " + source +
                                                    L"\n    Additional Settings File: " + settings + L"\n    Product: " +
                                                    product + L"\n    Product Version: " + version));
@@ -136,76 +121,81 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage)
         EXPECT_NE(std::wstring::npos, message.find(L"\n    Product Full Version: " + OwnVersion));
     }
     const std::vector<std::wstring> expectedMessages = {
-             L"App::CreateComponentsRegistryEntry status: Wrote the Tidewell entry to [HKEY_LOCAL_MACHINE\\" +
-                 componentsKey + L"], value: " + OwnVersion + L".",
-             L"AdditionalSettingsFile::Process status: Processing the additional settings file '" + settings + L"'.",
-             L"AdditionalSettingsFile::InstallAdditionalComponents status: No additional components were specified.",
-             ka + L"(deu) status: Adding an assignment for the script 'SayTime' to the key 'Ctrl+F1' to the 'Keys' "
-                  L"section of '" + scripts + L"deu\\Default.jkm'.",
-             ka + L"(fra) status: The format of the Add entry 'Default.jkm|Keys|Ctrl+F3|a|b' is not valid. 4 tokens "
-                  L"are required. 5 tokens are present.",
-             ka + L"(deu) status: Removing the key assignment 'Alt+F4' from the 'Keys' section of '" + scripts +
-                 L"deu\\Default.jkm'.",
-             ka + L"(deu) status: Setting the keyboard layout to 'Laptop'.",
-             ka + L"(deu) status: The entry 'Broken' is invalid. Both key and value are required.",
-             ka + L"(enu) failed: The scripts directory could not be found.",
-             L"AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(enu) status: The format of the entry "
-             L"'Default.nrv|Speech' is not valid. 4 tokens are required. 2 tokens are present.",
-             L"AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(deu) status: Setting the setting 'Joined' "
-             L"to the value 'a|b' in the 'Section' section of '" + data + L"deu\\Custom.ini'.",
-             L"AdditionalSettingsFile::ProcessConfigNamesForLanguage(fra) failed: because ConfigNames.ini could not be "
-             L"found.",
-             L"AdditionalSettingsFile::ProcessDomainsForLanguage(fra) failed: ConfigNames.ini could not be found.",
-             L"AdditionalSettingsFile::ProcessConfigNamesForLanguage(deu) status: Adding the entry 'NoEquals=' to the "
-             L"ConfigNames section of ConfigNames.ini.",
-             L"AdditionalSettingsFile::ProcessDomainsForLanguage(enu) status: Adding the entry 'example.org=Example' to "
-             L"the Domains section of ConfigNames.ini.",
-             L"AdditionalSettingsFile::ProcessVoiceProfilesChangesstatus: Setting the setting 'Pitch' to the value '12' "
-             L"in the 'Voice' section of '" + data + L"VoiceProfiles\\Eloquent.ini'.",
-             L"AdditionalSettingsFile::ProcessDevices status: No device changes were specified.",
-             L"AdditionalSettingsFile::ProcessAppConfiguration status: No Application Configuration changes were "
-             L"specified.",
-             L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: Copied the settings file '" + settings +
-                 L"' to '" + info + L"\\AdditionalSettings.ini'.",
-             L"App::Run status: Returning EXIT_SUCCESS.",
+        L"App::CreateComponentsRegistryEntry status: Wrote the Tidewell entry to [HKEY_LOCAL_MACHINE\\" +
+            componentsKey + L"], value: " + OwnVersion + L".",
+        L"AdditionalSettingsFile::Process status: Processing the additional settings file '" + settings + L"'.",
+        L"AdditionalSettingsFile::InstallAdditionalComponents status: No additional components were specified.",
+        ka +
+            L"(deu) status: Adding an assignment for the script 'SayTime' to the key 'Ctrl+F1' to the 'Keys' "
+            L"section of '" +
+            scripts + L"deu\\Default.jkm'.",
+        ka + L"(fra) status: The format of the Add entry 'Default.jkm|Keys|Ctrl+F3|a|b' is not valid. 4 tokens "
+             L"are required. 5 tokens are present.",
+        ka + L"(deu) status: Removing the key assignment 'Alt+F4' from the 'Keys' section of '" + scripts +
+            L"deu\\Default.jkm'.",
+        ka + L"(deu) status: Setting the keyboard layout to 'Laptop'.",
+        ka + L"(deu) status: The entry 'Broken' is invalid. Both key and value are required.",
+        ka + L"(enu) failed: The scripts directory could not be found.",
+        L"AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(enu) status: The format of the entry "
+        L"'Default.nrv|Speech' is not valid. 4 tokens are required. 2 tokens are present.",
+        L"AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(deu) status: Setting the setting 'Joined' "
+        L"to the value 'a|b' in the 'Section' section of '" +
+            data + L"deu\\Custom.ini'.",
+        L"AdditionalSettingsFile::ProcessConfigNamesForLanguage(fra) failed: because ConfigNames.ini could not be "
+        L"found.",
+        L"AdditionalSettingsFile::ProcessDomainsForLanguage(fra) failed: ConfigNames.ini could not be found.",
+        L"AdditionalSettingsFile::ProcessConfigNamesForLanguage(deu) status: Adding the entry 'NoEquals=' to the "
+        L"ConfigNames section of ConfigNames.ini.",
+        L"AdditionalSettingsFile::ProcessDomainsForLanguage(enu) status: Adding the entry 'example.org=Example' to "
+        L"the Domains section of ConfigNames.ini.",
+        L"AdditionalSettingsFile::ProcessVoiceProfilesChangesstatus: Setting the setting 'Pitch' to the value '12' "
+        L"in the 'Voice' section of '" +
+            data + L"VoiceProfiles\\Eloquent.ini'.",
+        L"AdditionalSettingsFile::ProcessDevices status: No device changes were specified.",
+        L"AdditionalSettingsFile::ProcessAppConfiguration status: No Application Configuration changes were "
+        L"specified.",
+        L"AdditionalSettingsFile::InstallAdditionalSettingsFile status: Copied the settings file '" + settings +
+            L"' to '" + info + L"\\AdditionalSettings.ini'.",
+        L"App::Run status: Returning EXIT_SUCCESS.",
     };
-    for (const auto& expected : expectedMessages)
-    {
+    for (const auto& expected : expectedMessages) {
         EXPECT_TRUE(HasMessage(messages, expected)) << std::string(expected.begin(), expected.end());
     }
-    EXPECT_TRUE(HasMessage(messages, ka + L"(deu) status: The file '..\\..\\..\\Escaped.jkm' does not name a file "
-                                         L"inside '" + scripts + L"deu'. The entry is skipped."));
+    EXPECT_TRUE(HasMessage(messages, ka +
+                                         L"(deu) status: The file '..\\..\\..\\Escaped.jkm' does not name a file "
+                                         L"inside '" +
+                                         scripts + L"deu'. The entry is skipped."));
     EXPECT_TRUE(HasMessageContaining(messages, L"The file '" + absolute + L"' does not name a file inside"));
 }
 
-TEST_F(ProductFixture, VersionsComeFromTheProgramsVersionResource)
-{
+TEST_F(ProductFixture, VersionsComeFromTheProgramsVersionResource) {
     ASSERT_EQ(0u, RunTidewell(L"/p " + product + L" /ld " + Quote(log) + L" /s " + Quote(source)));
-    EXPECT_EQ(OwnVersion, RegistryString(componentsKey, L"Tidewell"));   // the data folder named after the major
+    EXPECT_EQ(OwnVersion, RegistryString(componentsKey, L"Tidewell"));  // the data folder named after the major
     EXPECT_EQ(L"55", IniValue(dataRoot + L"\\Settings\\deu\\Default.nrv", L"Speech", L"Rate"));
-    EXPECT_TRUE(HasMessage(Messages(), L"App::GetProductFullVersion status: Getting Product Full Version from the "
-                                       L"Tidewell component."));
+    EXPECT_TRUE(HasMessage(Messages(),
+                           L"App::GetProductFullVersion status: Getting Product Full Version from the "
+                           L"Tidewell component."));
 }
 
-TEST_F(ProductFixture, UninstallRemovesTheCopyTheEntryAndAppConfiguration)
-{
+TEST_F(ProductFixture, UninstallRemovesTheCopyTheEntryAndAppConfiguration) {
     const std::wstring kept = info + L"\\AdditionalSettings.ini";
     MakeFolders(info);
     CopyFile(settings.c_str(), kept.c_str(), FALSE);
     const std::string jkmBefore = ReadBytes(dataRoot + L"\\Scripts\\deu\\Default.jkm");
 
-    struct Case { const wchar_t* installed; bool skipped; };
-    const Case cases[] = {
-        {L"2020.2008.0.0", true},   // installed by a newer program: skipped
-        {nullptr, true},            // no entry: nothing to uninstall
-        {L"2020.1.0.0", false},     // older entry: carried out
+    struct Case {
+        const wchar_t* installed;
+        bool skipped;
     };
-    for (const auto& c : cases)
-    {
+    const Case cases[] = {
+        {L"2020.2008.0.0", true},  // installed by a newer program: skipped
+        {nullptr, true},           // no entry: nothing to uninstall
+        {L"2020.1.0.0", false},    // older entry: carried out
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.installed ? c.installed : L"(none)");
         DeleteKeyTree(L"SOFTWARE\\Orinthal\\" + product);
-        if (c.installed)
-            SetRegistryString(componentsKey, L"Tidewell", c.installed);
+        if (c.installed) SetRegistryString(componentsKey, L"Tidewell", c.installed);
         CreateKey(appConfigurationKey);
         DeleteFile(log.c_str());
 
@@ -217,37 +207,46 @@ TEST_F(ProductFixture, UninstallRemovesTheCopyTheEntryAndAppConfiguration)
         EXPECT_EQ(c.installed && c.skipped ? std::wstring(c.installed) : Absent,
                   RegistryString(componentsKey, L"Tidewell"));
         EXPECT_EQ(!c.skipped, HasMessage(messages, L"App::Run status: Returning EXIT_SUCCESS."));
-        if (!c.installed)
-        {
-            EXPECT_TRUE(HasMessage(messages, L"App::ShouldIgnoreUninstallRequest status: Failed to get the installed "
-                                             L"product version."));
-        }
-        else if (c.skipped)
-        {
-            EXPECT_TRUE(HasMessage(messages, L"App::ShouldIgnoreUninstallRequest status: The version being "
-                                             L"uninstalled (" + OwnVersion + L") is older than the currently installed "
-                                             L"version (" + c.installed + L"). Skipping uninstall."));
+        if (!c.installed) {
+            EXPECT_TRUE(HasMessage(messages,
+                                   L"App::ShouldIgnoreUninstallRequest status: Failed to get the installed "
+                                   L"product version."));
+        } else if (c.skipped) {
+            EXPECT_TRUE(HasMessage(messages,
+                                   L"App::ShouldIgnoreUninstallRequest status: The version being "
+                                   L"uninstalled (" +
+                                       OwnVersion +
+                                       L") is older than the currently installed "
+                                       L"version (" +
+                                       c.installed + L"). Skipping uninstall."));
         }
     }
 
     // The run that was carried out used the kept copy, left the data alone and removed the emptied folders.
     const auto messages = Messages();
-    EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::Process status: Processing the additional settings "
-                                     L"file '" + kept + L"'."));
-    EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the "
-                                     L"settings file '" + kept + L"'."));
-    EXPECT_TRUE(HasMessage(messages, L"App::DeleteAppConfigurationKey status: Deleted the registry key "
-                                     L"[HKEY_LOCAL_MACHINE\\" + appConfigurationKey + L"]."));
-    EXPECT_TRUE(HasMessage(messages, L"App::DeleteComponentsRegistryEntry status: Deleted the Tidewell entry from "
-                                     L"[HKEY_LOCAL_MACHINE\\" + componentsKey + L"]."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"AdditionalSettingsFile::Process status: Processing the additional settings "
+                           L"file '" +
+                               kept + L"'."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the "
+                           L"settings file '" +
+                               kept + L"'."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"App::DeleteAppConfigurationKey status: Deleted the registry key "
+                           L"[HKEY_LOCAL_MACHINE\\" +
+                               appConfigurationKey + L"]."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"App::DeleteComponentsRegistryEntry status: Deleted the Tidewell entry from "
+                           L"[HKEY_LOCAL_MACHINE\\" +
+                               componentsKey + L"]."));
     EXPECT_FALSE(Exists(info));
     EXPECT_FALSE(Exists(temp / L"Information"));
     EXPECT_TRUE(Exists(temp.Path()));
     EXPECT_EQ(jkmBefore, ReadBytes(dataRoot + L"\\Scripts\\deu\\Default.jkm"));
 }
 
-TEST_F(ProductFixture, UninstallRemovesTheEmptiedFoldersOfAFolderGivenWithATrailingBackslash)
-{
+TEST_F(ProductFixture, UninstallRemovesTheEmptiedFoldersOfAFolderGivenWithATrailingBackslash) {
     // The bundle passes the folder with doubled backslashes and one at the end.
     MakeFolders(info);
     CopyFile(settings.c_str(), (info + L"\\AdditionalSettings.ini").c_str(), FALSE);
@@ -257,14 +256,15 @@ TEST_F(ProductFixture, UninstallRemovesTheEmptiedFoldersOfAFolderGivenWithATrail
     EXPECT_EQ(0u, RunTidewell(L"-m uninstall -p " + product + L" -v " + version + L" -fv " + OwnVersion + L" -ld " +
                               Quote(log) + L" -i " + doubled));
 
-    EXPECT_TRUE(HasMessage(Messages(), L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the "
-                                       L"directory '" + temp / L"Information" + L"'."));
+    EXPECT_TRUE(HasMessage(Messages(),
+                           L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the "
+                           L"directory '" +
+                               temp / L"Information" + L"'."));
     EXPECT_FALSE(Exists(info));
     EXPECT_FALSE(Exists(temp / L"Information"));
 }
 
-TEST_F(ProductFixture, RepairFindsTheKeptCopyAndInstallDoesNot)
-{
+TEST_F(ProductFixture, RepairFindsTheKeptCopyAndInstallDoesNot) {
     MakeFolders(info);
     CopyFile(settings.c_str(), (info + L"\\AdditionalSettings.ini").c_str(), FALSE);
     const std::wstring names = dataRoot + L"\\Settings\\deu\\ConfigNames.ini";
@@ -280,70 +280,72 @@ TEST_F(ProductFixture, RepairFindsTheKeptCopyAndInstallDoesNot)
     // The kept copy is not copied onto itself.
     EXPECT_FALSE(HasMessageContaining(Messages(), L"could not be copied"));
     EXPECT_TRUE(HasMessageContaining(Messages(), L"is the kept copy already."));
-    EXPECT_TRUE(HasMessage(Messages(), L"AdditionalSettingsFile::InstallAdditionalComponentsfailed: "
-                                       L"CustomInstallUtility::SetSourceDir returned false."));
+    EXPECT_TRUE(HasMessage(Messages(),
+                           L"AdditionalSettingsFile::InstallAdditionalComponentsfailed: "
+                           L"CustomInstallUtility::SetSourceDir returned false."));
 }
 
-TEST_F(ProductFixture, FailedProcessingExitsWithOne)
-{
+TEST_F(ProductFixture, FailedProcessingExitsWithOne) {
     EXPECT_EQ(1u, RunTidewell(Arguments(L"install", L"-s " + Quote(temp / L"Missing") + L" -a " + Quote(settings))));
     const auto messages = Messages();
     EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::Process failed: sourceDir is not a directory."));
     EXPECT_TRUE(HasMessage(messages, L"App::Run status: Returning EXIT_FAILURE."));
-    EXPECT_EQ(OwnVersion, RegistryString(componentsKey, L"Tidewell"));   // written before processing
+    EXPECT_EQ(OwnVersion, RegistryString(componentsKey, L"Tidewell"));  // written before processing
 }
 
-TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep)
-{
-    WriteText(settings, "[Devices]\r\nAddSpeechSynthesizer1=x|y|z\r\n[AppConfiguration]\r\nWelcomeMessage=Hi\r\n"
-                        "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
+TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep) {
+    WriteText(settings,
+              "[Devices]\r\nAddSpeechSynthesizer1=x|y|z\r\n[AppConfiguration]\r\nWelcomeMessage=Hi\r\n"
+              "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
     // Every step but the copy fails or has nothing to do; the copy succeeds, so the run succeeds.
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
     const auto messages = Messages();
-    EXPECT_TRUE(HasMessageContaining(messages, L"AdditionalSettingsFile::ProcessDevices status: Device changes are not "
-                                               L"supported yet"));
-    EXPECT_TRUE(HasMessageContaining(messages, L"AdditionalSettingsFile::ProcessAppConfiguration status: Application "
-                                               L"Configuration changes are not supported yet"));
-    EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::InstallAdditionalComponents status: Running installer "
-                                     L"Extra."));
-    EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::InstallAdditionalComponents failed: All additional "
-                                     L"components installers failed."));
+    EXPECT_TRUE(HasMessageContaining(messages,
+                                     L"AdditionalSettingsFile::ProcessDevices status: Device changes are not "
+                                     L"supported yet"));
+    EXPECT_TRUE(HasMessageContaining(messages,
+                                     L"AdditionalSettingsFile::ProcessAppConfiguration status: Application "
+                                     L"Configuration changes are not supported yet"));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"AdditionalSettingsFile::InstallAdditionalComponents status: Running installer "
+                           L"Extra."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"AdditionalSettingsFile::InstallAdditionalComponents failed: All additional "
+                           L"components installers failed."));
     EXPECT_TRUE(Exists(info + L"\\AdditionalSettings.ini"));
     for (const std::wstring& nothing : std::vector<std::wstring>{
              L"ProcessKeyAssignments status: No key assignment or keyboard layout changes were specified.",
              L"ProcessConfigurationChanges status: No configuration changes were specified.",
              L"ProcessConfigNames status: No ConfigNames changes were specified.",
              L"ProcessDomains status: No Domains changes were specified.",
-             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified."})
-    {
+             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified."}) {
         EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::" + nothing));
     }
 }
 
-TEST(Program, CommandLineErrorsExitWithOneAndLogNothing)
-{
+TEST(Program, CommandLineErrorsExitWithOneAndLogNothing) {
     TempFolder temp;
     const std::wstring log = temp / L"Tidewell.log";
     const std::vector<std::wstring> commandLines = {L"--version 2020 --log " + Quote(log),
                                                     L"-p NARV --log " + Quote(log) + L" --mode",
                                                     L"-p NARV -ld " + Quote(log) + L" -s -x"};
-    for (const auto& arguments : commandLines)
-    {
+    for (const auto& arguments : commandLines) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(1u, RunTidewell(arguments, temp.Path()));
         EXPECT_FALSE(Exists(log));
     }
 }
 
-TEST(Program, ARunWithoutArgumentsMakesNoKeyWithAnUnknownVariable)
-{
+TEST(Program, ARunWithoutArgumentsMakesNoKeyWithAnUnknownVariable) {
     TempFolder temp;
     EXPECT_EQ(0u, RunTidewell(L"", temp.Path()));
     EXPECT_FALSE(KeyExists(L"SOFTWARE\\Orinthal\\${Product}"));
 
-    const auto messages = LogMessages(temp / L"Tidewell.log");   // the log went to the temporary folder
+    const auto messages = LogMessages(temp / L"Tidewell.log");  // the log went to the temporary folder
     EXPECT_TRUE(HasMessageContaining(messages, L"    Mode: install\n"));
-    EXPECT_TRUE(HasMessage(messages, L"App::CreateComponentsRegistryEntry failed: The key path 'SOFTWARE\\Orinthal\\"
-                                     L"${Product}\\" + OwnMajor + L"\\Components' holds an unknown variable."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"App::CreateComponentsRegistryEntry failed: The key path 'SOFTWARE\\Orinthal\\"
+                           L"${Product}\\" +
+                               OwnMajor + L"\\Components' holds an unknown variable."));
     EXPECT_TRUE(HasMessage(messages, L"App::Run status: Returning EXIT_SUCCESS."));
 }

@@ -7,9 +7,14 @@
 
 using namespace tidewell_test;
 
-TEST(SplitKeyValue, SplitsAtTheFirstEqualsSign)
-{
-    struct Case { const wchar_t* entry; bool allowEmpty; bool result; const wchar_t* key; const wchar_t* value; };
+TEST(SplitKeyValue, SplitsAtTheFirstEqualsSign) {
+    struct Case {
+        const wchar_t* entry;
+        bool allowEmpty;
+        bool result;
+        const wchar_t* key;
+        const wchar_t* value;
+    };
     const Case cases[] = {
         {L"", true, false, L"", L""},
         {L"Key=Value", false, true, L"Key", L"Value"},
@@ -21,8 +26,7 @@ TEST(SplitKeyValue, SplitsAtTheFirstEqualsSign)
         {L"=Value", false, true, L"", L"Value"},
         {L" Key = Value ", false, true, L" Key ", L" Value "},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         std::wstring key = L"old";
         std::wstring value = L"old";
@@ -32,9 +36,12 @@ TEST(SplitKeyValue, SplitsAtTheFirstEqualsSign)
     }
 }
 
-TEST(SplitLimited, CutsAtMostLimitMinusOneTimes)
-{
-    struct Case { const wchar_t* text; size_t limit; std::vector<std::wstring> expected; };
+TEST(SplitLimited, CutsAtMostLimitMinusOneTimes) {
+    struct Case {
+        const wchar_t* text;
+        size_t limit;
+        std::vector<std::wstring> expected;
+    };
     const Case cases[] = {
         {L"a|b|c|d|e", 4, {L"a", L"b", L"c", L"d|e"}},
         {L"a|b|c|d", 4, {L"a", L"b", L"c", L"d"}},
@@ -44,8 +51,7 @@ TEST(SplitLimited, CutsAtMostLimitMinusOneTimes)
         {L"a|b", 1, {L"a|b"}},
         {L"a|b|c", 2, {L"a", L"b|c"}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<std::wstring> list{L"stale"};
         EXPECT_EQ(c.expected.size(), Utility::SplitLimited(list, c.text, c.limit));
@@ -54,41 +60,44 @@ TEST(SplitLimited, CutsAtMostLimitMinusOneTimes)
     EXPECT_EQ((std::vector<std::wstring>{L"deu", L"", L"fra", L""}), Utility::Split(L"deu||fra|"));
 }
 
-TEST(Unescape, DecodesCStyleEscapes)
-{
-    struct Case { std::wstring text; std::wstring expected; };
+TEST(Unescape, DecodesCStyleEscapes) {
+    struct Case {
+        std::wstring text;
+        std::wstring expected;
+    };
     const Case cases[] = {
         {L"", L""},
         {L"a\\tb", L"a\tb"},
         {L"\\n\\t\\v\\r\\f\\a\\?\\'\\\"x", L"\n\t\v\r\f\a?'\"x"},
         {L"\\\\n", L"\\n"},
-        {L"\\b\\0x", L"\\b\\0x"},            // no \b and no \0
-        {L"\\x041Z", L"AZ"},                 // exactly three hexadecimal digits
-        {L"\\x041", L"\\x041"},              // digits reach the last character
-        {L"\\x41ZZZ", L"\\x41ZZZ"},          // two digits are not enough
-        {L"\\x000ZZ", L"\\x000ZZ"},          // a value of 0 stays as written
+        {L"\\b\\0x", L"\\b\\0x"},    // no \b and no \0
+        {L"\\x041Z", L"AZ"},         // exactly three hexadecimal digits
+        {L"\\x041", L"\\x041"},      // digits reach the last character
+        {L"\\x41ZZZ", L"\\x41ZZZ"},  // two digits are not enough
+        {L"\\x000ZZ", L"\\x000ZZ"},  // a value of 0 stays as written
         {L"\\101ZZ", L"AZZ"},
-        {L"ab\\101", L"ab\\101"},            // an octal escape within the last five characters
+        {L"ab\\101", L"ab\\101"},  // an octal escape within the last five characters
         {L"\\101Z", L"\\101Z"},
-        {L"\\12ZZZZ", L"\\12ZZZZ"},          // fewer than three octal digits
+        {L"\\12ZZZZ", L"\\12ZZZZ"},  // fewer than three octal digits
         {L"\\u00e9tait", L"\u00e9tait"},
         {L"\\U000000e9xx", L"\u00e9xx"},
-        {L"\\UFFFFFFFFxx", L"\uFFFFxx"},     // above 7FFFFFFF: cut to 16 bits, no overflow
-        {L"\\U00010041xx", L"Axx"},          // cut to 16 bits
+        {L"\\UFFFFFFFFxx", L"\uFFFFxx"},  // above 7FFFFFFF: cut to 16 bits, no overflow
+        {L"\\U00010041xx", L"Axx"},       // cut to 16 bits
         {L"end\\", L"end\\"},
         {L"\\q", L"\\q"},
         {L"Hello\\nWorld\\t!", L"Hello\nWorld\t!"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.expected, Utility::Unescape(c.text));
     }
 }
 
-TEST(IsContainedRelativePath, RefusesPathsThatLeaveTheFolder)
-{
-    struct Case { const wchar_t* item; bool contained; };
+TEST(IsContainedRelativePath, RefusesPathsThatLeaveTheFolder) {
+    struct Case {
+        const wchar_t* item;
+        bool contained;
+    };
     const Case cases[] = {
         {L"Default.jkm", true},
         {L"Sub\\Default.jkm", true},
@@ -106,19 +115,16 @@ TEST(IsContainedRelativePath, RefusesPathsThatLeaveTheFolder)
         {L".\\x.ini", false},
         {L"x.ini:stream", false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         EXPECT_EQ(c.contained, Utility::IsContainedRelativePath(c.item));
     }
 }
 
-TEST(ReadIniSection, ReadsASectionLongerThanTheFirstBufferWhole)
-{
+TEST(ReadIniSection, ReadsASectionLongerThanTheFirstBufferWhole) {
     TempFolder temp;
     std::string text = "[ConfigNames]\r\n";
-    for (int i = 0; i < 3000; ++i)
-        text += "Name" + std::to_string(i) + "=Value number " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 3000; ++i) text += "Name" + std::to_string(i) + "=Value number " + std::to_string(i) + "\r\n";
     text += "[Other]\r\nx=y\r\n";
     WriteText(temp / L"AdditionalSettings.ini", text);
 

@@ -5,9 +5,14 @@
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH: SetModuleHandleValue(module); break;
-        case DLL_PROCESS_DETACH: SetModuleHandleValue(nullptr); break;
-        default: break;
+        case DLL_PROCESS_ATTACH:
+            SetModuleHandleValue(module);
+            break;
+        case DLL_PROCESS_DETACH:
+            SetModuleHandleValue(nullptr);
+            break;
+        default:
+            break;
     }
     return TRUE;
 }

@@ -36,9 +36,14 @@ public:
     HRESULT STDMETHODCALLTYPE Log(BOOTSTRAPPER_LOG_LEVEL, LPCWSTR) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE SendEmbeddedError(DWORD, LPCWSTR, DWORD, int*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SendEmbeddedProgress(DWORD, DWORD, int*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetUpdate(LPCWSTR, LPCWSTR, DWORD64, BOOTSTRAPPER_UPDATE_HASH_TYPE, BYTE*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetUpdate(LPCWSTR, LPCWSTR, DWORD64, BOOTSTRAPPER_UPDATE_HASH_TYPE, BYTE*,
+                                        DWORD) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetLocalSource(LPCWSTR, LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetDownloadSource(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetDownloadSource(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetVariableNumeric(LPCWSTR, LONGLONG) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetVariableString(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetVariableVersion(LPCWSTR, DWORD64) override { return E_NOTIMPL; }
@@ -113,8 +118,8 @@ TEST(BundleStrings, ProtocolCorners) {
             engine.secondResult = c.secondResult;
             engine.text = c.text;
             std::wstring value = L"kept";
-            const HRESULT hr = format ? FormatBundleString(&engine, L"[X]", &value)
-                                      : GetStringVariable(&engine, L"X", &value);
+            const HRESULT hr =
+                format ? FormatBundleString(&engine, L"[X]", &value) : GetStringVariable(&engine, L"X", &value);
             EXPECT_EQ(hr, c.expected);
             EXPECT_EQ(value, c.value);
         }

@@ -55,8 +55,9 @@ protected:
 TEST_F(AppPhases, DetectCompleteMovesToPlanning) {
     EXPECT_EQ(app->OnDetectBegin(TRUE, 1), IDNOACTION);
     app->OnDetectComplete(S_OK);
-    EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"HandleConfiguration(1)", L"StartSetup(1)", L"HandleSetupLanguages()",
-                                                L"HandleInstallerUILanguage()", L"SetUIState(2,1)", L"GetBurnAction()"}));
+    EXPECT_TRUE(
+        CallsInOrder(manager->Calls(), {L"HandleConfiguration(1)", L"StartSetup(1)", L"HandleSetupLanguages()",
+                                        L"HandleInstallerUILanguage()", L"SetUIState(2,1)", L"GetBurnAction()"}));
     EXPECT_EQ(Plans(), std::vector<std::wstring>{L"0x5"});
     EXPECT_TRUE(Quits().empty());
 }
@@ -64,30 +65,65 @@ TEST_F(AppPhases, DetectCompleteMovesToPlanning) {
 TEST_F(AppPhases, DetectCompleteEndings) {
     RunCases(
         {
-            {"nothing to do", [](auto& m, auto&) { m.script.complete = true; }, S_OK, {L"0x0"}, {L"StartSetup(0)"},
+            {"nothing to do",
+             [](auto& m, auto&) { m.script.complete = true; },
+             S_OK,
+             {L"0x0"},
+             {L"StartSetup(0)"},
              {L"SetUIState(2,1)"}},
             {"user exit", NoScript, kUserExit, {L"0x80070642"}, {L"SetUIState(7,0)"}, {L"HandleError(0x80070642)"}},
-            {"user exit, cancel state fails", [](auto& m, auto&) { m.SetResult(L"SetUIState", E_FAIL); }, kUserExit,
-             {L"0x80004005"}, {L"SetUIState(7,0)", L"HandleError(0x80004005)", L"SetUIState(8,1)"}, {}},
-            {"detect failed", NoScript, kAccessDenied, {L"0x80070005"},
-             {L"HandleError(0x80070005)", L"SetUIState(8,1)"}, {L"StartSetup(0)"}},
-            {"detect failed, error already shown", [](auto& m, auto&) { m.errorShown = true; }, kAccessDenied,
-             {L"0x80070005"}, {L"SetUIState(8,1)"}, {L"HandleError(0x80070005)"}},
-            {"run failed during detect", [](auto& m, auto&) { m.failed = true; }, S_OK, {L"0x8A280186"},
-             {L"HandleError(0x8A280186)", L"SetUIState(8,1)"}, {L"StartSetup(0)"}},
-            {"start fails", [](auto& m, auto&) { m.SetResult(L"StartSetup", E_FAIL); }, S_OK, {L"0x80004005"},
-             {L"HandleError(0x80004005)", L"SetUIState(8,1)"}, {L"HandleSetupLanguages()"}},
-            {"languages fail", [](auto& m, auto&) { m.SetResult(L"HandleSetupLanguages", E_FAIL); }, S_OK,
-             {L"0x80004005"}, {L"HandleError(0x80004005)"}, {L"HandleInstallerUILanguage()"}},
-            {"no engine action", [](auto& m, auto&) { m.script.burnAction = BOOTSTRAPPER_ACTION_UNKNOWN; }, S_OK,
-             {L"0x8A280007"}, {L"GetBurnAction()", L"HandleError(0x8A280007)", L"SetUIState(8,1)"}, {}},
+            {"user exit, cancel state fails",
+             [](auto& m, auto&) { m.SetResult(L"SetUIState", E_FAIL); },
+             kUserExit,
+             {L"0x80004005"},
+             {L"SetUIState(7,0)", L"HandleError(0x80004005)", L"SetUIState(8,1)"},
+             {}},
+            {"detect failed",
+             NoScript,
+             kAccessDenied,
+             {L"0x80070005"},
+             {L"HandleError(0x80070005)", L"SetUIState(8,1)"},
+             {L"StartSetup(0)"}},
+            {"detect failed, error already shown",
+             [](auto& m, auto&) { m.errorShown = true; },
+             kAccessDenied,
+             {L"0x80070005"},
+             {L"SetUIState(8,1)"},
+             {L"HandleError(0x80070005)"}},
+            {"run failed during detect",
+             [](auto& m, auto&) { m.failed = true; },
+             S_OK,
+             {L"0x8A280186"},
+             {L"HandleError(0x8A280186)", L"SetUIState(8,1)"},
+             {L"StartSetup(0)"}},
+            {"start fails",
+             [](auto& m, auto&) { m.SetResult(L"StartSetup", E_FAIL); },
+             S_OK,
+             {L"0x80004005"},
+             {L"HandleError(0x80004005)", L"SetUIState(8,1)"},
+             {L"HandleSetupLanguages()"}},
+            {"languages fail",
+             [](auto& m, auto&) { m.SetResult(L"HandleSetupLanguages", E_FAIL); },
+             S_OK,
+             {L"0x80004005"},
+             {L"HandleError(0x80004005)"},
+             {L"HandleInstallerUILanguage()"}},
+            {"no engine action",
+             [](auto& m, auto&) { m.script.burnAction = BOOTSTRAPPER_ACTION_UNKNOWN; },
+             S_OK,
+             {L"0x8A280007"},
+             {L"GetBurnAction()", L"HandleError(0x8A280007)", L"SetUIState(8,1)"},
+             {}},
             {"plan request fails",
              [](auto&, auto& e) {
                  BundleScript s;
                  s.planRequestResult = E_FAIL;
                  e.SetScript(s);
              },
-             S_OK, {L"0x80004005"}, {L"SetUIState(2,1)", L"HandleError(0x80004005)"}, {}},
+             S_OK,
+             {L"0x80004005"},
+             {L"SetUIState(2,1)", L"HandleError(0x80004005)"},
+             {}},
         },
         [](StandardSetupApp& a, HRESULT status) { a.OnDetectComplete(status); });
 }
@@ -104,12 +140,20 @@ TEST_F(AppPhases, ExitAskedAtDetectBeginQuitsQuietly) {
 TEST_F(AppPhases, PlanCompleteEndings) {
     RunCases(
         {
-            {"planned", [](auto& m, auto&) { m.script.window = reinterpret_cast<HWND>(0x1234); }, S_OK, {},
-             {L"GetWindowHandle()"}, {L"SetUIState(8,1)"}},
+            {"planned",
+             [](auto& m, auto&) { m.script.window = reinterpret_cast<HWND>(0x1234); },
+             S_OK,
+             {},
+             {L"GetWindowHandle()"},
+             {L"SetUIState(8,1)"}},
             {"user exit", NoScript, kUserExit, {L"0x80070642"}, {L"SetUIState(7,0)"}, {}},
             {"plan failed", NoScript, kAccessDenied, {L"0x80070005"}, {L"HandleError(0x80070005)"}, {}},
-            {"run failed during plan", [](auto& m, auto&) { m.failed = m.errorShown = true; }, S_OK, {L"0x8A280187"},
-             {L"SetUIState(8,1)"}, {L"HandleError(0x8A280187)"}},
+            {"run failed during plan",
+             [](auto& m, auto&) { m.failed = m.errorShown = true; },
+             S_OK,
+             {L"0x8A280187"},
+             {L"SetUIState(8,1)"},
+             {L"HandleError(0x8A280187)"}},
         },
         [](StandardSetupApp& a, HRESULT status) { a.OnPlanComplete(status); });
 }
@@ -126,16 +170,36 @@ TEST_F(AppPhases, ApplyCompleteEndings) {
         {
             {"applied", NoScript, S_OK, {L"0x0"}, {L"SetApplyCompleted(1)", L"SetUIState(6,1)"}, {}},
             {"user exit", NoScript, kUserExit, {L"0x80070642"}, {L"SetUIState(7,0)"}, {L"SetApplyCompleted(1)"}},
-            {"apply failed", NoScript, kAccessDenied, {L"0x80070005"}, {L"HandleError(0x80070005)", L"SetUIState(8,1)"},
+            {"apply failed",
+             NoScript,
+             kAccessDenied,
+             {L"0x80070005"},
+             {L"HandleError(0x80070005)", L"SetUIState(8,1)"},
              {L"SetUIState(6,1)"}},
-            {"run failed during apply", [](auto& m, auto&) { m.failed = true; }, S_OK, {L"0x8A280185"},
-             {L"HandleError(0x8A280185)"}, {L"SetUIState(6,1)"}},
-            {"elevated process failed after a package ran", [](auto& m, auto&) { m.executeStarted = true; },
-             kElevatedStartFailed, {L"0x800700E8"}, {L"HandleError(0x800700E8)"}, {}},
-            {"elevated process failed after an error was shown", [](auto& m, auto&) { m.errorShown = true; },
-             kElevatedStartFailed, {L"0x800700E8"}, {L"SetUIState(8,1)"}, {L"HandleError(0x800700E8)"}},
-            {"complete state fails", [](auto& m, auto&) { m.SetResult(L"SetUIState", E_FAIL); }, S_OK,
-             {L"0x80004005"}, {L"SetUIState(6,1)", L"HandleError(0x80004005)"}, {}},
+            {"run failed during apply",
+             [](auto& m, auto&) { m.failed = true; },
+             S_OK,
+             {L"0x8A280185"},
+             {L"HandleError(0x8A280185)"},
+             {L"SetUIState(6,1)"}},
+            {"elevated process failed after a package ran",
+             [](auto& m, auto&) { m.executeStarted = true; },
+             kElevatedStartFailed,
+             {L"0x800700E8"},
+             {L"HandleError(0x800700E8)"},
+             {}},
+            {"elevated process failed after an error was shown",
+             [](auto& m, auto&) { m.errorShown = true; },
+             kElevatedStartFailed,
+             {L"0x800700E8"},
+             {L"SetUIState(8,1)"},
+             {L"HandleError(0x800700E8)"}},
+            {"complete state fails",
+             [](auto& m, auto&) { m.SetResult(L"SetUIState", E_FAIL); },
+             S_OK,
+             {L"0x80004005"},
+             {L"SetUIState(6,1)", L"HandleError(0x80004005)"},
+             {}},
         },
         [](StandardSetupApp& a, HRESULT status) {
             EXPECT_EQ(a.OnApplyComplete(status, BOOTSTRAPPER_APPLY_RESTART_NONE), IDNOACTION);
@@ -212,6 +276,9 @@ TEST_F(AppPhases, PrerequisiteUninstallPassIsSkippedForAnInstalledBundleOrAFaile
                    s.planRequestResult = E_FAIL;
                    e.SetScript(s);
                },
-               S_OK, {L"0x0"}, {L"SetApplyCompleted(1)", L"SetUIState(6,1)"}, {}}},
+               S_OK,
+               {L"0x0"},
+               {L"SetApplyCompleted(1)", L"SetUIState(6,1)"},
+               {}}},
              [](StandardSetupApp& a, HRESULT status) { a.OnApplyComplete(status, BOOTSTRAPPER_APPLY_RESTART_NONE); });
 }

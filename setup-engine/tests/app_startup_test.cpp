@@ -21,30 +21,71 @@ std::vector<GuardCase> GuardCases() {
         {"OnStartup", [](StandardSetupApp& a) { return static_cast<int>(a.OnStartup()); }, S_OK},
         {"OnShutdown", [](StandardSetupApp& a) { return a.OnShutdown(); }, IDNOACTION},
         {"OnDetectBegin", [](StandardSetupApp& a) { return a.OnDetectBegin(TRUE, 1); }, IDERROR},
-        {"OnDetectRelatedBundle", [](StandardSetupApp& a) { return a.OnDetectRelatedBundle(L"B", BOOTSTRAPPER_RELATION_UPGRADE, L"", TRUE, 1, BOOTSTRAPPER_RELATED_OPERATION_NONE); }, IDERROR},
+        {"OnDetectRelatedBundle",
+         [](StandardSetupApp& a) {
+             return a.OnDetectRelatedBundle(L"B", BOOTSTRAPPER_RELATION_UPGRADE, L"", TRUE, 1,
+                                            BOOTSTRAPPER_RELATED_OPERATION_NONE);
+         },
+         IDERROR},
         {"OnDetectPackageBegin", [](StandardSetupApp& a) { return a.OnDetectPackageBegin(L"P"); }, IDERROR},
-        {"OnDetectRelatedMsiPackage", [](StandardSetupApp& a) { return a.OnDetectRelatedMsiPackage(L"P", L"C", TRUE, 1, BOOTSTRAPPER_RELATED_OPERATION_NONE); }, IDERROR},
-        {"OnDetectPackageComplete", [](StandardSetupApp& a) { a.OnDetectPackageComplete(L"P", S_OK, BOOTSTRAPPER_PACKAGE_STATE_PRESENT); return 0; }, 0},
-        {"OnDetectComplete", [](StandardSetupApp& a) { a.OnDetectComplete(S_OK); return 0; }, 0},
+        {"OnDetectRelatedMsiPackage",
+         [](StandardSetupApp& a) {
+             return a.OnDetectRelatedMsiPackage(L"P", L"C", TRUE, 1, BOOTSTRAPPER_RELATED_OPERATION_NONE);
+         },
+         IDERROR},
+        {"OnDetectPackageComplete",
+         [](StandardSetupApp& a) {
+             a.OnDetectPackageComplete(L"P", S_OK, BOOTSTRAPPER_PACKAGE_STATE_PRESENT);
+             return 0;
+         },
+         0},
+        {"OnDetectComplete",
+         [](StandardSetupApp& a) {
+             a.OnDetectComplete(S_OK);
+             return 0;
+         },
+         0},
         {"OnPlanRelatedBundle", [](StandardSetupApp& a) { return a.OnPlanRelatedBundle(L"B", &state); }, IDERROR},
         {"OnPlanPackageBegin", [](StandardSetupApp& a) { return a.OnPlanPackageBegin(L"P", &state); }, IDERROR},
-        {"OnPlanComplete", [](StandardSetupApp& a) { a.OnPlanComplete(S_OK); return 0; }, 0},
+        {"OnPlanComplete",
+         [](StandardSetupApp& a) {
+             a.OnPlanComplete(S_OK);
+             return 0;
+         },
+         0},
         {"OnProgress", [](StandardSetupApp& a) { return a.OnProgress(1, 2); }, IDERROR},
-        {"OnError", [](StandardSetupApp& a) { return a.OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, 1602, L"", 0, 0, nullptr, IDNOACTION); }, IDNOACTION},
+        {"OnError",
+         [](StandardSetupApp& a) {
+             return a.OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, 1602, L"", 0, 0, nullptr, IDNOACTION);
+         },
+         IDNOACTION},
         {"OnCacheBegin", [](StandardSetupApp& a) { return a.OnCacheBegin(); }, IDERROR},
         {"OnCachePackageBegin", [](StandardSetupApp& a) { return a.OnCachePackageBegin(L"P", 1, 1); }, IDERROR},
-        {"OnCacheAcquireBegin", [](StandardSetupApp& a) { return a.OnCacheAcquireBegin(L"P", L"p", BOOTSTRAPPER_CACHE_OPERATION_COPY, L"s"); }, IDERROR},
+        {"OnCacheAcquireBegin",
+         [](StandardSetupApp& a) { return a.OnCacheAcquireBegin(L"P", L"p", BOOTSTRAPPER_CACHE_OPERATION_COPY, L"s"); },
+         IDERROR},
         {"OnResolveSource", [](StandardSetupApp& a) { return a.OnResolveSource(L"P", L"p", L"l", L"d"); }, IDERROR},
-        {"OnCacheAcquireComplete", [](StandardSetupApp& a) { return a.OnCacheAcquireComplete(L"P", L"p", E_FAIL, IDNOACTION); }, IDNOACTION},
-        {"OnCacheVerifyComplete", [](StandardSetupApp& a) { return a.OnCacheVerifyComplete(L"P", L"p", E_FAIL, IDNOACTION); }, IDNOACTION},
-        {"OnCachePackageComplete", [](StandardSetupApp& a) { return a.OnCachePackageComplete(L"P", E_FAIL, IDNOACTION); }, IDNOACTION},
+        {"OnCacheAcquireComplete",
+         [](StandardSetupApp& a) { return a.OnCacheAcquireComplete(L"P", L"p", E_FAIL, IDNOACTION); }, IDNOACTION},
+        {"OnCacheVerifyComplete",
+         [](StandardSetupApp& a) { return a.OnCacheVerifyComplete(L"P", L"p", E_FAIL, IDNOACTION); }, IDNOACTION},
+        {"OnCachePackageComplete",
+         [](StandardSetupApp& a) { return a.OnCachePackageComplete(L"P", E_FAIL, IDNOACTION); }, IDNOACTION},
         {"OnExecuteBegin", [](StandardSetupApp& a) { return a.OnExecuteBegin(1); }, IDERROR},
         {"OnExecutePackageBegin", [](StandardSetupApp& a) { return a.OnExecutePackageBegin(L"P", TRUE); }, IDERROR},
-        {"OnExecuteFilesInUse", [](StandardSetupApp& a) { return a.OnExecuteFilesInUse(L"P", 0, nullptr); }, IDNOACTION},
-        {"OnExecutePackageComplete", [](StandardSetupApp& a) { return a.OnExecutePackageComplete(L"P", E_FAIL, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION); }, IDNOACTION},
-        {"OnApplyComplete", [](StandardSetupApp& a) { return a.OnApplyComplete(S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE); }, IDNOACTION},
-        {"ActionComplete success", [](StandardSetupApp& a) { return static_cast<int>(a.ActionComplete(1, S_OK)); }, S_OK},
-        {"ActionComplete failure", [](StandardSetupApp& a) { return static_cast<int>(a.ActionComplete(1, E_FAIL)); }, S_OK},
+        {"OnExecuteFilesInUse", [](StandardSetupApp& a) { return a.OnExecuteFilesInUse(L"P", 0, nullptr); },
+         IDNOACTION},
+        {"OnExecutePackageComplete",
+         [](StandardSetupApp& a) {
+             return a.OnExecutePackageComplete(L"P", E_FAIL, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
+         },
+         IDNOACTION},
+        {"OnApplyComplete",
+         [](StandardSetupApp& a) { return a.OnApplyComplete(S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE); }, IDNOACTION},
+        {"ActionComplete success", [](StandardSetupApp& a) { return static_cast<int>(a.ActionComplete(1, S_OK)); },
+         S_OK},
+        {"ActionComplete failure", [](StandardSetupApp& a) { return static_cast<int>(a.ActionComplete(1, E_FAIL)); },
+         S_OK},
     };
 }
 
@@ -77,7 +118,8 @@ TEST(AppGuard, FailedInitializeReportsGuardsThroughWhatIsHeld) {
 
         app->OnDetectComplete(S_OK);
         EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"HandleError(0x8A280050)", L"SetUIState(8,1)"}));
-        EXPECT_TRUE(engine->LogContains(L"SetupApp: A function was called before the Setup App was initialized., 0x8A280050"));
+        EXPECT_TRUE(
+            engine->LogContains(L"SetupApp: A function was called before the Setup App was initialized., 0x8A280050"));
         ASSERT_EQ(engine->RequestCount(Kind::Quit), 1u);
         EXPECT_EQ(engine->Requests().back().value, 0x8A280050u);
 
@@ -131,7 +173,8 @@ TEST_F(AppElevation, UnreadableElevationOrRefusedRequestDetectsWithoutElevating)
     script.elevation = ElevationOutcome::Refused;
     engine->SetScript(script);
     EXPECT_EQ(app->OnStartup(), S_OK);
-    EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to begin elevation at startup. Continuing with regular elevation."));
+    EXPECT_TRUE(
+        engine->LogContains(L"SetupApp: Failed to begin elevation at startup. Continuing with regular elevation."));
     EXPECT_EQ(Requests(Kind::Detect), 2u);
 }
 

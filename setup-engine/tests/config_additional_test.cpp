@@ -5,8 +5,8 @@
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
 
-using test_support::RecordingLogger;
 using test_support::Fixture;
+using test_support::RecordingLogger;
 using test_support::ScratchFolder;
 
 namespace {
@@ -83,9 +83,9 @@ TEST(AdditionalSettingsFile, ReadsOptionsAndComponentSectionsFromAnsiAndUtf16Fil
         EXPECT_TRUE(logger.Has(L"The RebootRequested option in AdditionalSettings.ini is true."));
         EXPECT_TRUE(logger.Has(L"The RemoveShared option in AdditionalSettings.ini is false."));
         EXPECT_TRUE(logger.Has(L"The InstallerUILanguage option in AdditionalSettings.ini is DEU."));
-        EXPECT_TRUE(logger.Has(
-            L"The following settings were defined for the component Voices in the Additional Settings File\n"
-            L"    Component Requested: false\n    Reboot Type: 0\n    MSI Properties: "));
+        EXPECT_TRUE(
+            logger.Has(L"The following settings were defined for the component Voices in the Additional Settings File\n"
+                       L"    Component Requested: false\n    Reboot Type: 0\n    MSI Properties: "));
         EXPECT_EQ(0u, logger.CountErrors());
     }
 }
@@ -114,8 +114,8 @@ TEST(AdditionalSettingsFile, RemoveSharedAndRemoveUserSettingsAreReadForUninstal
         {"SilentInstall=0\r\n", kUninstall, true, false, true, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.options << " action " << c.action << " silent " << c.silent
-                                        << " settings " << c.settingsRemoveShared);
+        SCOPED_TRACE(testing::Message() << c.options << " action " << c.action << " silent " << c.silent << " settings "
+                                        << c.settingsRemoveShared);
         const std::wstring path = scratch / L"AdditionalSettings.ini";
         test_support::WriteAnsi(path, "[options]\r\n" + c.options);
         AdditionalSettingsFile settings;
@@ -136,9 +136,8 @@ TEST(AdditionalSettingsFile, SilentInstallDefaultsToTheRunsSilenceAndComponentRe
         std::string text;
         bool silent, expected;
     } cases[] = {
-        {"[options]\r\nLanguage=enu\r\n", true, true},
-        {"[options]\r\nLanguage=enu\r\n", false, false},
-        {"[options]\r\nSilentInstall=0\r\n", true, false},  // the reader tells; it never turns a silent run off
+        {"[options]\r\nLanguage=enu\r\n", true, true},       {"[options]\r\nLanguage=enu\r\n", false, false},
+        {"[options]\r\nSilentInstall=0\r\n", true, false},    // the reader tells; it never turns a silent run off
         {"[options]\r\nSilentInstall=yes\r\n", true, false},  // no number reads as 0
         {"[OPTIONS]\r\nsilentinstall=2\r\n", false, true},
     };
@@ -181,8 +180,12 @@ TEST(AdditionalSettingsFile, WithoutAFileEveryAnswerIsSFalseWithTheRunsValues) {
     EXPECT_EQ(S_FALSE, settings.GetInstallerUILanguage(uiLanguage));
     EXPECT_TRUE(uiLanguage.empty());
     int calls = 0;
-    EXPECT_EQ(S_FALSE, settings.IterateComponents([&](const AdditionalComponentSettings&) { ++calls; return S_OK; },
-                                                  &logger));
+    EXPECT_EQ(S_FALSE, settings.IterateComponents(
+                           [&](const AdditionalComponentSettings&) {
+                               ++calls;
+                               return S_OK;
+                           },
+                           &logger));
     EXPECT_EQ(0, calls);
     EXPECT_TRUE(logger.lines.empty());
 }
@@ -215,9 +218,10 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     std::wstring text;
     EXPECT_EQ(H(0x8A280403), settings.GetLanguages(languages));
     EXPECT_EQ(H(0x8A280400), settings.GetInstallerUILanguage(text));
-    EXPECT_EQ(H(0x8A280141), settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
-    EXPECT_TRUE(logger.HasWithCode(L"A function was called before the additional settings file has been read.",
-                                   H(0x8A280404)));
+    EXPECT_EQ(H(0x8A280141),
+              settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"A function was called before the additional settings file has been read.", H(0x8A280404)));
     EXPECT_EQ(E_INVALIDARG, settings.Read({L"NARV64", L""}, kInstall, false, false));
 
     // A property list without "=" fails the whole read.
@@ -248,9 +252,9 @@ TEST(AdditionalSettingsFile, ValuesAreReadUpToTheirBufferAndCutBeyond) {
         {150, 1500, 99, 997},  // longer values are cut
     };
     for (const auto& c : cases) {
-        test_support::WriteAnsi(path, "[options]\r\nLanguage=" + std::string(c.languageLength, 'l') +
-                                         "\r\n[NARV64]\r\nMSIProperties=P=" + std::string(c.propertiesLength - 2, 'v') +
-                                         "\r\n");
+        test_support::WriteAnsi(
+            path, "[options]\r\nLanguage=" + std::string(c.languageLength, 'l') +
+                      "\r\n[NARV64]\r\nMSIProperties=P=" + std::string(c.propertiesLength - 2, 'v') + "\r\n");
         AdditionalSettingsFile settings;
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", nullptr));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, false, false));
@@ -276,14 +280,16 @@ TEST(AdditionalSettingsFile, CopyToCopiesTheExampleFile) {
     const std::wstring target = scratch / L"Out.ini";
     test_support::WriteAnsi(target, "old");
     EXPECT_EQ(S_OK, settings.CopyTo(target.c_str()));
-    raii::UniqueFileHandle copy{::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+    raii::UniqueFileHandle copy{
+        ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
     ASSERT_TRUE(static_cast<bool>(copy));
     EXPECT_LT(10u, ::GetFileSize(copy.get(), nullptr));
     copy.reset();
     EXPECT_EQ(E_INVALIDARG, settings.CopyTo(L""));
     EXPECT_EQ(H(0x8A280A40), settings.CopyTo((scratch / L"NoFolder\\Out.ini").c_str()));
     EXPECT_TRUE(logger.HasWithCode(
-        L"Failed to copy example additionalsettings file to extracted additionalsettings file. Error: 3", H(0x8A280A40)));
+        L"Failed to copy example additionalsettings file to extracted additionalsettings file. Error: 3",
+        H(0x8A280A40)));
 
     // Without a file in use the example can still be extracted.
     AdditionalSettingsFile none;
@@ -297,12 +303,21 @@ TEST(AdditionalSettingsFile, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtF
     ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, false, false));
     RecordingLogger logger;
     int calls = 0;
-    EXPECT_EQ(S_OK, settings.IterateComponents([&](const AdditionalComponentSettings&) { ++calls; return 2; }, &logger));
+    EXPECT_EQ(S_OK, settings.IterateComponents(
+                        [&](const AdditionalComponentSettings&) {
+                            ++calls;
+                            return 2;
+                        },
+                        &logger));
     EXPECT_EQ(3, calls);
     EXPECT_TRUE(logger.HasWithCode(L"Continuing IterateComponents on Success Code.", 2));
     calls = 0;
-    EXPECT_EQ(E_FAIL, settings.IterateComponents([&](const AdditionalComponentSettings&) { ++calls; return E_FAIL; },
-                                                 &logger));
+    EXPECT_EQ(E_FAIL, settings.IterateComponents(
+                          [&](const AdditionalComponentSettings&) {
+                              ++calls;
+                              return E_FAIL;
+                          },
+                          &logger));
     EXPECT_EQ(1, calls);
     EXPECT_TRUE(logger.HasWithCode(L"Stopping IterateComponents on Error Code.", E_FAIL));
 

@@ -88,7 +88,8 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
         }
         // The first error's sentence is the only one with its code.
         size_t withCode = 0;
-        for (const auto& line : logger.lines) withCode += line.level == 'H' && line.hr != S_OK && line.hr != c.expected ? 1 : 0;
+        for (const auto& line : logger.lines)
+            withCode += line.level == 'H' && line.hr != S_OK && line.hr != c.expected ? 1 : 0;
         EXPECT_EQ(0u, withCode);
 
         bool flag = false;
@@ -143,10 +144,10 @@ TEST(CommandLineOptions, ValuesAreKeptAsTheOptionsSay) {
     EXPECT_EQ(L"out.ini", text);
     EXPECT_EQ(S_OK, commandLine.GetExtractAdditionalSettingsFile(text));
     EXPECT_EQ(L"C:\\Out Folder\\add.ini", text);
-    for (auto accessor : {&CommandLine::IsSetupLanguage, &CommandLine::IsInstallerUILanguage,
-                          &CommandLine::IsComponentRequested, &CommandLine::IsAdditionalSettings,
-                          &CommandLine::IsExtractSettings, &CommandLine::IsExtractAdditionalSettings,
-                          &CommandLine::IsDeleteOnComplete, &CommandLine::IsMoreHelp}) {
+    for (auto accessor :
+         {&CommandLine::IsSetupLanguage, &CommandLine::IsInstallerUILanguage, &CommandLine::IsComponentRequested,
+          &CommandLine::IsAdditionalSettings, &CommandLine::IsExtractSettings,
+          &CommandLine::IsExtractAdditionalSettings, &CommandLine::IsDeleteOnComplete, &CommandLine::IsMoreHelp}) {
         flag = false;
         EXPECT_EQ(S_OK, (commandLine.*accessor)(flag));
         EXPECT_TRUE(flag);
@@ -184,9 +185,9 @@ TEST(CommandLineEngine, ActionAndDisplayBecomeFlags) {
         {BOOTSTRAPPER_ACTION_INSTALL, nullptr},
         {BOOTSTRAPPER_ACTION_UPDATE_REPLACE, nullptr},
     };
-    const decltype(&CommandLine::IsHelp) all[] = {&CommandLine::IsHelp, &CommandLine::IsUninstall,
-                                                   &CommandLine::IsCache, &CommandLine::IsModify,
-                                                   &CommandLine::IsRepair, &CommandLine::IsLayout};
+    const decltype(&CommandLine::IsHelp) all[] = {&CommandLine::IsHelp,   &CommandLine::IsUninstall,
+                                                  &CommandLine::IsCache,  &CommandLine::IsModify,
+                                                  &CommandLine::IsRepair, &CommandLine::IsLayout};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.action));
         BOOTSTRAPPER_COMMAND command = MakeCommand(nullptr, c.action);
@@ -290,11 +291,17 @@ TEST(CommandLineLifecycle, MisuseIsReportedWithEachAccessorsCode) {
     EXPECT_EQ(S_OK, commandLine.GetSetupType(text));
     commandLine.Uninitialize();
     EXPECT_EQ(H(0x8A280102), commandLine.GetSetupType(text));
-    EXPECT_EQ(H(0x8A280114), [&] { BOOTSTRAPPER_RELATION_TYPE r{}; return commandLine.GetRelationType(r); }());
+    EXPECT_EQ(H(0x8A280114), [&] {
+        BOOTSTRAPPER_RELATION_TYPE r{};
+        return commandLine.GetRelationType(r);
+    }());
 
     // Without a logger the code comes back silently.
     CommandLine quiet;
-    EXPECT_EQ(H(0x8A280099), [&] { BOOTSTRAPPER_RESUME_TYPE r{}; return quiet.GetResumeType(r); }());
+    EXPECT_EQ(H(0x8A280099), [&] {
+        BOOTSTRAPPER_RESUME_TYPE r{};
+        return quiet.GetResumeType(r);
+    }());
 }
 
 TEST(CommandLineReplaceSettings, BareNameIsCompletedWithTheCurrentFolderBeforeTheExistenceTest) {

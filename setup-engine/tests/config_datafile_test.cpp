@@ -43,7 +43,12 @@ template <typename T>
 std::vector<T> Collect(const DataFile& data,
                        HRESULT (DataFile::*iterate)(const DataFile::Callback<T>&, IStandardLogging*) const) {
     std::vector<T> records;
-    (data.*iterate)([&](const T& r) { records.push_back(r); return S_OK; }, nullptr);
+    (data.*iterate)(
+        [&](const T& r) {
+            records.push_back(r);
+            return S_OK;
+        },
+        nullptr);
     return records;
 }
 
@@ -132,16 +137,16 @@ TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
     };
     const Case cases[] = {
         {"empty root", Document(""), S_OK},
-        {"no namespace", "<BootstrapperApplicationData><WixPackageProperties Package=\"A\"/></BootstrapperApplicationData>",
-         S_OK},
+        {"no namespace",
+         "<BootstrapperApplicationData><WixPackageProperties Package=\"A\"/></BootstrapperApplicationData>", S_OK},
         {"package without Package", Document("<WixPackageProperties DisplayName=\"A\"/>"), H(0x80070490)},
         {"prerequisite without PackageId", Document("<MbaPrerequisiteSupportPackage/>"), H(0x80070490)},
         {"component without ComponentId",
          Document("<StandardComponentData ComponentId=\"A\"/><StandardComponentData Shared=\"1\"/>"), H(0x80070490)},
         {"prefix without Variable, continue", Document(prefixWithoutVariable + "ContinueOnError=\"1\"/>"), S_OK},
         {"prefix without Variable, stop", Document(prefixWithoutVariable + "/>"), H(0x80070490)},
-        {"prefix without PrefixContents", Document("<RemoveStringBurnVariablePrefix Variable=\"v\" ContinueOnError=\"0\"/>"),
-         H(0x80070490)},
+        {"prefix without PrefixContents",
+         Document("<RemoveStringBurnVariablePrefix Variable=\"v\" ContinueOnError=\"0\"/>"), H(0x80070490)},
         {"attribute names are case-sensitive", Document("<StandardComponentData componentid=\"A\"/>"), H(0x80070490)},
         {"malformed", Document("<StandardComponentData ComponentId=\"A\">"), xml::E_DOCUMENT_INVALID},
         {"not XML at all", "Settings=1\r\n", xml::E_DOCUMENT_INVALID},
@@ -159,11 +164,11 @@ TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
 }
 
 TEST_F(DataFileTest, PrefixNodeWithoutVariableIsSkippedOnlyWithContinueOnError) {
-    module.WriteData(Document(
-        "<RemoveStringBurnVariablePrefix Variable=\"First\" PrefixContents=\"a\" ContinueOnError=\"1\"/>"
-        "<RemoveStringBurnVariablePrefix PrefixContents=\"b\" ContinueOnError=\"1\"/>"
-        "<RemoveStringBurnVariablePrefix Variable=\"Third\" PrefixContents=\"c\" ContinueOnError=\"yes\" "
-        "ResultVariable=\"Done\"/>"));
+    module.WriteData(
+        Document("<RemoveStringBurnVariablePrefix Variable=\"First\" PrefixContents=\"a\" ContinueOnError=\"1\"/>"
+                 "<RemoveStringBurnVariablePrefix PrefixContents=\"b\" ContinueOnError=\"1\"/>"
+                 "<RemoveStringBurnVariablePrefix Variable=\"Third\" PrefixContents=\"c\" ContinueOnError=\"yes\" "
+                 "ResultVariable=\"Done\"/>"));
     ASSERT_EQ(S_OK, data.Load(&logger));
     const auto prefixes = Collect(data, &DataFile::IterateRemoveStrBurnVarPrefix);
     ASSERT_EQ(2u, prefixes.size());
@@ -178,9 +183,10 @@ TEST_F(DataFileTest, PrefixNodeWithoutVariableIsSkippedOnlyWithContinueOnError) 
 }
 
 TEST_F(DataFileTest, WithoutPackageDataBothStringsAreEmpty) {
-    module.WriteData(Document("<WixPackageProperties Package=\"A\"/><StandardComponentData ComponentId=\"A\" "
-                              "ComponentGroupId=\"G\"/><StandardComponentData ComponentId=\"B\" ComponentGroupId=\"G\"/>"
-                              "<StandardComponentData ComponentId=\"C\" ComponentGroupId=\"g\"/>"));
+    module.WriteData(
+        Document("<WixPackageProperties Package=\"A\"/><StandardComponentData ComponentId=\"A\" "
+                 "ComponentGroupId=\"G\"/><StandardComponentData ComponentId=\"B\" ComponentGroupId=\"G\"/>"
+                 "<StandardComponentData ComponentId=\"C\" ComponentGroupId=\"g\"/>"));
     ASSERT_EQ(S_OK, data.Load(nullptr));
     std::wstring text = L"x";
     EXPECT_EQ(S_OK, data.GetRequiredOSCondition(text));
@@ -208,7 +214,8 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
     std::wstring text;
     EXPECT_EQ(H(0x8A280103), data.IterateWixComponentData([](const WixComponentData&) { return S_OK; }, nullptr));
     EXPECT_EQ(H(0x8A280104), data.IteratePrereqComponentIds([](const std::wstring&) { return S_OK; }, nullptr));
-    EXPECT_EQ(H(0x8A280105), data.IterateStandardComponentData([](const StandardComponentData&) { return S_OK; }, nullptr));
+    EXPECT_EQ(H(0x8A280105),
+              data.IterateStandardComponentData([](const StandardComponentData&) { return S_OK; }, nullptr));
     EXPECT_EQ(H(0x8A280272),
               data.IterateRemoveStrBurnVarPrefix([](const ModifyStringBurnVariableData&) { return S_OK; }, nullptr));
     EXPECT_EQ(H(0x8A280145), data.GetPackageIds(ids, nullptr));
@@ -226,12 +233,17 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
 }
 
 TEST_F(DataFileTest, IteratorsGoOnAfterSuccessCodesAndStopAtFailures) {
-    module.WriteData(Document("<StandardComponentData ComponentId=\"A\"/><StandardComponentData ComponentId=\"B\"/>"
-                              "<MbaPrerequisiteSupportPackage PackageId=\"A\"/>"));
+    module.WriteData(
+        Document("<StandardComponentData ComponentId=\"A\"/><StandardComponentData ComponentId=\"B\"/>"
+                 "<MbaPrerequisiteSupportPackage PackageId=\"A\"/>"));
     ASSERT_EQ(S_OK, data.Load(nullptr));
     int calls = 0;
-    EXPECT_EQ(S_OK, data.IterateStandardComponentData([&](const StandardComponentData&) { ++calls; return S_FALSE; },
-                                                      &logger));
+    EXPECT_EQ(S_OK, data.IterateStandardComponentData(
+                        [&](const StandardComponentData&) {
+                            ++calls;
+                            return S_FALSE;
+                        },
+                        &logger));
     EXPECT_EQ(2, calls);
     EXPECT_TRUE(logger.HasWithCode(L"Continuing IterateStandardComponentData on Success Code.", S_FALSE));
     EXPECT_EQ(E_ABORT, data.IteratePrereqComponentIds([](const std::wstring&) { return E_ABORT; }, &logger));

@@ -7,9 +7,9 @@
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
 
+using test_support::Fixture;
 using test_support::GetCurrentError;
 using test_support::RecordingLogger;
-using test_support::Fixture;
 using test_support::ScratchFolder;
 
 namespace {
@@ -25,8 +25,12 @@ struct Component {
 
 std::vector<std::wstring> ComponentIds(const SettingsFile& file) {
     std::vector<std::wstring> ids;
-    file.IterateComponents([&](const StandardComponentSettings& c) { ids.push_back(c.GetComponentId()); return S_OK; },
-                           nullptr);
+    file.IterateComponents(
+        [&](const StandardComponentSettings& c) {
+            ids.push_back(c.GetComponentId());
+            return S_OK;
+        },
+        nullptr);
     return ids;
 }
 
@@ -61,11 +65,11 @@ TEST_F(SettingsFileTest, ReadBySetupActionPicksTheActionsSectionOrItsSilentVaria
     };
     const Case cases[] = {
         {1, false, {L"NARV64", L"Voices", L"VCRedist2015x86"}, false},
-        {1, true, {L"NARV64", L"VCRedist2015x86"}, false},   // [silent] exists; RemoveShared absent means no
-        {2, false, {L"NARV64", L"Voices"}, true},             // "YES" in any case
-        {2, true, {L"NARV64", L"Voices"}, true},              // no [silentrepair]: the plain section
+        {1, true, {L"NARV64", L"VCRedist2015x86"}, false},  // [silent] exists; RemoveShared absent means no
+        {2, false, {L"NARV64", L"Voices"}, true},           // "YES" in any case
+        {2, true, {L"NARV64", L"Voices"}, true},            // no [silentrepair]: the plain section
         {3, false, {L"NARV64", L"Voices", L"VCRedist2015x86"}, true},
-        {3, true, {L"NARV64"}, false},                        // [silentuninstall], "No"
+        {3, true, {L"NARV64"}, false},  // [silentuninstall], "No"
     };
     Open(Fixture(L"Settings.ini"));
     for (const auto& c : cases) {
@@ -99,10 +103,12 @@ TEST_F(SettingsFileTest, ActionsWithoutSectionReadNothingAndOthersAreRejected) {
         EXPECT_EQ(S_OK, settings.GetRemoveShared(removeShared));
         EXPECT_FALSE(removeShared);
     }
-    EXPECT_TRUE(logger.HasWithCode(L"Setup Action is not supported in the settings file. Setup Action: 4", H(0x8A280A0C)));
-    EXPECT_TRUE(logger.HasWithCode(
-        L"Unsupported setup action while reading settings file. Skip reading settings file. SetupAction: 9, IsSilent: true",
-        H(0x8A280A0C)));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Setup Action is not supported in the settings file. Setup Action: 4", H(0x8A280A0C)));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Unsupported setup action while reading settings file. Skip reading settings file. "
+                           L"SetupAction: 9, IsSilent: true",
+                           H(0x8A280A0C)));
     for (int action : {0, 10, -1}) {
         EXPECT_EQ(H(0x8A280066), settings.ReadBySetupAction(action, false));
         bool flag = false;
@@ -120,11 +126,11 @@ TEST_F(SettingsFileTest, ReadBySetupTypeTakesSilenceAndActionFromTheSectionRead)
     };
     const Case cases[] = {
         {L"Workstation", false, {L"NARV64", L"VCRedist2015x86"}, false, 1},  // blank list items are skipped
-        {L"workstation", true, {L"VCRedist2015x86"}, true, 1},             // [silentworkstation]
+        {L"workstation", true, {L"VCRedist2015x86"}, true, 1},               // [silentworkstation]
         {L"SilentNetworkRepair", false, {L"NARV64"}, true, 2},
-        {L"Default", true, {L"NARV64", L"VCRedist2015x86"}, true, 1},       // [silent]
+        {L"Default", true, {L"NARV64", L"VCRedist2015x86"}, true, 1},  // [silent]
         {L"uninstall", false, {L"NARV64", L"Voices", L"VCRedist2015x86"}, false, 3},
-        {L"REPAIR", true, {L"NARV64", L"Voices"}, false, 2},                // no silent variant: plain section
+        {L"REPAIR", true, {L"NARV64", L"Voices"}, false, 2},  // no silent variant: plain section
     };
     Open(Fixture(L"Settings.ini"));
     for (const auto& c : cases) {
@@ -144,7 +150,8 @@ TEST_F(SettingsFileTest, ComponentSectionsGiveIdRebootAndPropertiesInFileOrder) 
     Open(Fixture(L"Settings.ini"));
     ASSERT_EQ(S_OK, settings.ReadBySetupAction(1, false));
     const std::vector<Component> expected = {
-        {L"NARV64", RebootTypeImmediateForce,
+        {L"NARV64",
+         RebootTypeImmediateForce,
          {{L"INSTALLDIR", L"C:\\Program Files\\Sample"}, {L"SERVER", L"a=b"}, {L"MODE", L"full"}}},
         {L"Voices", RebootTypeNone, {}},
         {L"VCRedist2015x86", RebootTypeDefer, {}},  // no Reboot key: defer
@@ -168,7 +175,7 @@ TEST_F(SettingsFileTest, MissingAndInvalidEntriesFailWithTheirCodeAndErrorObject
         {L"EmptyComponents", H(0x8A280A0E), 7, L"Components", L"EmptyComponents"},
         {L"NoComponentsKey", H(0x8A280A0E), 7, L"Components", L"NoComponentsKey"},
         {L"NoIdList", H(0x8A280A0F), 7, L"ComponentId", L"NoId"},
-        {L"EmptyRebootList", H(0x8A280A11), 8, L"Reboot", L"EmptyReboot"},   // present but empty: not "defer"
+        {L"EmptyRebootList", H(0x8A280A11), 8, L"Reboot", L"EmptyReboot"},  // present but empty: not "defer"
         {L"BadRebootList", H(0x8A280A11), 8, L"Reboot", L"BadReboot"},
         {L"BadPropertiesList", H(0x8A280A16), 8, L"MSIProperties", L"BadProperties"},
         {L"EmptyRemoveShared", H(0x8A280A17), 8, L"RemoveShared", L"EmptyRemoveShared"},  // present but empty: not "no"
@@ -188,9 +195,10 @@ TEST_F(SettingsFileTest, MissingAndInvalidEntriesFailWithTheirCodeAndErrorObject
         EXPECT_EQ(H(0x8A280079), settings.GetSetupAction(action));
     }
     EXPECT_TRUE(logger.HasWithCode(L"The Component Section, NoSuchSection, does not exist.", H(0x8A280A0D)));
-    EXPECT_TRUE(logger.HasWithCode(
-        L"Failed to read setup type settings from settings file. Setup Type: BrokenList, Setup Type Section: BrokenList",
-        H(0x8A280A0D)));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to read setup type settings from settings file. Setup Type: BrokenList, Setup Type "
+                           L"Section: BrokenList",
+                           H(0x8A280A0D)));
     EXPECT_TRUE(logger.HasWithCode(
         L"Failed to parse and add MSI Properties from settings file. Component Section: BadProperties, "
         L"MSIProperties: GOOD=1|=orphan|LATER=2",
@@ -220,7 +228,8 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configuration);
         const std::wstring path = scratch / (L"Settings" + std::to_wstring(++n) + L".ini");
-        test_support::WriteAnsi(path, c.configuration + "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=NARV64\r\n");
+        test_support::WriteAnsi(path,
+                                c.configuration + "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=NARV64\r\n");
         SettingsFile file;
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
         for (int action : {1, 4}) {  // a layout reads no setup type but still checks the platform
@@ -289,7 +298,8 @@ TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
     EXPECT_EQ(H(0x8A280079), settings.GetSetupAction(action));
     EXPECT_EQ(H(0x8A280080), settings.GetRequiredPlatform(platform));
     EXPECT_EQ(H(0x8A280082), settings.GetRemoveShared(flag));
-    EXPECT_EQ(H(0x8A280081), settings.IterateComponents([](const StandardComponentSettings&) { return S_OK; }, nullptr));
+    EXPECT_EQ(H(0x8A280081),
+              settings.IterateComponents([](const StandardComponentSettings&) { return S_OK; }, nullptr));
     EXPECT_TRUE(logger.HasWithCode(L"A function was called before the settings file has been read.", H(0x8A280080)));
 }
 
@@ -298,13 +308,21 @@ TEST_F(SettingsFileTest, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailu
     ASSERT_EQ(S_OK, settings.ReadBySetupAction(1, false));
     RecordingLogger iterationLog;
     int calls = 0;
-    EXPECT_EQ(S_OK, settings.IterateComponents([&](const StandardComponentSettings&) { ++calls; return S_FALSE; },
-                                               &iterationLog));
+    EXPECT_EQ(S_OK, settings.IterateComponents(
+                        [&](const StandardComponentSettings&) {
+                            ++calls;
+                            return S_FALSE;
+                        },
+                        &iterationLog));
     EXPECT_EQ(3, calls);
     EXPECT_TRUE(iterationLog.HasWithCode(L"Continuing IterateComponents on Success Code.", S_FALSE));
     calls = 0;
-    EXPECT_EQ(E_ABORT, settings.IterateComponents([&](const StandardComponentSettings&) { ++calls; return E_ABORT; },
-                                                  &iterationLog));
+    EXPECT_EQ(E_ABORT, settings.IterateComponents(
+                           [&](const StandardComponentSettings&) {
+                               ++calls;
+                               return E_ABORT;
+                           },
+                           &iterationLog));
     EXPECT_EQ(1, calls);
     EXPECT_TRUE(iterationLog.HasWithCode(L"Stopping IterateComponents on Error Code.", E_ABORT));
 
@@ -331,7 +349,8 @@ TEST_F(SettingsFileTest, CopyToReplacesTheTargetAndReportsAFailedCopy) {
     EXPECT_EQ(E_INVALIDARG, settings.CopyTo(L""));
     EXPECT_EQ(E_INVALIDARG, settings.CopyTo(nullptr));
     EXPECT_EQ(H(0x8A280065), settings.CopyTo((scratch / L"NoFolder\\Extracted.ini").c_str()));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to copy settings file to extracted settings file. Error: 3", H(0x8A280065)));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to copy settings file to extracted settings file. Error: 3", H(0x8A280065)));
 }
 
 TEST_F(SettingsFileTest, ValuesAreReadUpToTheirBufferAndCutBeyond) {
@@ -341,13 +360,14 @@ TEST_F(SettingsFileTest, ValuesAreReadUpToTheirBufferAndCutBeyond) {
         size_t expectedId, expectedValue;  // the value of "P=<value>"
     };
     const Case cases[] = {
-        {99, 1999, 99, 1997},    // ComponentId fits 100, MSIProperties 2000 (terminator included)
-        {130, 2300, 99, 1997},   // longer values are cut to the buffer less one
+        {99, 1999, 99, 1997},   // ComponentId fits 100, MSIProperties 2000 (terminator included)
+        {130, 2300, 99, 1997},  // longer values are cut to the buffer less one
     };
     for (const auto& c : cases) {
         const std::wstring path = scratch / L"Bounds.ini";
-        const std::string text = "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=" + std::string(c.idLength, 'c') +
-                                 "\r\nMSIProperties=P=" + std::string(c.propertyLength - 2, 'v') + "\r\n";
+        const std::string text =
+            "[default]\r\nComponents=Main\r\n[Main]\r\nComponentId=" + std::string(c.idLength, 'c') +
+            "\r\nMSIProperties=P=" + std::string(c.propertyLength - 2, 'v') + "\r\n";
         test_support::WriteAnsi(path, text);
         SettingsFile file;
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
@@ -401,11 +421,16 @@ TEST(IniHelpers, RebootNamesAnyCase) {
         const wchar_t* name;
         RebootType type;
     } cases[] = {
-        {L"defer", RebootTypeDefer},       {L"DeferForce", RebootTypeDeferForce},
-        {L"IMMEDIATE", RebootTypeImmediate}, {L"immediateForce", RebootTypeImmediateForce},
-        {L"force", RebootTypeForce},       {L"None", RebootTypeNone},
-        {L"", RebootTypeInvalid},          {L"later", RebootTypeInvalid},
-        {L" defer", RebootTypeInvalid},    {L"deferforcex", RebootTypeInvalid},
+        {L"defer", RebootTypeDefer},
+        {L"DeferForce", RebootTypeDeferForce},
+        {L"IMMEDIATE", RebootTypeImmediate},
+        {L"immediateForce", RebootTypeImmediateForce},
+        {L"force", RebootTypeForce},
+        {L"None", RebootTypeNone},
+        {L"", RebootTypeInvalid},
+        {L"later", RebootTypeInvalid},
+        {L" defer", RebootTypeInvalid},
+        {L"deferforcex", RebootTypeInvalid},
     };
     for (const auto& c : cases) EXPECT_EQ(c.type, config::ParseRebootType(c.name)) << std::wstring(c.name).size();
 }
@@ -431,8 +456,8 @@ TEST(IniHelpers, MSIPropertiesPairsInOrderUntilTheFirstBadOne) {
         SCOPED_TRACE(std::wstring(c.text).size());
         Pairs pairs;
         EXPECT_EQ(c.expected, config::ParseMSIProperties(c.text, [&](const std::wstring& n, const std::wstring& v) {
-            pairs.emplace_back(n, v);
-        }));
+                      pairs.emplace_back(n, v);
+                  }));
         EXPECT_EQ(c.pairs, pairs);
     }
 }

@@ -111,7 +111,12 @@ TEST(StandardErrorTest, GettersRejectNullOutPointers) {
 
 // Every type the engine creates, as its sites fill it; param3 is always empty.
 TEST(StandardErrorTest, EveryTypeCarriesItsCodeAndParameters) {
-    struct Case { int type; HRESULT code; const wchar_t* p1; const wchar_t* p2; };
+    struct Case {
+        int type;
+        HRESULT code;
+        const wchar_t* p1;
+        const wchar_t* p2;
+    };
     const Case cases[] = {
         {type::kByHResult, static_cast<HRESULT>(0x8A280D00), nullptr, nullptr},
         {type::kRestartRequired, static_cast<HRESULT>(0x8007015E), nullptr, nullptr},
@@ -157,7 +162,10 @@ TEST(StandardErrorTest, EveryTypeCarriesItsCodeAndParameters) {
 }
 
 TEST(StandardErrorTest, HResultSelectsItsTypeOrTypeZero) {
-    struct Case { HRESULT hr; int type; };
+    struct Case {
+        HRESULT hr;
+        int type;
+    };
     const Case cases[] = {
         {static_cast<HRESULT>(0x8007015E), type::kRestartRequired},
         {static_cast<HRESULT>(0x8A280A19), type::kNewerVersionInstalled},
@@ -223,10 +231,10 @@ TEST(CurrentErrorInfoTest, ReplacingDropsThePreviousError) {
 // The keep and replace rules, in the order a run meets them.
 TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
     RecordingLogger log;
-    const ErrorSiteTexts unsupported{L"Failed to retrieve Current Error Info instance for unsupported language error.",
-                                     L"Failed to create instance of StandardError for unsupported selected language error.",
-                                     L"Current Error Object already set. Skip setting unsupported language object",
-                                     nullptr};
+    const ErrorSiteTexts unsupported{
+        L"Failed to retrieve Current Error Info instance for unsupported language error.",
+        L"Failed to create instance of StandardError for unsupported selected language error.",
+        L"Current Error Object already set. Skip setting unsupported language object", nullptr};
     const ErrorSiteTexts download{nullptr, L"Failed to create instance of StandardError for Component Download error.",
                                   nullptr, nullptr};
     const ErrorSiteTexts section{L"Failed to retrieve Current Error Info instance for missing section error",

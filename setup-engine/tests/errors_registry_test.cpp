@@ -41,7 +41,9 @@ void ProbeFactory(CRegisteredSingleton** slot, bool destroy) {
 }
 
 template <int N>
-CRegisteredSingleton* Get() { return g_registry->GetOrCreate(&ProbeFactory<N>); }
+CRegisteredSingleton* Get() {
+    return g_registry->GetOrCreate(&ProbeFactory<N>);
+}
 
 size_t Position(int number) {
     for (size_t i = 0; i < g_destroyed.size(); ++i)
@@ -171,7 +173,10 @@ void HolderProbeFactory(CRegisteredSingleton** slot, bool destroy) {
 // Writes each error-level line to the child log as "site: <text>".
 class SiteLog : public IStandardLogging {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override { return Write("info", text); }
@@ -195,11 +200,10 @@ void AfterTeardown() {
                                 L"Failed to create instance of StandardError for repair when not installed error",
                                 nullptr, nullptr};
     const ErrorSiteTexts execute{L"Failed to retrieve Current Error Info instance for component execute error",
-                                 L"Failed to create instance of StandardError for Component Execute error.",
-                                 nullptr, nullptr};
+                                 L"Failed to create instance of StandardError for Component Execute error.", nullptr,
+                                 nullptr};
     const bool replaced = ReplaceCurrentError(&log, repair, 15, 0x8A280A21) == ErrorSiteResult::NoHolder;
-    const bool kept = KeepOrSetCurrentError(&log, execute, 13, 0x80070643, L"CorePackage") ==
-                      ErrorSiteResult::NoHolder;
+    const bool kept = KeepOrSetCurrentError(&log, execute, 13, 0x80070643, L"CorePackage") == ErrorSiteResult::NoHolder;
     AppendChildLog(replaced && kept ? "after: sites found no holder" : "after: a site stored an error");
 }
 
@@ -232,8 +236,8 @@ TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &info);
+    const BOOL started =
+        CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
     SetEnvironmentVariableW(kChildLogVariable, nullptr);
     ASSERT_TRUE(started);
     raii::UniqueHandle process{info.hProcess};
@@ -247,12 +251,13 @@ TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
     DeleteFileW(logPath);
-    EXPECT_EQ("probe: holder alive with type 15\n"
-              "after: no holder\n"
-              "site error: Failed to retrieve Current Error Info instance for repair when not installed error\n"
-              "site error: Failed to retrieve Current Error Info instance for component execute error\n"
-              "after: sites found no holder\n",
-              text);
+    EXPECT_EQ(
+        "probe: holder alive with type 15\n"
+        "after: no holder\n"
+        "site error: Failed to retrieve Current Error Info instance for repair when not installed error\n"
+        "site error: Failed to retrieve Current Error Info instance for component execute error\n"
+        "after: sites found no holder\n",
+        text);
 }
 
 }  // namespace

@@ -135,12 +135,23 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     const wchar_t* const applying = L"OnStateChange(4, clear=true)";
     const wchar_t* const complete = L"OnStateChange(6, clear=true)";
     const Case cases[] = {
-        {"install", BOOTSTRAPPER_ACTION_INSTALL, BOOTSTRAPPER_PACKAGE_STATE_ABSENT, BOOTSTRAPPER_REQUEST_STATE_PRESENT,
-         {L"First", L"Second"}, {planning, acquiring, applying, L"OnCurrentComponentChange(Second)", complete}},
-        {"repair", BOOTSTRAPPER_ACTION_REPAIR, BOOTSTRAPPER_PACKAGE_STATE_PRESENT, BOOTSTRAPPER_REQUEST_STATE_REPAIR,
-         {L"First", L"Second"}, {planning, applying, L"OnCurrentComponentChange(Second)", complete}},
-        {"uninstall", BOOTSTRAPPER_ACTION_UNINSTALL, BOOTSTRAPPER_PACKAGE_STATE_PRESENT,
-         BOOTSTRAPPER_REQUEST_STATE_ABSENT, {L"Second", L"First"},
+        {"install",
+         BOOTSTRAPPER_ACTION_INSTALL,
+         BOOTSTRAPPER_PACKAGE_STATE_ABSENT,
+         BOOTSTRAPPER_REQUEST_STATE_PRESENT,
+         {L"First", L"Second"},
+         {planning, acquiring, applying, L"OnCurrentComponentChange(Second)", complete}},
+        {"repair",
+         BOOTSTRAPPER_ACTION_REPAIR,
+         BOOTSTRAPPER_PACKAGE_STATE_PRESENT,
+         BOOTSTRAPPER_REQUEST_STATE_REPAIR,
+         {L"First", L"Second"},
+         {planning, applying, L"OnCurrentComponentChange(Second)", complete}},
+        {"uninstall",
+         BOOTSTRAPPER_ACTION_UNINSTALL,
+         BOOTSTRAPPER_PACKAGE_STATE_PRESENT,
+         BOOTSTRAPPER_REQUEST_STATE_ABSENT,
+         {L"Second", L"First"},
          {planning, applying, L"OnCurrentComponentChange(First)", complete}},
     };
     for (const auto& c : cases) {

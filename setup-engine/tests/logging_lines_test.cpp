@@ -18,7 +18,10 @@ TEST(StandardLogging, WritesEachLineShapeAtItsLevel) {
         const wchar_t* line;
     };
     const Case cases[] = {
-        {L"LogHRMessage with a guard text", [](IStandardLogging* l) { return l->LogHRMessage(static_cast<HRESULT>(0x8A280A15), L"Setup Package already running"); },
+        {L"LogHRMessage with a guard text",
+         [](IStandardLogging* l) {
+             return l->LogHRMessage(static_cast<HRESULT>(0x8A280A15), L"Setup Package already running");
+         },
          BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: Setup Package already running, 0x8A280A15"},
         {L"LogHR with S_OK", [](IStandardLogging* l) { return l->LogHR(S_OK); }, BOOTSTRAPPER_LOG_LEVEL_ERROR,
          L"SetupApp: HRESULT, 0x0"},
@@ -33,8 +36,8 @@ TEST(StandardLogging, WritesEachLineShapeAtItsLevel) {
         // The caller's text is data, never a format: placeholders in it come out unchanged.
         {L"LogInfo with placeholders", [](IStandardLogging* l) { return l->LogInfo(L"100% %s %d"); },
          BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: 100% %s %d"},
-        {L"LogInfo null text", [](IStandardLogging* l) { return l->LogInfo(nullptr); },
-         BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: "},
+        {L"LogInfo null text", [](IStandardLogging* l) { return l->LogInfo(nullptr); }, BOOTSTRAPPER_LOG_LEVEL_STANDARD,
+         L"SetupApp: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,8 +33,8 @@ TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
 
     wchar_t temp[MAX_PATH] = {};
     ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
-    const std::wstring root = L"\\\\?\\" + fs::path(temp).wstring() + L"module-path-" +
-                              std::to_wstring(GetCurrentProcessId());
+    const std::wstring root =
+        L"\\\\?\\" + fs::path(temp).wstring() + L"module-path-" + std::to_wstring(GetCurrentProcessId());
     std::wstring folder = root;
     while (folder.size() < 300) folder += L"\\a-rather-long-folder-name-0123456789";
     std::error_code ignored;

@@ -69,7 +69,10 @@ TEST(SingleInstanceGuardTest, AnswersBeforeTheMutex) {
 
 TEST(SingleInstanceGuardTest, ComStyleConfigurationManagerIsAskedToo) {
     struct Config : IFakeConfigManager {
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
         ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
         ULONG STDMETHODCALLTYPE Release() override { return 1; }
         HRESULT STDMETHODCALLTYPE IsStartedFromSetupApp(VARIANT_BOOL* started) override {

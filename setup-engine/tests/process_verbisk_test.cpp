@@ -20,7 +20,7 @@ bool IsChild() { return GetEnvironmentVariableW(kChildVariable, nullptr, 0) != 0
 
 // A child case leaves a mark beside itself, so the parent knows the case really ran.
 void MarkRan();
-#define CHILD_ONLY()                                                           \
+#define CHILD_ONLY()                                                             \
     if (!IsChild()) GTEST_SKIP() << "runs only as a child of VerbiskLoaderTest"; \
     MarkRan()
 
@@ -39,8 +39,10 @@ std::wstring LoadedFrom() {
 
 std::wstring Here() { return GetOwnModuleFolder(); }
 
-void MarkRan() { raii::UniqueFileHandle{CreateFileW((Here() + L"\\ran").c_str(), GENERIC_WRITE, 0, nullptr,
-                                                    CREATE_ALWAYS, 0, nullptr)}; }
+void MarkRan() {
+    raii::UniqueFileHandle{
+        CreateFileW((Here() + L"\\ran").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)};
+}
 
 // ---- The cases, each run in its own child ----
 
@@ -60,9 +62,10 @@ TEST(VerbiskChild, InModuleFolder) {
     EXPECT_STREQ(L"deu:Title", verbisk->GetText(nullptr, L"Title", L"Default"));
     EXPECT_EQ(nullptr, verbisk->GetText(nullptr, L"Missing", L"Default"));
     EXPECT_STREQ(kVerbiskEmptyText, verbisk->GetText(nullptr, L"Empty", L"Default"));
-    EXPECT_EQ(L"get\n3:setup|C:\\texts\n2:1\n1:deu\n5:module|Panelkit|C:\\ui\n6:(null)|Title|Default\n"
-              L"6:(null)|Missing|Default\n6:(null)|Empty|Default\n",
-              DoubleLog());
+    EXPECT_EQ(
+        L"get\n3:setup|C:\\texts\n2:1\n1:deu\n5:module|Panelkit|C:\\ui\n6:(null)|Title|Default\n"
+        L"6:(null)|Missing|Default\n6:(null)|Empty|Default\n",
+        DoubleLog());
 }
 
 TEST(VerbiskChild, InX86Subfolder) {

@@ -9,7 +9,8 @@ using Kind = BundleEngineDouble::RequestKind;
 
 // The chain of the sample bundle: a prerequisite already there, the product, the post-install program, and an
 // older bundle that the install replaces.
-const wchar_t kChain[] = LR"(
+const wchar_t kChain[] =
+    LR"(
 [strings]
 WixBundleName = Orinthal NARV
 [versions]
@@ -32,7 +33,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"PlainInstallAlreadyElevated", LR"(
+    {"PlainInstallAlreadyElevated",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [expect]
@@ -42,7 +44,8 @@ executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
 uiStates = 2, 3, 4, 6
 logContains = SetupApp: The setup was run elevated
 )"},
-    {"ElevatesAtStartupThenInstalls", LR"(
+    {"ElevatesAtStartupThenInstalls",
+     LR"(
 [bundle]
 elevation = elevated
 [expect]
@@ -51,7 +54,8 @@ executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
 uiStates = 2, 3, 4, 6
 logLacks = The setup was run elevated
 )"},
-    {"ElevationDeclinedCancelsTheRun", LR"(
+    {"ElevationDeclinedCancelsTheRun",
+     LR"(
 [bundle]
 elevation = declined
 [expect]
@@ -60,7 +64,8 @@ executed =
 uiStates = 7
 logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
-    {"ElevationRefusedDetectsWithoutIt", LR"(
+    {"ElevationRefusedDetectsWithoutIt",
+     LR"(
 [bundle]
 elevation = refused
 elevationError = 0x80004005
@@ -69,7 +74,8 @@ exitCode = 0
 executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
 logContains = SetupApp: Failed to begin elevation at startup. Continuing with regular elevation., 0x80004005
 )"},
-    {"FailedPackageRollsBackAndEndsTheRun", LR"(
+    {"FailedPackageRollsBackAndEndsTheRun",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [package Extra]
@@ -83,7 +89,8 @@ failed = Extra
 rolledBack = Extra, Tidewell, NARV64
 uiStates = 2, 3, 4, 5, 8
 )"},
-    {"FailedUninstallSkipsRollback", LR"(
+    {"FailedUninstallSkipsRollback",
+     LR"(
 [bundle]
 installed = 1
 [command]
@@ -100,7 +107,8 @@ failed = Extra
 rolledBack =
 logContains = SetupApp: Skipping Rollback Actions for Uninstall
 )"},
-    {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart", LR"(
+    {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart",
+     LR"(
 [bundle]
 elevation = refused
 applyLaunchFailures = 1
@@ -109,7 +117,8 @@ exitCode = 0
 executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
 logContains = SetupApp: Retrying the apply stage based on a known failure to launch elevated child process.
 )"},
-    {"SecondLaunchFailureEndsTheRun", LR"(
+    {"SecondLaunchFailureEndsTheRun",
+     LR"(
 [bundle]
 elevation = refused
 applyLaunchFailures = 2
@@ -117,7 +126,8 @@ applyLaunchFailures = 2
 exitCode = 0x800700E8
 executed =
 )"},
-    {"CacheFailureEndsTheRun", LR"(
+    {"CacheFailureEndsTheRun",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [package Extra]
@@ -135,7 +145,8 @@ class BundleRun : public ::testing::TestWithParam<Case> {};
 std::wstring Report(const SampleRun& run) {
     std::wstring out = L"\n" + run.error + L"\n";
     for (const auto& p : run.problems) out += L"  " + p + L"\n";
-    if (run.engine) out += L"--- callbacks ---\n" + run.engine->CallbackText() + L"--- log ---\n" + run.engine->LogText();
+    if (run.engine)
+        out += L"--- callbacks ---\n" + run.engine->CallbackText() + L"--- log ---\n" + run.engine->LogText();
     if (run.ui) out += L"--- user interface ---\n" + run.ui->CallText();
     return out;
 }

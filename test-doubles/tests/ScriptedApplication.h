@@ -12,7 +12,7 @@ class ScriptedApplication final : public ComDouble<IBootstrapperApplication, IID
 public:
     explicit ScriptedApplication(IBootstrapperEngine* engine) : engine_(engine) {}
 
-    std::map<std::wstring, int> answers;          // callback name -> answer
+    std::map<std::wstring, int> answers;                                          // callback name -> answer
     BOOTSTRAPPER_REQUEST_STATE packageRequest = BOOTSTRAPPER_REQUEST_STATE_NONE;  // NONE: keep the default
     BOOTSTRAPPER_ACTION action = BOOTSTRAPPER_ACTION_INSTALL;
     bool elevateAtStartup = false;
@@ -37,7 +37,9 @@ public:
     int STDMETHODCALLTYPE OnSystemShutdown(DWORD, int n) override { return n; }
     int STDMETHODCALLTYPE OnDetectBegin(BOOL, DWORD) override { return Answer(L"OnDetectBegin"); }
     int STDMETHODCALLTYPE OnDetectForwardCompatibleBundle(LPCWSTR, BOOTSTRAPPER_RELATION_TYPE, LPCWSTR, BOOL, DWORD64,
-                                                          int) override { return IDNOACTION; }
+                                                          int) override {
+        return IDNOACTION;
+    }
     int STDMETHODCALLTYPE OnDetectUpdateBegin(LPCWSTR, int) override { return IDNOACTION; }
     int STDMETHODCALLTYPE OnDetectUpdate(LPCWSTR, DWORD64, DWORD64, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, int) override {
         return IDNOACTION;
@@ -50,15 +52,21 @@ public:
     int STDMETHODCALLTYPE OnDetectPackageBegin(LPCWSTR) override { return Answer(L"OnDetectPackageBegin"); }
     int STDMETHODCALLTYPE OnDetectCompatiblePackage(LPCWSTR, LPCWSTR) override { return IDNOACTION; }
     int STDMETHODCALLTYPE OnDetectRelatedMsiPackage(LPCWSTR, LPCWSTR, BOOL, DWORD64,
-                                                    BOOTSTRAPPER_RELATED_OPERATION) override { return IDNOACTION; }
+                                                    BOOTSTRAPPER_RELATED_OPERATION) override {
+        return IDNOACTION;
+    }
     int STDMETHODCALLTYPE OnDetectTargetMsiPackage(LPCWSTR, LPCWSTR, BOOTSTRAPPER_PACKAGE_STATE) override {
         return IDNOACTION;
     }
-    int STDMETHODCALLTYPE OnDetectMsiFeature(LPCWSTR, LPCWSTR, BOOTSTRAPPER_FEATURE_STATE) override { return IDNOACTION; }
+    int STDMETHODCALLTYPE OnDetectMsiFeature(LPCWSTR, LPCWSTR, BOOTSTRAPPER_FEATURE_STATE) override {
+        return IDNOACTION;
+    }
     void STDMETHODCALLTYPE OnDetectPackageComplete(LPCWSTR, HRESULT, BOOTSTRAPPER_PACKAGE_STATE) override {}
     void STDMETHODCALLTYPE OnDetectComplete(HRESULT hr) override {
-        if (FAILED(hr)) Quit(hr);
-        else engine_->Plan(action);
+        if (FAILED(hr))
+            Quit(hr);
+        else
+            engine_->Plan(action);
     }
     int STDMETHODCALLTYPE OnPlanBegin(DWORD) override { return Answer(L"OnPlanBegin"); }
     int STDMETHODCALLTYPE OnPlanRelatedBundle(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) override {
@@ -72,12 +80,17 @@ public:
     int STDMETHODCALLTYPE OnPlanTargetMsiPackage(LPCWSTR, LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) override {
         return IDNOACTION;
     }
-    int STDMETHODCALLTYPE OnPlanMsiFeature(LPCWSTR, LPCWSTR, BOOTSTRAPPER_FEATURE_STATE*) override { return IDNOACTION; }
-    void STDMETHODCALLTYPE OnPlanPackageComplete(LPCWSTR, HRESULT, BOOTSTRAPPER_PACKAGE_STATE, BOOTSTRAPPER_REQUEST_STATE,
-                                                 BOOTSTRAPPER_ACTION_STATE, BOOTSTRAPPER_ACTION_STATE) override {}
+    int STDMETHODCALLTYPE OnPlanMsiFeature(LPCWSTR, LPCWSTR, BOOTSTRAPPER_FEATURE_STATE*) override {
+        return IDNOACTION;
+    }
+    void STDMETHODCALLTYPE OnPlanPackageComplete(LPCWSTR, HRESULT, BOOTSTRAPPER_PACKAGE_STATE,
+                                                 BOOTSTRAPPER_REQUEST_STATE, BOOTSTRAPPER_ACTION_STATE,
+                                                 BOOTSTRAPPER_ACTION_STATE) override {}
     void STDMETHODCALLTYPE OnPlanComplete(HRESULT hr) override {
-        if (FAILED(hr)) Quit(hr);
-        else engine_->Apply(nullptr);
+        if (FAILED(hr))
+            Quit(hr);
+        else
+            engine_->Apply(nullptr);
     }
     int STDMETHODCALLTYPE OnApplyBegin() override { return Answer(L"OnApplyBegin"); }
     void STDMETHODCALLTYPE OnApplyPhaseCount(DWORD) override {}
@@ -94,11 +107,15 @@ public:
     int STDMETHODCALLTYPE OnRegisterBegin() override { return IDNOACTION; }
     void STDMETHODCALLTYPE OnRegisterComplete(HRESULT) override {}
     int STDMETHODCALLTYPE OnCacheBegin() override { return Answer(L"OnCacheBegin"); }
-    int STDMETHODCALLTYPE OnCachePackageBegin(LPCWSTR, DWORD, DWORD64) override { return Answer(L"OnCachePackageBegin"); }
+    int STDMETHODCALLTYPE OnCachePackageBegin(LPCWSTR, DWORD, DWORD64) override {
+        return Answer(L"OnCachePackageBegin");
+    }
     int STDMETHODCALLTYPE OnCacheAcquireBegin(LPCWSTR, LPCWSTR, BOOTSTRAPPER_CACHE_OPERATION, LPCWSTR) override {
         return IDNOACTION;
     }
-    int STDMETHODCALLTYPE OnCacheAcquireProgress(LPCWSTR, LPCWSTR, DWORD64, DWORD64, DWORD) override { return IDNOACTION; }
+    int STDMETHODCALLTYPE OnCacheAcquireProgress(LPCWSTR, LPCWSTR, DWORD64, DWORD64, DWORD) override {
+        return IDNOACTION;
+    }
     int STDMETHODCALLTYPE OnResolveSource(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) override {
         return Answer(L"OnResolveSource");
     }

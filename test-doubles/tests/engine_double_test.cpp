@@ -14,10 +14,12 @@ constexpr HRESULT kUserExit = static_cast<HRESULT>(0x80070642);
 // The caller's side of the two-call protocol: ask for the size, then read.
 HRESULT ReadString(IBootstrapperEngine* engine, const wchar_t* name, std::wstring* value, bool format = false) {
     DWORD count = 0;
-    HRESULT hr = format ? engine->FormatString(name, nullptr, &count) : engine->GetVariableString(name, nullptr, &count);
+    HRESULT hr =
+        format ? engine->FormatString(name, nullptr, &count) : engine->GetVariableString(name, nullptr, &count);
     if (hr != kMoreData) return hr;
     std::wstring buffer(count, L'\0');
-    hr = format ? engine->FormatString(name, buffer.data(), &count) : engine->GetVariableString(name, buffer.data(), &count);
+    hr = format ? engine->FormatString(name, buffer.data(), &count)
+                : engine->GetVariableString(name, buffer.data(), &count);
     if (SUCCEEDED(hr)) *value = buffer.c_str();
     return hr;
 }
@@ -160,13 +162,26 @@ TEST(BundleEngineDouble, PlaysAPlainInstallInTheEngineOrder) {
     EXPECT_EQ(played.engine->Numeric(L"WixBundleElevated"), 1);  // apply elevated first
 
     const auto names = played.engine->CallbackNames();
-    const std::vector<std::wstring> head{L"OnStartup", L"OnDetectBegin", L"OnDetectPackageBegin",
-                                         L"OnDetectPackageComplete", L"OnDetectPackageBegin",
-                                         L"OnDetectPackageComplete", L"OnDetectComplete", L"OnPlanBegin",
-                                         L"OnPlanPackageBegin", L"OnPlanPackageComplete", L"OnPlanPackageBegin",
-                                         L"OnPlanPackageComplete", L"OnPlanComplete", L"OnApplyBegin",
-                                         L"OnApplyPhaseCount", L"OnElevate", L"OnRegisterBegin", L"OnRegisterComplete",
-                                         L"OnCacheBegin", L"OnCachePackageBegin"};
+    const std::vector<std::wstring> head{L"OnStartup",
+                                         L"OnDetectBegin",
+                                         L"OnDetectPackageBegin",
+                                         L"OnDetectPackageComplete",
+                                         L"OnDetectPackageBegin",
+                                         L"OnDetectPackageComplete",
+                                         L"OnDetectComplete",
+                                         L"OnPlanBegin",
+                                         L"OnPlanPackageBegin",
+                                         L"OnPlanPackageComplete",
+                                         L"OnPlanPackageBegin",
+                                         L"OnPlanPackageComplete",
+                                         L"OnPlanComplete",
+                                         L"OnApplyBegin",
+                                         L"OnApplyPhaseCount",
+                                         L"OnElevate",
+                                         L"OnRegisterBegin",
+                                         L"OnRegisterComplete",
+                                         L"OnCacheBegin",
+                                         L"OnCachePackageBegin"};
     ASSERT_GE(names.size(), head.size());
     EXPECT_EQ(std::vector<std::wstring>(names.begin(), names.begin() + head.size()), head)
         << played.engine->CallbackText();
@@ -335,7 +350,8 @@ TEST(BundleEngineDouble, TheWatchdogNamesWhereTheRunHung) {
     EXPECT_FALSE(engine->WaitForShutdown(200));
     auto violations = engine->Violations();
     ASSERT_EQ(violations.size(), 1u);
-    EXPECT_NE(violations[0].find(L"did not end within 200 ms; callback in progress: OnApplyBegin()"), std::wstring::npos)
+    EXPECT_NE(violations[0].find(L"did not end within 200 ms; callback in progress: OnApplyBegin()"),
+              std::wstring::npos)
         << violations[0];
 
     // Once it goes on, the run still ends.

@@ -13,7 +13,8 @@ bool Load(const std::wstring& text, SampleBundle* bundle, std::wstring* error) {
 TEST(SampleBundle, ReadsEverySectionOfTheScript) {
     SampleBundle b;
     std::wstring error;
-    ASSERT_TRUE(Load(LR"(; comment
+    ASSERT_TRUE(
+        Load(LR"(; comment
 [Bundle]
 installed = yes
 elevation = declined
@@ -45,7 +46,7 @@ executed =
 logContains = one
 logContains = two
 )",
-                     &b, &error))
+             &b, &error))
         << error;
     EXPECT_TRUE(b.script.installed);
     EXPECT_EQ(b.script.elevation, ElevationOutcome::Declined);

@@ -12,72 +12,55 @@ namespace tidewell_test {
 
 namespace {
 
-std::wstring TempRoot()
-{
+std::wstring TempRoot() {
     wchar_t buffer[MAX_PATH + 1] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
-    if (length == 0 || length > MAX_PATH)
-        throw std::runtime_error("no temporary folder");
+    if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
     std::wstring path = buffer;
-    if (path.back() == L'\\')
-        path.pop_back();
+    if (path.back() == L'\\') path.pop_back();
     return path;
 }
 
-std::wstring ModulePath()
-{
+std::wstring ModulePath() {
     wchar_t buffer[MAX_PATH + 1] = {};
     ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
     buffer[MAX_PATH] = L'\0';
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
-std::wstring UniqueName(const std::wstring& stem)
-{
+std::wstring UniqueName(const std::wstring& stem) {
     static std::atomic<int> counter{0};
     return stem + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
 }
 
-TempFolder::TempFolder() : path_(TempRoot() + L"\\" + UniqueName(L"tidewell"))
-{
-    MakeFolders(path_);
-}
+TempFolder::TempFolder() : path_(TempRoot() + L"\\" + UniqueName(L"tidewell")) { MakeFolders(path_); }
 
-TempFolder::~TempFolder()
-{
-    RemoveTree(path_);
-}
+TempFolder::~TempFolder() { RemoveTree(path_); }
 
-std::wstring ModuleFolder()
-{
+std::wstring ModuleFolder() {
     const std::wstring path = ModulePath();
     return path.substr(0, path.find_last_of(L'\\'));
 }
 
-std::wstring DataFolder()
-{
+std::wstring DataFolder() {
     std::wstring path = ModulePath();
     std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
     name = name.substr(0, name.find_last_of(L'.'));
     return ModuleFolder() + L"\\" + name + L"-data";
 }
 
-void RemoveTree(const std::wstring& path)
-{
+void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW data = {};
     raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
-    {
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
         const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
+        if (name == L"." || name == L"..") continue;
         const std::wstring child = path + L"\\" + name;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveTree(child);
-        else
-        {
+        else {
             ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             ::DeleteFileW(child.c_str());
         }
@@ -86,16 +69,13 @@ void RemoveTree(const std::wstring& path)
     ::RemoveDirectoryW(path.c_str());
 }
 
-void CopyTree(const std::wstring& from, const std::wstring& to)
-{
+void CopyTree(const std::wstring& from, const std::wstring& to) {
     MakeFolders(to);
     WIN32_FIND_DATAW data = {};
     raii::UniqueFind find{::FindFirstFileW((from + L"\\*").c_str(), &data)};
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data))
-    {
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
         const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
+        if (name == L"." || name == L"..") continue;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             CopyTree(from + L"\\" + name, to + L"\\" + name);
         else if (!::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE))
@@ -103,20 +83,14 @@ void CopyTree(const std::wstring& from, const std::wstring& to)
     }
 }
 
-void MakeFolders(const std::wstring& path)
-{
+void MakeFolders(const std::wstring& path) {
     const int result = ::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
-    if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS)
-        throw std::runtime_error("cannot create a folder");
+    if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create a folder");
 }
 
-bool Exists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void WriteText(const std::wstring& path, const std::string& bytes)
-{
+void WriteText(const std::wstring& path, const std::string& bytes) {
     raii::UniqueFileHandle file{
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     DWORD written = 0;
@@ -124,46 +98,38 @@ void WriteText(const std::wstring& path, const std::string& bytes)
         throw std::runtime_error("cannot write a file");
 }
 
-std::string ReadBytes(const std::wstring& path)
-{
+std::string ReadBytes(const std::wstring& path) {
     raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file)
-        return {};
+    if (!file) return {};
     std::string bytes;
     char buffer[65536];
     DWORD read = 0;
-    while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
+    while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
     return bytes;
 }
 
-std::wstring ReadUtf8(const std::wstring& path)
-{
+std::wstring ReadUtf8(const std::wstring& path) {
     std::string bytes = ReadBytes(path);
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
-        bytes.erase(0, 3);
-    if (bytes.empty())
-        return {};
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    if (bytes.empty()) return {};
     const int length = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring text(static_cast<size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
     return text;
 }
 
-std::vector<std::wstring> LogMessages(const std::wstring& path)
-{
+std::vector<std::wstring> LogMessages(const std::wstring& path) {
     const std::wstring text = ReadUtf8(path);
     std::vector<std::wstring> messages;
     // A new message starts at a line that begins with a time stamp "YYYY-MM-DDTHH:MM:SS:mmm - ".
     size_t start = 0;
-    while (start < text.size())
-    {
+    while (start < text.size()) {
         size_t end = text.find(L"\r\n", start);
-        if (end == std::wstring::npos)
-            end = text.size();
+        if (end == std::wstring::npos) end = text.size();
         const std::wstring line = text.substr(start, end - start);
-        const bool stamped = line.size() >= 26 && line[4] == L'-' && line[10] == L'T' && line.compare(23, 3, L" - ") == 0;
+        const bool stamped =
+            line.size() >= 26 && line[4] == L'-' && line[10] == L'T' && line.compare(23, 3, L" - ") == 0;
         if (stamped)
             messages.push_back(line.substr(26));
         else if (!messages.empty())
@@ -173,41 +139,32 @@ std::vector<std::wstring> LogMessages(const std::wstring& path)
     return messages;
 }
 
-bool HasMessage(const std::vector<std::wstring>& messages, const std::wstring& text)
-{
-    for (const auto& message : messages)
-    {
-        if (message == text)
-            return true;
+bool HasMessage(const std::vector<std::wstring>& messages, const std::wstring& text) {
+    for (const auto& message : messages) {
+        if (message == text) return true;
     }
     return false;
 }
 
-bool HasMessageContaining(const std::vector<std::wstring>& messages, const std::wstring& part)
-{
-    for (const auto& message : messages)
-    {
-        if (message.find(part) != std::wstring::npos)
-            return true;
+bool HasMessageContaining(const std::vector<std::wstring>& messages, const std::wstring& part) {
+    for (const auto& message : messages) {
+        if (message.find(part) != std::wstring::npos) return true;
     }
     return false;
 }
 
-std::wstring IniValue(const std::wstring& file, const std::wstring& section, const std::wstring& key)
-{
+std::wstring IniValue(const std::wstring& file, const std::wstring& section, const std::wstring& key) {
     wchar_t buffer[4096] = {};
     ::GetPrivateProfileStringW(section.c_str(), key.c_str(), L"<absent>", buffer, 4096, file.c_str());
     return buffer;
 }
 
-bool KeyExists(const std::wstring& path)
-{
+bool KeyExists(const std::wstring& path) {
     raii::RegKey key;
     return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
-std::wstring RegistryString(const std::wstring& path, const std::wstring& name)
-{
+std::wstring RegistryString(const std::wstring& path, const std::wstring& name) {
     wchar_t buffer[4096] = {};
     DWORD size = sizeof buffer - sizeof(wchar_t);
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) !=
@@ -216,8 +173,7 @@ std::wstring RegistryString(const std::wstring& path, const std::wstring& name)
     return buffer;
 }
 
-void SetRegistryString(const std::wstring& path, const std::wstring& name, const std::wstring& value)
-{
+void SetRegistryString(const std::wstring& path, const std::wstring& name, const std::wstring& value) {
     raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr) !=
             ERROR_SUCCESS ||
@@ -226,18 +182,16 @@ void SetRegistryString(const std::wstring& path, const std::wstring& name, const
         throw std::runtime_error("cannot write the registry");
 }
 
-void CreateKey(const std::wstring& path)
-{
+void CreateKey(const std::wstring& path) {
     raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.put(), nullptr) !=
         ERROR_SUCCESS)
         throw std::runtime_error("cannot create a key");
 }
 
-void DeleteKeyTree(const std::wstring& path)
-{
+void DeleteKeyTree(const std::wstring& path) {
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str());
     ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
 }
 
-} // namespace tidewell_test
+}  // namespace tidewell_test

@@ -10,8 +10,7 @@
 namespace tidewell_test {
 
 // A fresh folder under the temporary folder, removed with everything in it at scope end.
-class TempFolder
-{
+class TempFolder {
 public:
     TempFolder();
     ~TempFolder();
@@ -25,9 +24,9 @@ private:
     std::wstring path_;
 };
 
-std::wstring ModuleFolder();                       // the folder of the running test program
-std::wstring DataFolder();                         // <test program folder>\<test program name>-data
-std::wstring UniqueName(const std::wstring& stem); // stem, process id and a counter
+std::wstring ModuleFolder();                        // the folder of the running test program
+std::wstring DataFolder();                          // <test program folder>\<test program name>-data
+std::wstring UniqueName(const std::wstring& stem);  // stem, process id and a counter
 
 void RemoveTree(const std::wstring& path);
 void CopyTree(const std::wstring& from, const std::wstring& to);
@@ -36,7 +35,7 @@ bool Exists(const std::wstring& path);
 
 void WriteText(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
-std::wstring ReadUtf8(const std::wstring& path);   // a UTF-8 file without its byte-order mark
+std::wstring ReadUtf8(const std::wstring& path);  // a UTF-8 file without its byte-order mark
 // The messages of a Tidewell log: the text after each line's " - ", continuation lines joined with "\n".
 std::vector<std::wstring> LogMessages(const std::wstring& path);
 bool HasMessage(const std::vector<std::wstring>& messages, const std::wstring& text);
@@ -47,9 +46,9 @@ std::wstring IniValue(const std::wstring& file, const std::wstring& section, con
 
 // HKEY_LOCAL_MACHINE helpers.
 bool KeyExists(const std::wstring& path);
-std::wstring RegistryString(const std::wstring& path, const std::wstring& name);   // "<absent>" when missing
+std::wstring RegistryString(const std::wstring& path, const std::wstring& name);  // "<absent>" when missing
 void SetRegistryString(const std::wstring& path, const std::wstring& name, const std::wstring& value);
 void CreateKey(const std::wstring& path);
 void DeleteKeyTree(const std::wstring& path);
 
-} // namespace tidewell_test
+}  // namespace tidewell_test

@@ -7,29 +7,22 @@
 
 namespace tidewell_test {
 
-std::wstring TidewellPath()
-{
-    return ModuleFolder() + L"\\Tidewell.exe";
-}
+std::wstring TidewellPath() { return ModuleFolder() + L"\\Tidewell.exe"; }
 
 namespace {
 
 // The current environment block with TMP and TEMP replaced.
-std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& tempFolder)
-{
+std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& tempFolder) {
     std::vector<wchar_t> block;
     LPWCH strings = ::GetEnvironmentStringsW();
-    for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1)
-    {
+    for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
         const std::wstring text = entry;
-        if (_wcsnicmp(entry, L"TMP=", 4) == 0 || _wcsnicmp(entry, L"TEMP=", 5) == 0)
-            continue;
+        if (_wcsnicmp(entry, L"TMP=", 4) == 0 || _wcsnicmp(entry, L"TEMP=", 5) == 0) continue;
         block.insert(block.end(), text.begin(), text.end());
         block.push_back(L'\0');
     }
     ::FreeEnvironmentStringsW(strings);
-    for (const std::wstring name : {L"TMP=", L"TEMP="})
-    {
+    for (const std::wstring name : {L"TMP=", L"TEMP="}) {
         const std::wstring text = name + tempFolder;
         block.insert(block.end(), text.begin(), text.end());
         block.push_back(L'\0');
@@ -38,18 +31,15 @@ std::vector<wchar_t> EnvironmentWithTemp(const std::wstring& tempFolder)
     return block;
 }
 
-} // namespace
+}  // namespace
 
-TidewellProcess::TidewellProcess(const std::wstring& arguments, const std::wstring& tempFolder)
-{
+TidewellProcess::TidewellProcess(const std::wstring& arguments, const std::wstring& tempFolder) {
     std::wstring commandLine = L"\"" + TidewellPath() + L"\"";
-    if (!arguments.empty())
-        commandLine += L" " + arguments;
+    if (!arguments.empty()) commandLine += L" " + arguments;
     std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back(L'\0');
     std::vector<wchar_t> environment;
-    if (!tempFolder.empty())
-        environment = EnvironmentWithTemp(tempFolder);
+    if (!tempFolder.empty()) environment = EnvironmentWithTemp(tempFolder);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -62,10 +52,8 @@ TidewellProcess::TidewellProcess(const std::wstring& arguments, const std::wstri
     id_ = info.dwProcessId;
 }
 
-DWORD TidewellProcess::Wait()
-{
-    if (::WaitForSingleObject(process_.get(), 120000) != WAIT_OBJECT_0)
-    {
+DWORD TidewellProcess::Wait() {
+    if (::WaitForSingleObject(process_.get(), 120000) != WAIT_OBJECT_0) {
         ::TerminateProcess(process_.get(), 999);
         throw std::runtime_error("Tidewell.exe did not end");
     }
@@ -74,9 +62,8 @@ DWORD TidewellProcess::Wait()
     return exitCode;
 }
 
-DWORD RunTidewell(const std::wstring& arguments, const std::wstring& tempFolder)
-{
+DWORD RunTidewell(const std::wstring& arguments, const std::wstring& tempFolder) {
     return TidewellProcess(arguments, tempFolder).Wait();
 }
 
-} // namespace tidewell_test
+}  // namespace tidewell_test

@@ -12,8 +12,7 @@ namespace tidewell_test {
 
 std::wstring TidewellPath();
 
-class TidewellProcess
-{
+class TidewellProcess {
 public:
     // Starts Tidewell.exe with `arguments`; TMP and TEMP of the child become `tempFolder` when it is not empty.
     TidewellProcess(const std::wstring& arguments, const std::wstring& tempFolder);
@@ -31,4 +30,4 @@ private:
 // Runs Tidewell.exe to its end and returns its exit code.
 DWORD RunTidewell(const std::wstring& arguments, const std::wstring& tempFolder = {});
 
-} // namespace tidewell_test
+}  // namespace tidewell_test

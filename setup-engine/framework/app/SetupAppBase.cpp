@@ -13,8 +13,7 @@ int STDMETHODCALLTYPE SetupAppBase::OnDetectForwardCompatibleBundle(LPCWSTR, BOO
     return DefaultAnswer();
 }
 int STDMETHODCALLTYPE SetupAppBase::OnDetectUpdateBegin(LPCWSTR, int) { return DefaultAnswer(); }
-int STDMETHODCALLTYPE SetupAppBase::OnDetectUpdate(LPCWSTR, DWORD64, DWORD64, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR,
-                                                   int) {
+int STDMETHODCALLTYPE SetupAppBase::OnDetectUpdate(LPCWSTR, DWORD64, DWORD64, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, int) {
     return DefaultAnswer();
 }
 void STDMETHODCALLTYPE SetupAppBase::OnDetectUpdateComplete(HRESULT, LPCWSTR) {}
@@ -37,7 +36,9 @@ int STDMETHODCALLTYPE SetupAppBase::OnDetectMsiFeature(LPCWSTR, LPCWSTR, BOOTSTR
 void STDMETHODCALLTYPE SetupAppBase::OnDetectPackageComplete(LPCWSTR, HRESULT, BOOTSTRAPPER_PACKAGE_STATE) {}
 void STDMETHODCALLTYPE SetupAppBase::OnDetectComplete(HRESULT) {}
 int STDMETHODCALLTYPE SetupAppBase::OnPlanBegin(DWORD) { return DefaultAnswer(); }
-int STDMETHODCALLTYPE SetupAppBase::OnPlanRelatedBundle(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) { return DefaultAnswer(); }
+int STDMETHODCALLTYPE SetupAppBase::OnPlanRelatedBundle(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) {
+    return DefaultAnswer();
+}
 int STDMETHODCALLTYPE SetupAppBase::OnPlanPackageBegin(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) { return DefaultAnswer(); }
 int STDMETHODCALLTYPE SetupAppBase::OnPlanCompatiblePackage(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) {
     return DefaultAnswer();

@@ -178,8 +178,7 @@ HRESULT STDMETHODCALLTYPE StandardSetupApp::OnStartup() {
         // S_OK: the watcher reports through ActionComplete, which detects. S_FALSE: elevated meanwhile, and no
         // watcher runs, so detect here.
         if (hr == S_OK) return S_OK;
-        if (FAILED(hr))
-            log_.Tolerated(hr, L"Failed to begin elevation at startup. Continuing with regular elevation.");
+        if (FAILED(hr)) log_.Tolerated(hr, L"Failed to begin elevation at startup. Continuing with regular elevation.");
     }
     hr = engine_->Detect(nullptr);
     if (FAILED(hr)) PhaseError(hr, true);
@@ -243,11 +242,10 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectBegin(BOOL fInstalled, DWORD) {
 }
 
 int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedBundle(LPCWSTR wzBundleId,
-                                                              BOOTSTRAPPER_RELATION_TYPE relationType, LPCWSTR,
-                                                              BOOL, DWORD64 dw64Version,
+                                                              BOOTSTRAPPER_RELATION_TYPE relationType, LPCWSTR, BOOL,
+                                                              DWORD64 dw64Version,
                                                               BOOTSTRAPPER_RELATED_OPERATION operation) {
-    if (!Guard(E_GUARD_DETECT_RELATED_BUNDLE, Needs::SetupManager))
-        return ErrorPath(E_GUARD_DETECT_RELATED_BUNDLE);
+    if (!Guard(E_GUARD_DETECT_RELATED_BUNDLE, Needs::SetupManager)) return ErrorPath(E_GUARD_DETECT_RELATED_BUNDLE);
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->AddRelatedBundle(wzBundleId, operation, relationType, dw64Version);
     if (FAILED(hr)) {
@@ -332,8 +330,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
     }
 
     // In this order; the first failure ends the run.
-    if (!PhaseStep(setupManager_->HandleSetupLanguages(),
-                   L"Failed to handle setup languages on detection complete") ||
+    if (!PhaseStep(setupManager_->HandleSetupLanguages(), L"Failed to handle setup languages on detection complete") ||
         !PhaseStep(setupManager_->HandleInstallerUILanguage(), L"Failed to handle UI Language after detect.") ||
         !PhaseStep(setupManager_->SetUIState(UI_STATE_PLANNING, true), L"Failed to change ui state to Planning"))
         return;
@@ -366,8 +363,9 @@ int StandardSetupApp::PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_R
     const HRESULT hr = relatedBundle ? setupManager_->GetRelatedBundleRequestedState(id, state)
                                      : setupManager_->GetComponentRequestedState(id, state);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, relatedBundle ? L"Failed to determine related bundle requested state. Id: %ls"
-                                         : L"Failed to determine component requested state. Id: %ls.",
+        log_.Tolerated(hr,
+                       relatedBundle ? L"Failed to determine related bundle requested state. Id: %ls"
+                                     : L"Failed to determine component requested state. Id: %ls.",
                        id);
         return ErrorPath(hr);
     }
@@ -452,13 +450,12 @@ int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireBegin(LPCWSTR wzPackageOrC
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR,
-                                                        LPCWSTR wzLocalSource, LPCWSTR wzDownloadSource) {
+int STDMETHODCALLTYPE StandardSetupApp::OnResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR, LPCWSTR wzLocalSource,
+                                                        LPCWSTR wzDownloadSource) {
     if (!Guard(E_GUARD_RESOLVE_SOURCE, Needs::SetupManager)) return IDERROR;
     if (setupManager_->IsFailed() && setupManager_->IsRollback()) return IDERROR;
     bool download = false;
-    const HRESULT hr =
-        setupManager_->ResolveSource(wzPackageOrContainerId, wzLocalSource, wzDownloadSource, &download);
+    const HRESULT hr = setupManager_->ResolveSource(wzPackageOrContainerId, wzLocalSource, wzDownloadSource, &download);
     if (FAILED(hr)) {
         log_.Tolerated(hr, L"Failed to resolve source. Id: %ls, Local: %ls, Download: %ls",
                        Text(wzPackageOrContainerId), Text(wzLocalSource), Text(wzDownloadSource));
@@ -475,8 +472,8 @@ int StandardSetupApp::CacheCompleteWithError(HRESULT guardCode, bool verify, LPC
         return IDNOACTION;
     }
     if (FAILED(status) && recommendation == IDNOACTION && id) {
-        const HRESULT hr = verify ? setupManager_->CreateVerifyError(id, status)
-                                  : setupManager_->CreateAcquireError(id, status);
+        const HRESULT hr =
+            verify ? setupManager_->CreateVerifyError(id, status) : setupManager_->CreateAcquireError(id, status);
         if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
             log_.Tolerated(hr,
                            verify ? L"Failed create error object on component cache verify failed. Id: %ls"
@@ -495,8 +492,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireComplete(LPCWSTR wzPackage
                                   nRecommendation);
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR,
-                                                              HRESULT hrStatus, int nRecommendation) {
+int STDMETHODCALLTYPE StandardSetupApp::OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR, HRESULT hrStatus,
+                                                              int nRecommendation) {
     return CacheCompleteWithError(E_GUARD_CACHE_VERIFY_COMPLETE, true, wzPackageOrContainerId, hrStatus,
                                   nRecommendation);
 }
@@ -527,8 +524,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnExecuteBegin(DWORD) {
         }
     }
     const HRESULT hr = setupManager_->HandleVerifySetupMessage();
-    if (FAILED(hr))
-        log_.Tolerated(hr, L"Failed to handle setup verify UI Message. Ignorring error and continuing.");
+    if (FAILED(hr)) log_.Tolerated(hr, L"Failed to handle setup verify UI Message. Ignorring error and continuing.");
     return DefaultAnswer();
 }
 
@@ -608,8 +604,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageComplete(LPCWSTR wzPacka
     } else {
         hr = setupManager_->HandleComponentReboot(wzPackageId, restart);
         if (FAILED(hr))
-            log_.Tolerated(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls",
-                           Text(wzPackageId), restartText);
+            log_.Tolerated(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls", Text(wzPackageId),
+                           restartText);
     }
     if (FAILED(hr)) {
         RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");

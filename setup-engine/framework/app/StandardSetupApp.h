@@ -60,38 +60,40 @@ public:
     int STDMETHODCALLTYPE OnShutdown() override;
     int STDMETHODCALLTYPE OnDetectBegin(BOOL fInstalled, DWORD cPackages) override;
     int STDMETHODCALLTYPE OnDetectRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_RELATION_TYPE relationType,
-        LPCWSTR wzBundleTag, BOOL fPerMachine, DWORD64 dw64Version, BOOTSTRAPPER_RELATED_OPERATION operation) override;
+                                                LPCWSTR wzBundleTag, BOOL fPerMachine, DWORD64 dw64Version,
+                                                BOOTSTRAPPER_RELATED_OPERATION operation) override;
     int STDMETHODCALLTYPE OnDetectPackageBegin(LPCWSTR wzPackageId) override;
     int STDMETHODCALLTYPE OnDetectRelatedMsiPackage(LPCWSTR wzPackageId, LPCWSTR wzProductCode, BOOL fPerMachine,
-        DWORD64 dw64Version, BOOTSTRAPPER_RELATED_OPERATION operation) override;
+                                                    DWORD64 dw64Version,
+                                                    BOOTSTRAPPER_RELATED_OPERATION operation) override;
     void STDMETHODCALLTYPE OnDetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
-        BOOTSTRAPPER_PACKAGE_STATE state) override;
+                                                   BOOTSTRAPPER_PACKAGE_STATE state) override;
     void STDMETHODCALLTYPE OnDetectComplete(HRESULT hrStatus) override;
     int STDMETHODCALLTYPE OnPlanRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_REQUEST_STATE* pRequestedState) override;
     int STDMETHODCALLTYPE OnPlanPackageBegin(LPCWSTR wzPackageId, BOOTSTRAPPER_REQUEST_STATE* pRequestedState) override;
     void STDMETHODCALLTYPE OnPlanComplete(HRESULT hrStatus) override;
     int STDMETHODCALLTYPE OnProgress(DWORD dwProgressPercentage, DWORD dwOverallPercentage) override;
-    int STDMETHODCALLTYPE OnError(BOOTSTRAPPER_ERROR_TYPE errorType, LPCWSTR wzPackageId, DWORD dwCode,
-        LPCWSTR wzError, DWORD uiFlags, DWORD cData, LPCWSTR* rgwzData, int nRecommendation) override;
+    int STDMETHODCALLTYPE OnError(BOOTSTRAPPER_ERROR_TYPE errorType, LPCWSTR wzPackageId, DWORD dwCode, LPCWSTR wzError,
+                                  DWORD uiFlags, DWORD cData, LPCWSTR* rgwzData, int nRecommendation) override;
     int STDMETHODCALLTYPE OnCacheBegin() override;
     int STDMETHODCALLTYPE OnCachePackageBegin(LPCWSTR wzPackageId, DWORD cCachePayloads,
-        DWORD64 dw64PackageCacheSize) override;
+                                              DWORD64 dw64PackageCacheSize) override;
     int STDMETHODCALLTYPE OnCacheAcquireBegin(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
-        BOOTSTRAPPER_CACHE_OPERATION operation, LPCWSTR wzSource) override;
+                                              BOOTSTRAPPER_CACHE_OPERATION operation, LPCWSTR wzSource) override;
     int STDMETHODCALLTYPE OnResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId, LPCWSTR wzLocalSource,
-        LPCWSTR wzDownloadSource) override;
-    int STDMETHODCALLTYPE OnCacheAcquireComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
-        HRESULT hrStatus, int nRecommendation) override;
-    int STDMETHODCALLTYPE OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId,
-        HRESULT hrStatus, int nRecommendation) override;
+                                          LPCWSTR wzDownloadSource) override;
+    int STDMETHODCALLTYPE OnCacheAcquireComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId, HRESULT hrStatus,
+                                                 int nRecommendation) override;
+    int STDMETHODCALLTYPE OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR wzPayloadId, HRESULT hrStatus,
+                                                int nRecommendation) override;
     int STDMETHODCALLTYPE OnCachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, int nRecommendation) override;
     int STDMETHODCALLTYPE OnExecuteBegin(DWORD cExecutingPackages) override;
     int STDMETHODCALLTYPE OnExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) override;
     int STDMETHODCALLTYPE OnExecuteMsiMessage(LPCWSTR wzPackageId, INSTALLMESSAGE mt, UINT uiFlags, LPCWSTR wzMessage,
-        DWORD cData, LPCWSTR* rgwzData, int nRecommendation) override;
+                                              DWORD cData, LPCWSTR* rgwzData, int nRecommendation) override;
     int STDMETHODCALLTYPE OnExecuteFilesInUse(LPCWSTR wzPackageId, DWORD cFiles, LPCWSTR* rgwzFiles) override;
     int STDMETHODCALLTYPE OnExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
-        BOOTSTRAPPER_APPLY_RESTART restart, int nRecommendation) override;
+                                                   BOOTSTRAPPER_APPLY_RESTART restart, int nRecommendation) override;
     int STDMETHODCALLTYPE OnApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart) override;
 
     bool IsCancelled() override;

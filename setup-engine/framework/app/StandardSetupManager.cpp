@@ -6,11 +6,16 @@ namespace {
 
 SetupAction SetupActionFromCommand(const BOOTSTRAPPER_COMMAND* command) {
     switch (command ? command->action : BOOTSTRAPPER_ACTION_UNKNOWN) {
-        case BOOTSTRAPPER_ACTION_REPAIR: return SETUP_ACTION_REPAIR;
-        case BOOTSTRAPPER_ACTION_UNINSTALL: return SETUP_ACTION_UNINSTALL;
-        case BOOTSTRAPPER_ACTION_LAYOUT: return SETUP_ACTION_LAYOUT;
-        case BOOTSTRAPPER_ACTION_CACHE: return SETUP_ACTION_CACHE;
-        default: return SETUP_ACTION_INSTALL;
+        case BOOTSTRAPPER_ACTION_REPAIR:
+            return SETUP_ACTION_REPAIR;
+        case BOOTSTRAPPER_ACTION_UNINSTALL:
+            return SETUP_ACTION_UNINSTALL;
+        case BOOTSTRAPPER_ACTION_LAYOUT:
+            return SETUP_ACTION_LAYOUT;
+        case BOOTSTRAPPER_ACTION_CACHE:
+            return SETUP_ACTION_CACHE;
+        default:
+            return SETUP_ACTION_INSTALL;
     }
 }
 
@@ -88,8 +93,7 @@ HRESULT StandardSetupManager::AddRelatedBundle(LPCWSTR bundleId, BOOTSTRAPPER_RE
     return S_OK;
 }
 
-HRESULT StandardSetupManager::HandleRelatedMsiPackage(LPCWSTR, LPCWSTR, BOOL, DWORD64,
-                                                      BOOTSTRAPPER_RELATED_OPERATION) {
+HRESULT StandardSetupManager::HandleRelatedMsiPackage(LPCWSTR, LPCWSTR, BOOL, DWORD64, BOOTSTRAPPER_RELATED_OPERATION) {
     return S_OK;
 }
 
@@ -100,10 +104,17 @@ HRESULT StandardSetupManager::GetRelatedBundleRequestedState(LPCWSTR, BOOTSTRAPP
 HRESULT StandardSetupManager::GetComponentRequestedState(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE* state) {
     if (!state) return E_INVALIDARG;
     switch (setupAction_) {
-        case SETUP_ACTION_INSTALL: *state = BOOTSTRAPPER_REQUEST_STATE_PRESENT; break;
-        case SETUP_ACTION_REPAIR: *state = BOOTSTRAPPER_REQUEST_STATE_REPAIR; break;
-        case SETUP_ACTION_UNINSTALL: *state = BOOTSTRAPPER_REQUEST_STATE_ABSENT; break;
-        default: break;
+        case SETUP_ACTION_INSTALL:
+            *state = BOOTSTRAPPER_REQUEST_STATE_PRESENT;
+            break;
+        case SETUP_ACTION_REPAIR:
+            *state = BOOTSTRAPPER_REQUEST_STATE_REPAIR;
+            break;
+        case SETUP_ACTION_UNINSTALL:
+            *state = BOOTSTRAPPER_REQUEST_STATE_ABSENT;
+            break;
+        default:
+            break;
     }
     return S_OK;
 }
@@ -191,11 +202,16 @@ HRESULT StandardSetupManager::HandleError(HRESULT hr, LPCWSTR text) {
 
 BOOTSTRAPPER_ACTION StandardSetupManager::GetBurnAction() {
     switch (setupAction_) {
-        case SETUP_ACTION_INSTALL: return BOOTSTRAPPER_ACTION_INSTALL;
-        case SETUP_ACTION_REPAIR: return BOOTSTRAPPER_ACTION_REPAIR;
-        case SETUP_ACTION_UNINSTALL: return BOOTSTRAPPER_ACTION_UNINSTALL;
-        case SETUP_ACTION_LAYOUT: return BOOTSTRAPPER_ACTION_LAYOUT;
-        case SETUP_ACTION_CACHE: return BOOTSTRAPPER_ACTION_CACHE;
+        case SETUP_ACTION_INSTALL:
+            return BOOTSTRAPPER_ACTION_INSTALL;
+        case SETUP_ACTION_REPAIR:
+            return BOOTSTRAPPER_ACTION_REPAIR;
+        case SETUP_ACTION_UNINSTALL:
+            return BOOTSTRAPPER_ACTION_UNINSTALL;
+        case SETUP_ACTION_LAYOUT:
+            return BOOTSTRAPPER_ACTION_LAYOUT;
+        case SETUP_ACTION_CACHE:
+            return BOOTSTRAPPER_ACTION_CACHE;
         default:
             log_.Error(L"Failed to convert process action. SetupAction: %d", static_cast<int>(setupAction_));
             return BOOTSTRAPPER_ACTION_UNKNOWN;

@@ -24,8 +24,7 @@ inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = static_cast<HRESULT>(0x
 inline constexpr HRESULT E_GUARD_HANDLE_ERROR = static_cast<HRESULT>(0x8A280127);
 }  // namespace setup_manager_errors
 
-class StandardSetupManager
-    : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
+class StandardSetupManager : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
 public:
     StandardSetupManager() = default;
 
@@ -93,8 +92,7 @@ public:
     HRESULT GetSavedSetupLanguages(LanguageList* languages) override;
     HRESULT IsProductInstalled(bool* installed) override;
     HRESULT OnUpdatedSetupLanguages(const LanguageSet& setupLanguages) override;
-    HRESULT IsExclusiveSetupLanguageMatch(LPCWSTR componentId, const LanguageSet& setupLanguages,
-                                          bool* match) override;
+    HRESULT IsExclusiveSetupLanguageMatch(LPCWSTR componentId, const LanguageSet& setupLanguages, bool* match) override;
     HRESULT GetDefinedSetupLanguages(LanguageList* languages) override;
     bool IsSetupLanguageSelectionEnabled(bool* allowSeveral) override;
     HRESULT EnsureEnglishSetupLanguage(LanguageList* languages) override;

@@ -15,8 +15,8 @@ constexpr wchar_t kOptions[] = L"options";
 constexpr wchar_t kNotRead[] = L"A function was called before the additional settings file has been read.";
 constexpr int kUninstall = 3;
 // Buffer sizes of the reads, terminator included.
-constexpr DWORD kShortValueChars = 100;       // Language, InstallerUILanguage, Reboot
-constexpr DWORD kPropertiesValueChars = 1000; // MSIProperties
+constexpr DWORD kShortValueChars = 100;        // Language, InstallerUILanguage, Reboot
+constexpr DWORD kPropertiesValueChars = 1000;  // MSIProperties
 
 const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 
@@ -45,7 +45,8 @@ HRESULT AdditionalSettingsFile::ReadFlag(const wchar_t* key, bool defaultValue, 
 }
 
 void AdditionalSettingsFile::LogReadFailure(const wchar_t* key) const {
-    FailureLog{logger_.get()}.Error(L"Failed to read the %ls key in the options section of AdditionalSettings.ini.", key);
+    FailureLog{logger_.get()}.Error(L"Failed to read the %ls key in the options section of AdditionalSettings.ini.",
+                                    key);
 }
 
 void AdditionalSettingsFile::LogOption(const wchar_t* key, const wchar_t* value) const {
@@ -142,7 +143,8 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
         std::wstring reboot;
         HRESULT hr = config::ReadIniString(file, id.c_str(), L"Reboot", L"", kShortValueChars, reboot);
         if (FAILED(hr))
-            return log.Failed(hr, L"Failed to read the Reboot key in the Additional Settings File Component Section, %ls.",
+            return log.Failed(hr,
+                              L"Failed to read the Reboot key in the Additional Settings File Component Section, %ls.",
                               id.c_str());
         component.SetRebootType(config::ParseRebootType(reboot));  // an unknown name means no reboot type
 
@@ -161,10 +163,11 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
             if (FAILED(hr)) return hr;
         }
 
-        log.Info(L"The following settings were defined for the component %ls in the Additional Settings File\n"
-                 L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
-                 id.c_str(), TrueFalse(component.IsComponentRequested()), static_cast<int>(component.GetRebootType()),
-                 properties.c_str());
+        log.Info(
+            L"The following settings were defined for the component %ls in the Additional Settings File\n"
+            L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
+            id.c_str(), TrueFalse(component.IsComponentRequested()), static_cast<int>(component.GetRebootType()),
+            properties.c_str());
         components_.push_back(component);
     }
     return S_OK;
@@ -203,7 +206,8 @@ HRESULT AdditionalSettingsFile::GetInstallerUILanguage(std::wstring& value) cons
 
 HRESULT AdditionalSettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
     if (NoFile()) return S_FALSE;
-    if (!read_) return FailureLog{logger ? logger : logger_.get()}.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
+    if (!read_)
+        return FailureLog{logger ? logger : logger_.get()}.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
     if (!callback) return E_INVALIDARG;
     return config::IterateRecords(components_, callback, logger ? logger : logger_.get(),
                                   L"Continuing IterateComponents on Success Code.",
@@ -218,9 +222,10 @@ HRESULT AdditionalSettingsFile::CopyTo(const wchar_t* target) const {
     if (!target || !*target) return E_INVALIDARG;
     if (!::CopyFileW(examplePath_.c_str(), target, FALSE)) {
         const DWORD error = ::GetLastError();
-        return log.Failed(E_EXAMPLE_ADDITIONAL_SETTINGS_COPY,
-                          L"Failed to copy example additionalsettings file to extracted additionalsettings file. Error: %ld",
-                          static_cast<long>(error));
+        return log.Failed(
+            E_EXAMPLE_ADDITIONAL_SETTINGS_COPY,
+            L"Failed to copy example additionalsettings file to extracted additionalsettings file. Error: %ld",
+            static_cast<long>(error));
     }
     return S_OK;
 }

@@ -15,7 +15,8 @@ using namespace config_codes;
 
 namespace {
 
-constexpr wchar_t kNotReady[] = L"A function was called before the command line object was fully initialized and parsed.";
+constexpr wchar_t kNotReady[] =
+    L"A function was called before the command line object was fully initialized and parsed.";
 constexpr wchar_t kMissingWhat[] = L"Command Line Argument missing parameter";
 constexpr wchar_t kAccessWhat[] = L"Command Line Argument file parameter access error";
 constexpr wchar_t kInvalidWhat[] = L"Command Line Argument invalid parameter";
@@ -97,21 +98,32 @@ HRESULT CommandLine::ParseBurnArguments() {
     resumeType_ = command_.resumeType;
     flags_.silent = command_.display != BOOTSTRAPPER_DISPLAY_FULL;
     switch (command_.action) {
-    case BOOTSTRAPPER_ACTION_HELP: flags_.help = true; break;
-    case BOOTSTRAPPER_ACTION_LAYOUT:
-        flags_.layout = true;
-        if (!hasLayoutDirectory_ || layoutDirectory_.empty()) {
-            log.Failed(E_LAYOUT_DIRECTORY_MISSING, L"Layout Directory is null");
-            config::ReportCurrentError(logger_.get(), kMissingWhat, standard_error_type::kOptionValueMissing,
-                                       E_LAYOUT_DIRECTORY_MISSING, L"Layout");
-            return E_LAYOUT_DIRECTORY_MISSING;
-        }
-        break;
-    case BOOTSTRAPPER_ACTION_UNINSTALL: flags_.uninstall = true; break;
-    case BOOTSTRAPPER_ACTION_CACHE: flags_.cache = true; break;
-    case BOOTSTRAPPER_ACTION_MODIFY: flags_.modify = true; break;
-    case BOOTSTRAPPER_ACTION_REPAIR: flags_.repair = true; break;
-    default: break;
+        case BOOTSTRAPPER_ACTION_HELP:
+            flags_.help = true;
+            break;
+        case BOOTSTRAPPER_ACTION_LAYOUT:
+            flags_.layout = true;
+            if (!hasLayoutDirectory_ || layoutDirectory_.empty()) {
+                log.Failed(E_LAYOUT_DIRECTORY_MISSING, L"Layout Directory is null");
+                config::ReportCurrentError(logger_.get(), kMissingWhat, standard_error_type::kOptionValueMissing,
+                                           E_LAYOUT_DIRECTORY_MISSING, L"Layout");
+                return E_LAYOUT_DIRECTORY_MISSING;
+            }
+            break;
+        case BOOTSTRAPPER_ACTION_UNINSTALL:
+            flags_.uninstall = true;
+            break;
+        case BOOTSTRAPPER_ACTION_CACHE:
+            flags_.cache = true;
+            break;
+        case BOOTSTRAPPER_ACTION_MODIFY:
+            flags_.modify = true;
+            break;
+        case BOOTSTRAPPER_ACTION_REPAIR:
+            flags_.repair = true;
+            break;
+        default:
+            break;
     }
     return S_OK;
 }
@@ -120,7 +132,7 @@ void CommandLine::ReportOptionError(HRESULT& running, HRESULT code, const wchar_
                                     const wchar_t* what, const std::wstring& option, const wchar_t* path) {
     if (FAILED(running)) return;  // only the first error is reported
     running = code;
-    if (!sentence) return;        // recorded as the result only
+    if (!sentence) return;  // recorded as the result only
     FailureLog{logger_.get()}.Failed(code, L"%ls", sentence);
     config::ReportCurrentError(logger_.get(), what, type, code, option.c_str(), path);
 }
@@ -229,8 +241,10 @@ HRESULT CommandLine::ParseCustomArguments() {
             continue;
         }
         const std::wstring value = argv[++i];
-        if (rule->store) this->*(rule->store) = value;
-        else (this->*(rule->accept))(running, option, value);
+        if (rule->store)
+            this->*(rule->store) = value;
+        else
+            (this->*(rule->accept))(running, option, value);
     }
     return running;
 }
@@ -259,13 +273,17 @@ HRESULT CommandLine::IsReplaceSettings(bool& v) const {
 HRESULT CommandLine::IsAdditionalSettings(bool& v) const {
     return Answer(flags_.additionalSettings, v, Code(0x8A280143), L"IsAdditionalSettings");
 }
-HRESULT CommandLine::IsSetupType(bool& v) const { return Answer(flags_.setupType, v, Code(0x8A280092), L"IsSetupType"); }
+HRESULT CommandLine::IsSetupType(bool& v) const {
+    return Answer(flags_.setupType, v, Code(0x8A280092), L"IsSetupType");
+}
 HRESULT CommandLine::IsSetupLanguage(bool& v) const {
     return Answer(flags_.setupLanguage, v, Code(0x8A280401), L"IsSetupLanguage");
 }
 HRESULT CommandLine::IsLayout(bool& v) const { return Answer(flags_.layout, v, Code(0x8A280093), L"IsLayout"); }
 HRESULT CommandLine::IsSilent(bool& v) const { return Answer(flags_.silent, v, Code(0x8A280094), L"IsSilent"); }
-HRESULT CommandLine::IsUninstall(bool& v) const { return Answer(flags_.uninstall, v, Code(0x8A280095), L"IsUninstall"); }
+HRESULT CommandLine::IsUninstall(bool& v) const {
+    return Answer(flags_.uninstall, v, Code(0x8A280095), L"IsUninstall");
+}
 HRESULT CommandLine::IsRepair(bool& v) const { return Answer(flags_.repair, v, Code(0x8A280096), L"IsRepair"); }
 HRESULT CommandLine::IsModify(bool& v) const { return Answer(flags_.modify, v, Code(0x8A280097), L"IsModify"); }
 HRESULT CommandLine::IsCache(bool& v) const { return Answer(flags_.cache, v, Code(0x8A280098), L"IsCache"); }
@@ -293,7 +311,9 @@ HRESULT CommandLine::GetReplaceSettingsFile(std::wstring& v) const {
 HRESULT CommandLine::GetAdditionalSettingsFile(std::wstring& v) const {
     return Answer(additionalSettingsFile_, v, Code(0x8A280144), L"GetAdditionalSettingsFile");
 }
-HRESULT CommandLine::GetSetupType(std::wstring& v) const { return Answer(setupType_, v, Code(0x8A280102), L"GetSetupType"); }
+HRESULT CommandLine::GetSetupType(std::wstring& v) const {
+    return Answer(setupType_, v, Code(0x8A280102), L"GetSetupType");
+}
 HRESULT CommandLine::GetSetupLanguage(std::vector<std::wstring>& v) const {
     return Answer(setupLanguages_, v, Code(0x8A280402), L"GetSetupLanguage");
 }

@@ -65,8 +65,8 @@ private:
     HRESULT Answer(const T& field, T& value, HRESULT code, const wchar_t* name) const;
     bool Ready() const noexcept { return initialized_ && parsed_; }
     // Logs the option error and makes it current, unless an earlier one is already the running result.
-    void ReportOptionError(HRESULT& running, HRESULT code, const wchar_t* sentence, int type,
-                           const wchar_t* what, const std::wstring& option, const wchar_t* path = nullptr);
+    void ReportOptionError(HRESULT& running, HRESULT code, const wchar_t* sentence, int type, const wchar_t* what,
+                           const std::wstring& option, const wchar_t* path = nullptr);
     void AcceptReplaceSettings(HRESULT& running, const std::wstring& option, const std::wstring& value);
     void AcceptLanguage(HRESULT& running, const std::wstring& option, const std::wstring& value);
     void AcceptInstallerUILanguage(HRESULT& running, const std::wstring& option, const std::wstring& value);
@@ -88,7 +88,7 @@ private:
     bool parsed_ = false;
     bool hasCommand_ = false;
     BOOTSTRAPPER_COMMAND command_{};
-    std::wstring commandLine_;       // owned copies of the record's two strings
+    std::wstring commandLine_;  // owned copies of the record's two strings
     std::wstring layoutDirectory_;
     bool hasCommandLine_ = false;
     bool hasLayoutDirectory_ = false;

@@ -136,27 +136,30 @@ HRESULT DataFile::LoadPrerequisites(IXMLDOMDocument* document) {
 }
 
 HRESULT DataFile::LoadComponents(IXMLDOMDocument* document) {
-    HRESULT hr = ForEachNode(
-        document, L"/BootstrapperApplicationData/StandardComponentData", E_COMPONENT_NODES_UNAVAILABLE,
-        [&](IXMLDOMNode* node) {
-            StandardComponentData r;
-            std::wstring languages;
-            HRESULT step = ReadRequiredText(node, L"ComponentId", r.componentId_);
-            if (SUCCEEDED(step)) step = ReadOptionalText(node, L"RepairOnInstallCondition", r.repairOnInstallCondition_);
-            if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"IgnoreLocalNotFound", r.ignoreLocalNotFound_);
-            if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"Shared", r.shared_);
-            if (SUCCEEDED(step)) step = ReadOptionalText(node, L"RunCondition", r.runCondition_);
-            if (SUCCEEDED(step)) step = ReadOptionalText(node, L"ComponentGroupId", r.componentGroupId_);
-            if (SUCCEEDED(step)) step = ReadOptionalText(node, L"SetupLanguages", languages);
-            if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"SetupLanguageExclusive", r.setupLanguageExclusive_);
-            if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"BlockUpdate", r.blockUpdate_);
-            if (SUCCEEDED(step)) step = ReadOptionalText(node, L"LanguageCode", r.languageCode_);
-            if (FAILED(step)) return step;
-            r.setupLanguages_ = config::SplitLanguageList(languages);
-            if (!r.componentGroupId_.empty()) groupIds_.push_back(r.componentGroupId_);
-            components_.push_back(std::move(r));
-            return S_OK;
-        });
+    HRESULT hr =
+        ForEachNode(document, L"/BootstrapperApplicationData/StandardComponentData", E_COMPONENT_NODES_UNAVAILABLE,
+                    [&](IXMLDOMNode* node) {
+                        StandardComponentData r;
+                        std::wstring languages;
+                        HRESULT step = ReadRequiredText(node, L"ComponentId", r.componentId_);
+                        if (SUCCEEDED(step))
+                            step = ReadOptionalText(node, L"RepairOnInstallCondition", r.repairOnInstallCondition_);
+                        if (SUCCEEDED(step))
+                            step = ReadOptionalFlag(node, L"IgnoreLocalNotFound", r.ignoreLocalNotFound_);
+                        if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"Shared", r.shared_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"RunCondition", r.runCondition_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"ComponentGroupId", r.componentGroupId_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"SetupLanguages", languages);
+                        if (SUCCEEDED(step))
+                            step = ReadOptionalFlag(node, L"SetupLanguageExclusive", r.setupLanguageExclusive_);
+                        if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"BlockUpdate", r.blockUpdate_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"LanguageCode", r.languageCode_);
+                        if (FAILED(step)) return step;
+                        r.setupLanguages_ = config::SplitLanguageList(languages);
+                        if (!r.componentGroupId_.empty()) groupIds_.push_back(r.componentGroupId_);
+                        components_.push_back(std::move(r));
+                        return S_OK;
+                    });
     if (FAILED(hr)) return hr;
     std::sort(groupIds_.begin(), groupIds_.end());
     groupIds_.erase(std::unique(groupIds_.begin(), groupIds_.end()), groupIds_.end());
@@ -165,29 +168,28 @@ HRESULT DataFile::LoadComponents(IXMLDOMDocument* document) {
 
 HRESULT DataFile::LoadPrefixes(IXMLDOMDocument* document, IStandardLogging* logger) {
     const FailureLog log{logger};
-    return ForEachNode(
-        document, L"/BootstrapperApplicationData/RemoveStringBurnVariablePrefix", E_PREFIX_NODES_UNAVAILABLE,
-        [&](IXMLDOMNode* node) {
-            ModifyStringBurnVariableData r;
-            HRESULT hr = ReadOptionalFlag(node, L"ContinueOnError", r.continueOnError);
-            if (FAILED(hr)) return log.Failed(hr, L"Failed to get %ls attribute.", L"ContinueOnError");
+    return ForEachNode(document, L"/BootstrapperApplicationData/RemoveStringBurnVariablePrefix",
+                       E_PREFIX_NODES_UNAVAILABLE, [&](IXMLDOMNode* node) {
+                           ModifyStringBurnVariableData r;
+                           HRESULT hr = ReadOptionalFlag(node, L"ContinueOnError", r.continueOnError);
+                           if (FAILED(hr)) return log.Failed(hr, L"Failed to get %ls attribute.", L"ContinueOnError");
 
-            hr = ReadRequiredText(node, L"Variable", r.variable);
-            if (FAILED(hr)) {
-                log.Failed(hr, L"Failed to get %ls attribute.", L"Variable");
-            } else {
-                hr = ReadRequiredText(node, L"PrefixContents", r.prefixContents);
-                if (FAILED(hr)) log.Failed(hr, L"Failed to get %ls attribute.", L"PrefixContents");
-            }
-            if (SUCCEEDED(hr)) hr = ReadOptionalText(node, L"ResultVariable", r.resultVariable);
-            if (FAILED(hr)) {
-                if (!r.continueOnError) return hr;
-                log.Tolerated(hr, L"Continuing with setup based on ContinueOnError value.");
-                return S_OK;  // this node is skipped
-            }
-            prefixes_.push_back(std::move(r));
-            return S_OK;
-        });
+                           hr = ReadRequiredText(node, L"Variable", r.variable);
+                           if (FAILED(hr)) {
+                               log.Failed(hr, L"Failed to get %ls attribute.", L"Variable");
+                           } else {
+                               hr = ReadRequiredText(node, L"PrefixContents", r.prefixContents);
+                               if (FAILED(hr)) log.Failed(hr, L"Failed to get %ls attribute.", L"PrefixContents");
+                           }
+                           if (SUCCEEDED(hr)) hr = ReadOptionalText(node, L"ResultVariable", r.resultVariable);
+                           if (FAILED(hr)) {
+                               if (!r.continueOnError) return hr;
+                               log.Tolerated(hr, L"Continuing with setup based on ContinueOnError value.");
+                               return S_OK;  // this node is skipped
+                           }
+                           prefixes_.push_back(std::move(r));
+                           return S_OK;
+                       });
 }
 
 HRESULT DataFile::LoadPackageData(IXMLDOMDocument* document) {

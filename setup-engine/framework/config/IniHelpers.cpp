@@ -16,8 +16,8 @@ bool IniSectionExists(const wchar_t* file, const wchar_t* section) {
     return ::GetPrivateProfileSectionW(section, buffer, ARRAYSIZE(buffer), file) > 0;
 }
 
-HRESULT ReadIniString(const wchar_t* file, const wchar_t* section, const wchar_t* key,
-                      const wchar_t* defaultValue, DWORD maxChars, std::wstring& value) {
+HRESULT ReadIniString(const wchar_t* file, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
+                      DWORD maxChars, std::wstring& value) {
     value = defaultValue ? defaultValue : L"";
     if (IsBlank(file) || IsBlank(section) || IsBlank(key) || maxChars == 0) return E_INVALIDARG;
     std::vector<wchar_t> buffer(maxChars, L'\0');
@@ -27,8 +27,7 @@ HRESULT ReadIniString(const wchar_t* file, const wchar_t* section, const wchar_t
     return S_OK;
 }
 
-HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* key, int defaultValue,
-                   int& value) {
+HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* key, int defaultValue, int& value) {
     value = defaultValue;
     if (IsBlank(file) || IsBlank(section) || IsBlank(key)) return E_INVALIDARG;
     value = static_cast<int>(::GetPrivateProfileIntW(section, key, defaultValue, file));

@@ -24,8 +24,8 @@ constexpr wchar_t kMissingKeyWhat[] = L"Settings File missing key";
 constexpr wchar_t kInvalidValueWhat[] = L"Settings File invalid value";
 
 // Buffer sizes of the reads, terminator included.
-constexpr DWORD kShortValueChars = 100;   // ReqPlatform, ComponentId, Reboot
-constexpr DWORD kListValueChars = 2000;   // Components, MSIProperties
+constexpr DWORD kShortValueChars = 100;  // ReqPlatform, ComponentId, Reboot
+constexpr DWORD kListValueChars = 2000;  // Components, MSIProperties
 constexpr DWORD kRemoveSharedChars = 10;
 
 // A key without which a section is unusable: the section must hold lines and the key must have a value.
@@ -35,20 +35,28 @@ struct RequiredKey {
     HRESULT sectionMissingCode;
     const wchar_t* sectionMissing;  // each sentence takes the section's name
     const wchar_t* readFailed;
-    bool readFailedWithCode;        // else written at the error level without the HRESULT
+    bool readFailedWithCode;  // else written at the error level without the HRESULT
     HRESULT emptyCode;
     const wchar_t* empty;
 };
 
-constexpr RequiredKey kComponentList{
-    L"Components", kListValueChars, E_SETUP_TYPE_SECTION_MISSING, L"The Setup Type Section, %ls, does not exist.",
-    L"Failed to read component list string setting. Setup Type Section: %ls", true, E_COMPONENT_LIST_MISSING,
-    L"The Setup Type Section, %ls, does not specify a component list."};
+constexpr RequiredKey kComponentList{L"Components",
+                                     kListValueChars,
+                                     E_SETUP_TYPE_SECTION_MISSING,
+                                     L"The Setup Type Section, %ls, does not exist.",
+                                     L"Failed to read component list string setting. Setup Type Section: %ls",
+                                     true,
+                                     E_COMPONENT_LIST_MISSING,
+                                     L"The Setup Type Section, %ls, does not specify a component list."};
 
-constexpr RequiredKey kComponentId{
-    L"ComponentId", kShortValueChars, E_COMPONENT_SECTION_MISSING, L"The Component Section, %ls, does not exist.",
-    L"Failed to read component Id in the Settings File Component Section, %ls.", false, E_COMPONENT_ID_MISSING,
-    L"The Component Section, %ls, does not specify the required component Id key."};
+constexpr RequiredKey kComponentId{L"ComponentId",
+                                   kShortValueChars,
+                                   E_COMPONENT_SECTION_MISSING,
+                                   L"The Component Section, %ls, does not exist.",
+                                   L"Failed to read component Id in the Settings File Component Section, %ls.",
+                                   false,
+                                   E_COMPONENT_ID_MISSING,
+                                   L"The Component Section, %ls, does not specify the required component Id key."};
 
 // Logs the sentence with the code, makes an error of the type current (replacing any) and returns the code.
 HRESULT Reject(IStandardLogging* logger, HRESULT code, int type, const wchar_t* param1, const wchar_t* param2,
@@ -83,8 +91,8 @@ HRESULT ReadRequiredKey(IStandardLogging* logger, const std::wstring& file, cons
     const HRESULT hr = config::ReadIniString(file.c_str(), name, required.key, L"", required.maxChars, value);
     if (FAILED(hr)) return ReadFailed(logger, hr, required.readFailedWithCode, required.readFailed, name);
     if (value.empty())
-        return Reject(logger, required.emptyCode, standard_error_type::kSettingsKeyMissing, required.key, name, required.empty,
-                      name);
+        return Reject(logger, required.emptyCode, standard_error_type::kSettingsKeyMissing, required.key, name,
+                      required.empty, name);
     return S_OK;
 }
 
@@ -93,10 +101,14 @@ const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 // The section of a setup action: "default", "repair", "uninstall"; none for the others.
 const wchar_t* SectionOfAction(int action) {
     switch (action) {
-    case SetupTypeActionInstall: return L"default";
-    case SetupTypeActionRepair: return L"repair";
-    case SetupTypeActionUninstall: return L"uninstall";
-    default: return nullptr;
+        case SetupTypeActionInstall:
+            return L"default";
+        case SetupTypeActionRepair:
+            return L"repair";
+        case SetupTypeActionUninstall:
+            return L"uninstall";
+        default:
+            return nullptr;
     }
 }
 
@@ -110,8 +122,8 @@ HRESULT SettingsFile::Initialize(const wchar_t* path, IStandardLogging* logger) 
     if (!config::IsExistingFile(path)) {
         int access = ::_waccess(path, 0);
         if (access == 0) access = -1;
-        return log.Failed(E_SETTINGS_FILE_NOT_ACCESSIBLE, L"Settings File could not be accessed. File: %ls, AccessResult: %d",
-                          path, access);
+        return log.Failed(E_SETTINGS_FILE_NOT_ACCESSIBLE,
+                          L"Settings File could not be accessed. File: %ls, AccessResult: %d", path, access);
     }
     path_ = path;
     logger_ = raii::ComPtr<IStandardLogging>(logger);
@@ -146,8 +158,9 @@ HRESULT SettingsFile::ReadBySetupType(const wchar_t* setupType, bool silent) {
     if (FAILED(hr)) return log.Failed(hr, L"Failed to read configuration settings");
     hr = ReadSetupTypeSection(section);
     if (FAILED(hr))
-        return log.Failed(hr, L"Failed to read setup type settings from settings file. Setup Type: %ls, Setup Type Section: %ls",
-                          setupType, section.c_str());
+        return log.Failed(
+            hr, L"Failed to read setup type settings from settings file. Setup Type: %ls, Setup Type Section: %ls",
+            setupType, section.c_str());
 
     const SetupTypeName parsed = ParseSetupTypeName(section);
     settings_.silent = parsed.silent;
@@ -167,19 +180,22 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
 
     if (setupAction < 1 || setupAction > 9) {
         log.Failed(E_SETUP_ACTION_UNSUPPORTED,
-                   L"Unsupported setup action specified when determining setup type section for settings file. Setup Action: %d",
+                   L"Unsupported setup action specified when determining setup type section for settings file. Setup "
+                   L"Action: %d",
                    setupAction);
-        return log.Failed(E_SETUP_ACTION_UNSUPPORTED,
-                          L"Failed to determine setup type section while reading settings file. SetupAction: %d, IsSilent: %ls",
-                          setupAction, TrueFalse(silent));
+        return log.Failed(
+            E_SETUP_ACTION_UNSUPPORTED,
+            L"Failed to determine setup type section while reading settings file. SetupAction: %d, IsSilent: %ls",
+            setupAction, TrueFalse(silent));
     }
     const wchar_t* plain = SectionOfAction(setupAction);
     if (!plain) {
         // Layout, cache, help and the extractions take nothing from a setup-type section.
-        log.Failed(E_SETUP_ACTION_HAS_NO_SECTION, L"Setup Action is not supported in the settings file. Setup Action: %d",
-                   setupAction);
         log.Failed(E_SETUP_ACTION_HAS_NO_SECTION,
-                   L"Unsupported setup action while reading settings file. Skip reading settings file. SetupAction: %d, IsSilent: %ls",
+                   L"Setup Action is not supported in the settings file. Setup Action: %d", setupAction);
+        log.Failed(E_SETUP_ACTION_HAS_NO_SECTION,
+                   L"Unsupported setup action while reading settings file. Skip reading settings file. SetupAction: "
+                   L"%d, IsSilent: %ls",
                    setupAction, TrueFalse(silent));
     } else {
         const std::wstring section = SectionToRead(plain, silent);
@@ -205,8 +221,10 @@ HRESULT SettingsFile::ReadConfiguration() {
         return S_FALSE;
     }
     std::wstring value;
-    HRESULT hr = config::ReadIniString(path_.c_str(), kConfigurationSection, L"ReqPlatform", L"", kShortValueChars, value);
-    if (FAILED(hr)) return log.Failed(hr, L"Failed to read required platform from configuration section of the settings file");
+    HRESULT hr =
+        config::ReadIniString(path_.c_str(), kConfigurationSection, L"ReqPlatform", L"", kShortValueChars, value);
+    if (FAILED(hr))
+        return log.Failed(hr, L"Failed to read required platform from configuration section of the settings file");
     if (value.empty()) {
         requiredPlatform_ = RequiredPlatformAny;
     } else if (config::EqualsNoCase(value, L"x86")) {
@@ -215,8 +233,8 @@ HRESULT SettingsFile::ReadConfiguration() {
         requiredPlatform_ = RequiredPlatformX64;
     } else {
         requiredPlatform_ = RequiredPlatformInvalid;
-        return Reject(logger_.get(), E_REQUIRED_PLATFORM_INVALID, standard_error_type::kSettingsValueInvalid, L"ReqPlatform",
-                      kConfigurationSection,
+        return Reject(logger_.get(), E_REQUIRED_PLATFORM_INVALID, standard_error_type::kSettingsValueInvalid,
+                      L"ReqPlatform", kConfigurationSection,
                       L"Invalid required platform specified in the Configuration section of the settings file.");
     }
     return S_OK;
@@ -243,18 +261,22 @@ HRESULT SettingsFile::ReadSetupTypeSection(const std::wstring& section) {
             }
         }
         if (FAILED(hr))
-            return log.Failed(hr, L"Failed to read components settings from component list. Setup Type Section: %ls", name);
+            return log.Failed(hr, L"Failed to read components settings from component list. Setup Type Section: %ls",
+                              name);
     }
 
     std::wstring removeShared;
     hr = config::ReadIniString(path_.c_str(), name, L"RemoveShared", L"no", kRemoveSharedChars, removeShared);
-    if (FAILED(hr)) return ReadFailed(logger_.get(), hr, false, L"Failed to read removeShared key in the Setup Type Section, %ls", name);
+    if (FAILED(hr))
+        return ReadFailed(logger_.get(), hr, false, L"Failed to read removeShared key in the Setup Type Section, %ls",
+                          name);
     if (config::EqualsNoCase(removeShared, L"yes")) {
         settings_.removeShared = true;
     } else if (config::EqualsNoCase(removeShared, L"no")) {
         settings_.removeShared = false;
     } else {
-        return Reject(logger_.get(), E_REMOVE_SHARED_INVALID, standard_error_type::kSettingsValueInvalid, L"RemoveShared", name,
+        return Reject(logger_.get(), E_REMOVE_SHARED_INVALID, standard_error_type::kSettingsValueInvalid,
+                      L"RemoveShared", name,
                       L"The Setup Type Section, %ls, has an invalid remove shared key. RemoveSharedValue: %ls", name,
                       removeShared.c_str());
     }
@@ -272,7 +294,8 @@ HRESULT SettingsFile::ReadComponentSection(const std::wstring& section, Standard
     std::wstring reboot;
     hr = config::ReadIniString(path_.c_str(), name, L"Reboot", L"defer", kShortValueChars, reboot);
     if (FAILED(hr))
-        return ReadFailed(logger_.get(), hr, false, L"Failed to read the Reboot key in the Settings File Component Section, %ls.", name);
+        return ReadFailed(logger_.get(), hr, false,
+                          L"Failed to read the Reboot key in the Settings File Component Section, %ls.", name);
     const RebootType rebootType = config::ParseRebootType(reboot);
     if (rebootType == RebootTypeInvalid)
         return Reject(logger_.get(), E_REBOOT_INVALID, standard_error_type::kSettingsValueInvalid, L"Reboot", name,
@@ -290,15 +313,13 @@ HRESULT SettingsFile::ReadComponentSection(const std::wstring& section, Standard
         constexpr wchar_t kParseFailed[] =
             L"Failed to parse and add MSI Properties from settings file. Component Section: %ls, MSIProperties: %ls";
         if (hr != E_MSI_PROPERTIES_INVALID) return log.Failed(hr, kParseFailed, name, properties.c_str());
-        return Reject(logger_.get(), hr, standard_error_type::kSettingsValueInvalid, L"MSIProperties", name, kParseFailed, name,
-                      properties.c_str());
+        return Reject(logger_.get(), hr, standard_error_type::kSettingsValueInvalid, L"MSIProperties", name,
+                      kParseFailed, name, properties.c_str());
     }
     return S_OK;
 }
 
-HRESULT SettingsFile::NotRead(HRESULT code) const {
-    return FailureLog{logger_.get()}.Failed(code, L"%ls", kNotRead);
-}
+HRESULT SettingsFile::NotRead(HRESULT code) const { return FailureLog{logger_.get()}.Failed(code, L"%ls", kNotRead); }
 
 template <typename T>
 HRESULT SettingsFile::Answer(const T& field, T& value, HRESULT notReadCode) const {
@@ -307,7 +328,9 @@ HRESULT SettingsFile::Answer(const T& field, T& value, HRESULT notReadCode) cons
     return S_OK;
 }
 
-HRESULT SettingsFile::IsSilent(bool& value) const { return Answer(settings_.silent, value, E_SETTINGS_IS_SILENT_NOT_READ); }
+HRESULT SettingsFile::IsSilent(bool& value) const {
+    return Answer(settings_.silent, value, E_SETTINGS_IS_SILENT_NOT_READ);
+}
 HRESULT SettingsFile::GetSetupAction(int& value) const {
     return Answer(settings_.setupAction, value, E_SETTINGS_SETUP_ACTION_NOT_READ);
 }
@@ -321,7 +344,8 @@ HRESULT SettingsFile::GetRemoveShared(bool& value) const {
 HRESULT SettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
     if (!read_) return NotRead(E_SETTINGS_COMPONENTS_NOT_READ);
     if (!callback) return E_INVALIDARG;
-    return config::IterateRecords(settings_.components, callback, logger, L"Continuing IterateComponents on Success Code.",
+    return config::IterateRecords(settings_.components, callback, logger,
+                                  L"Continuing IterateComponents on Success Code.",
                                   L"Stopping IterateComponents on Error Code.");
 }
 
@@ -331,7 +355,8 @@ HRESULT SettingsFile::CopyTo(const wchar_t* target) const {
     if (!target || !*target) return E_INVALIDARG;
     if (!::CopyFileW(path_.c_str(), target, FALSE)) {
         const DWORD error = ::GetLastError();
-        return log.Failed(E_SETTINGS_COPY_FAILED, L"Failed to copy settings file to extracted settings file. Error: %ld",
+        return log.Failed(E_SETTINGS_COPY_FAILED,
+                          L"Failed to copy settings file to extracted settings file. Error: %ld",
                           static_cast<long>(error));
     }
     return S_OK;

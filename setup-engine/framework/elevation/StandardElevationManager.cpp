@@ -13,8 +13,7 @@ HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated) {
     return S_OK;
 }
 
-StandardElevationManager::StandardElevationManager()
-    : stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+StandardElevationManager::StandardElevationManager() : stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 StandardElevationManager::~StandardElevationManager() { Uninitialize(); }
 

@@ -20,8 +20,8 @@ ErrorSiteResult Store(CurrentErrorInfo* holder, const FailureLog& log, const Err
 
 }  // namespace
 
-ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type,
-                                    HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
+ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
+                                    const wchar_t* param1, const wchar_t* param2) noexcept {
     const FailureLog log{logging};
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     if (!holder) {
@@ -31,8 +31,8 @@ ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTe
     return Store(holder, log, texts, type, code, param1, param2);
 }
 
-ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type,
-                                      HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
+ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
+                                      const wchar_t* param1, const wchar_t* param2) noexcept {
     const FailureLog log{logging};
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     if (!holder) {

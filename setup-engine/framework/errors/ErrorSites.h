@@ -19,10 +19,8 @@ enum class ErrorSiteResult {
     NoHolder,    // no CurrentErrorInfo (the library is unloading); nothing stored (logged)
 };
 
-ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type,
-                                    HRESULT code, const wchar_t* param1 = nullptr,
-                                    const wchar_t* param2 = nullptr) noexcept;
+ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
+                                    const wchar_t* param1 = nullptr, const wchar_t* param2 = nullptr) noexcept;
 
-ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type,
-                                      HRESULT code, const wchar_t* param1 = nullptr,
-                                      const wchar_t* param2 = nullptr) noexcept;
+ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
+                                      const wchar_t* param1 = nullptr, const wchar_t* param2 = nullptr) noexcept;

@@ -33,13 +33,20 @@ HRESULT StandardError::Create(int type, HRESULT code, const wchar_t* param1, con
 int StandardError::TypeForHResult(HRESULT hr) noexcept {
     namespace type = standard_error_type;
     switch (hr) {
-    case setup_errors::E_RESTART_REQUIRED_NO_ACTION: return type::kRestartRequired;
-    case setup_errors::E_NEWER_VERSION_INSTALLED: return type::kNewerVersionInstalled;
-    case setup_errors::E_SAVED_LANGUAGES_MISSING: return type::kSavedLanguagesMissing;
-    case setup_errors::E_INSTALLER_LANGUAGE_INVALID: return type::kInstallerLanguageInvalid;
-    case setup_errors::E_EXAMPLE_SETTINGS_COPY_FAILED: return type::kExampleSettingsCopy;
-    case setup_errors::E_SEVERAL_SETUP_LANGUAGES: return type::kSeveralSetupLanguages;
-    default: return type::kByHResult;
+        case setup_errors::E_RESTART_REQUIRED_NO_ACTION:
+            return type::kRestartRequired;
+        case setup_errors::E_NEWER_VERSION_INSTALLED:
+            return type::kNewerVersionInstalled;
+        case setup_errors::E_SAVED_LANGUAGES_MISSING:
+            return type::kSavedLanguagesMissing;
+        case setup_errors::E_INSTALLER_LANGUAGE_INVALID:
+            return type::kInstallerLanguageInvalid;
+        case setup_errors::E_EXAMPLE_SETTINGS_COPY_FAILED:
+            return type::kExampleSettingsCopy;
+        case setup_errors::E_SEVERAL_SETUP_LANGUAGES:
+            return type::kSeveralSetupLanguages;
+        default:
+            return type::kByHResult;
     }
 }
 

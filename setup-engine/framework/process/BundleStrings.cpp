@@ -26,8 +26,8 @@ HRESULT TwoCallString(Call call, std::wstring* out) {
 
 HRESULT GetStringVariable(IBootstrapperEngine* engine, LPCWSTR name, std::wstring* value) {
     if (!engine || !name || !value) return E_INVALIDARG;
-    return TwoCallString(
-        [&](LPWSTR buffer, DWORD* count) { return engine->GetVariableString(name, buffer, count); }, value);
+    return TwoCallString([&](LPWSTR buffer, DWORD* count) { return engine->GetVariableString(name, buffer, count); },
+                         value);
 }
 
 HRESULT FormatBundleString(IBootstrapperEngine* engine, LPCWSTR text, std::wstring* formatted) {

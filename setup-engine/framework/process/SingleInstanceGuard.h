@@ -32,10 +32,14 @@ namespace single_instance_detail {
 template <typename Method>
 struct FlagOf;
 template <typename C, typename T>
-struct FlagOf<HRESULT (C::*)(T*)> { using Type = T; };
+struct FlagOf<HRESULT (C::*)(T*)> {
+    using Type = T;
+};
 #if defined(__i386__)
 template <typename C, typename T>
-struct FlagOf<HRESULT (__stdcall C::*)(T*)> { using Type = T; };
+struct FlagOf<HRESULT (__stdcall C::*)(T*)> {
+    using Type = T;
+};
 #endif
 }  // namespace single_instance_detail
 

@@ -31,8 +31,8 @@ HRESULT GetAttributeValue(IXMLDOMNode* node, const wchar_t* name, VARIANT& value
 
 // Runs one node query (selectNodes or selectSingleNode) with the path as its text.
 template <typename Result>
-HRESULT Query(IXMLDOMNode* context, const wchar_t* path, HRESULT (STDMETHODCALLTYPE IXMLDOMNode::*select)(BSTR, Result**),
-              raii::ComPtr<Result>& result) {
+HRESULT Query(IXMLDOMNode* context, const wchar_t* path,
+              HRESULT (STDMETHODCALLTYPE IXMLDOMNode::*select)(BSTR, Result**), raii::ComPtr<Result>& result) {
     result.reset();
     if (!context || !path) return E_INVALIDARG;
     raii::Bstr query{path};
@@ -64,8 +64,8 @@ HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocum
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
     raii::ComPtr<IXMLDOMDocument> created;
-    HRESULT hr = ::CoCreateInstance(documentClass_, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
-                                    created.put_void());
+    HRESULT hr =
+        ::CoCreateInstance(documentClass_, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument, created.put_void());
     if (FAILED(hr)) return hr;
     hr = created->put_async(VARIANT_FALSE);
     if (FAILED(hr)) return hr;

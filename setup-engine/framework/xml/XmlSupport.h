@@ -28,8 +28,7 @@ public:
     // ERROR_FILE_NOT_FOUND), a document that does not parse E_DOCUMENT_INVALID.
     HRESULT LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocument>& document) const;
     // Loads "<folder of module>\<fileName>".
-    HRESULT LoadNextToModule(HMODULE module, const wchar_t* fileName,
-                             raii::ComPtr<IXMLDOMDocument>& document) const;
+    HRESULT LoadNextToModule(HMODULE module, const wchar_t* fileName, raii::ComPtr<IXMLDOMDocument>& document) const;
 
 private:
     CLSID documentClass_{};

@@ -49,8 +49,8 @@ void ScratchFolder::RemoveTree(const std::wstring& folder) {
 }
 
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr)};
+    raii::UniqueFileHandle file{
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
     DWORD written = 0;
     if (file) ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
