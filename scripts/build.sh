@@ -8,5 +8,5 @@ for arch in i686 x86_64; do
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch.cmake" >/dev/null
   fi
-  cmake --build "$dir" "$@"
+  cmake --build "$dir" ${JOBS:+-j "$JOBS"} "$@"
 done

@@ -5,6 +5,9 @@
 // Self may declare OnFinalRelease() to run work before the last reference deletes it.
 #include <windows.h>
 #include <objbase.h>
+#include <new>
+#include <utility>
+#include "common/Raii.h"
 
 template <typename Self, typename Interface, const IID& InterfaceId, LONG InitialReferences = 0>
 class ComObject : public Interface {
@@ -43,3 +46,11 @@ protected:
 private:
     LONG references_ = InitialReferences;
 };
+
+// The one way to make a COM-style object: a counted pointer holding the first reference, empty when out of memory.
+//   auto manager = MakeComObject<NARVSetupManager>();
+//   if (!manager) return E_OUTOFMEMORY;
+template <typename T, typename... Args>
+raii::ComPtr<T> MakeComObject(Args&&... args) {
+    return raii::ComPtr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+}

@@ -1,51 +1,64 @@
 #pragma once
 // The one shape of failure handling: log "Failed to ..." with the HRESULT, hand the HRESULT back.
-//   if (FAILED(hr)) return log.Failed(hr, L"Failed to read the settings file %ls", path);
-//   if (FAILED(hr)) log.Tolerated(hr, L"Failed to ... Ignoring error and continuing.");
+//   log_ = FailureLog{logging};                                              // one member, counted inside
+//   if (FAILED(hr)) return log_.Failed(hr, L"Failed to read the settings file %ls", path);
+//   if (FAILED(hr)) log_.Tolerated(hr, L"Failed to ... Ignoring error and continuing.");
+// Without a logger every method is silent; Failed still hands the HRESULT back.
 #include "IStandardLogging.h"
 #include "common/Format.h"
+#include "common/Raii.h"
 
 class FailureLog {
 public:
-    explicit FailureLog(IStandardLogging* logging = nullptr) noexcept : logging_(logging) {}
-    void Reset(IStandardLogging* logging) noexcept { logging_ = logging; }
-    IStandardLogging* get() const noexcept { return logging_; }
+    FailureLog() noexcept = default;
+    explicit FailureLog(IStandardLogging* logging) noexcept : logging_(logging) {}
 
-    // Logs the text with the HRESULT ("<text>, 0x%lX") and returns hr.
+    IStandardLogging* get() const noexcept { return logging_.get(); }
+    explicit operator bool() const noexcept { return static_cast<bool>(logging_); }
+
+    // "<text>, 0x%lX" at the error level; returns hr so a failing step reads as one line.
     HRESULT Failed(HRESULT hr, const wchar_t* format, ...) const {
         va_list args;
         va_start(args, format);
-        const std::wstring text = fmt::VFormat(format, args);
+        Write(Kind::WithResult, hr, format, args);
         va_end(args);
-        if (logging_) logging_->LogHRMessage(hr, text.c_str());
         return hr;
     }
 
-    // A failure the caller goes on after: same line, no result.
+    // The same line for a failure the caller goes on after.
     void Tolerated(HRESULT hr, const wchar_t* format, ...) const {
         va_list args;
         va_start(args, format);
-        const std::wstring text = fmt::VFormat(format, args);
+        Write(Kind::WithResult, hr, format, args);
         va_end(args);
-        if (logging_) logging_->LogHRMessage(hr, text.c_str());
     }
 
     void Info(const wchar_t* format, ...) const {
         va_list args;
         va_start(args, format);
-        const std::wstring text = fmt::VFormat(format, args);
+        Write(Kind::Info, S_OK, format, args);
         va_end(args);
-        if (logging_) logging_->LogInfo(text.c_str());
     }
 
     void Error(const wchar_t* format, ...) const {
         va_list args;
         va_start(args, format);
-        const std::wstring text = fmt::VFormat(format, args);
+        Write(Kind::Error, S_OK, format, args);
         va_end(args);
-        if (logging_) logging_->LogError(text.c_str());
     }
 
 private:
-    IStandardLogging* logging_;  // not owned: the owner of this helper holds the reference
+    enum class Kind { Info, Error, WithResult };
+
+    void Write(Kind kind, HRESULT hr, const wchar_t* format, va_list args) const {
+        if (!logging_) return;
+        const std::wstring text = fmt::VFormat(format, args);
+        switch (kind) {
+            case Kind::Info: logging_->LogInfo(text.c_str()); break;
+            case Kind::Error: logging_->LogError(text.c_str()); break;
+            case Kind::WithResult: logging_->LogHRMessage(hr, text.c_str()); break;
+        }
+    }
+
+    raii::ComPtr<IStandardLogging> logging_;
 };

@@ -26,7 +26,7 @@ HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetup
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
     logging_ = raii::ComPtr<IStandardLogging>(logging);
     setupManager_ = raii::ComPtr<IStandardSetupManager>(setupManager);
-    log_.Reset(logging);
+    log_ = FailureLog{logging};
 
     if (!elevationManager_) {
         elevationManager_.reset(new (std::nothrow) StandardElevationManager());
@@ -57,7 +57,7 @@ void StandardSetupApp::Uninitialize() {
     if (!initialized_) return;
     initialized_ = false;
     engine_.reset();
-    log_.Reset(nullptr);
+    log_ = FailureLog{};
     logging_.reset();
     setupManager_.reset();
     exitAtDetectBegin_ = false;

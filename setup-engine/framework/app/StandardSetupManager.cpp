@@ -33,7 +33,7 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
                                          IStandardUI* ui, IAppInfo* appInfo, IStandardLogging* logging,
                                          bool prerequisiteMode) {
     logging_ = raii::ComPtr<IStandardLogging>(logging);
-    log_.Reset(logging);
+    log_ = FailureLog{logging};
     prerequisiteMode_ = prerequisiteMode;
     appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
@@ -45,7 +45,7 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
 
 void StandardSetupManager::Uninitialize() {
     initialized_ = false;
-    log_.Reset(nullptr);
+    log_ = FailureLog{};
     logging_.reset();
     setupStarted_ = false;
     prerequisiteMode_ = false;
