@@ -1,7 +1,9 @@
-# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB])
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE])
 # Builds a GoogleTest program. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
-# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here.
+# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. EACH_CASE registers every
+# TEST/TEST_F of the sources as a ctest test of its own (n.Suite.Case), each in a fresh process: for code that
+# keeps process-wide state that a case may change for good.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -13,7 +15,7 @@ if(BUNDLE_TEST_BUILD)
 endif()
 
 function(add_wine_gtest)
-  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
+  cmake_parse_arguments(T "XVFB;EACH_CASE" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
@@ -28,13 +30,27 @@ function(add_wine_gtest)
     endif()
   endforeach()
   if(BUNDLE_TEST_BUILD)
-    add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
-             WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+    set(tests)
+    if(T_EACH_CASE)
+      foreach(source IN LISTS T_SOURCES)
+        file(STRINGS ${source} cases REGEX "^TEST(_F)?\\(")
+        foreach(c IN LISTS cases)
+          string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" id "${c}")
+          add_test(NAME ${T_NAME}.${id} COMMAND ${WINE_RUN} $<TARGET_FILE:${T_NAME}> --gtest_filter=${id}
+                   WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+          list(APPEND tests ${T_NAME}.${id})
+        endforeach()
+      endforeach()
+    else()
+      add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
+               WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+      set(tests ${T_NAME})
+    endif()
     set(labels wine)
     if(T_XVFB)
       list(APPEND labels xvfb)
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES
+    set_tests_properties(${tests} PROPERTIES
       FIXTURES_REQUIRED wine_prefix
       LABELS "${labels}"
       TIMEOUT 180
