@@ -161,7 +161,7 @@ TEST(MTAThread, CallbacksWaitForTheEngineCallbackThenRunOnTheApartmentThread) {
 
     // Before the engine's callback arrives every callback operation answers its first code, silently.
     const struct {
-        HRESULT (UIMTAThreadManager::*call)();
+        HRESULT (STDMETHODCALLTYPE UIMTAThreadManager::*call)();
         HRESULT notReady;
     } silent[] = {{&UIMTAThreadManager::ErrorHandled, E_MTA_ERROR_HANDLED_NOT_READY},
                   {&UIMTAThreadManager::CompleteHandled, E_MTA_COMPLETE_HANDLED_NOT_READY},

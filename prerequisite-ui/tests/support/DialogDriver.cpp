@@ -53,27 +53,33 @@ bool PngEncoder(CLSID* clsid) {
 
 }  // namespace
 
+namespace {
+
+struct DialogSearch {
+    const std::wstring& title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOwnDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<DialogSearch*>(parameter);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, ARRAYSIZE(className));
+    if (process != ::GetCurrentProcessId() || std::wstring(className) != L"#32770" || !::IsWindowVisible(window) ||
+        WindowText(window) != search->title) {
+        return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
 // A visible dialog of this process with the title (tests of other processes share the display).
 HWND FindOwnDialog(const std::wstring& title) {
-    struct Search {
-        const std::wstring& title;
-        HWND found;
-    } search{title, nullptr};
-    ::EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            DWORD process = 0;
-            ::GetWindowThreadProcessId(window, &process);
-            wchar_t className[16] = {};
-            ::GetClassNameW(window, className, ARRAYSIZE(className));
-            if (process != ::GetCurrentProcessId() || std::wstring(className) != L"#32770" ||
-                !::IsWindowVisible(window) || WindowText(window) != s->title) {
-                return TRUE;
-            }
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    DialogSearch search{title, nullptr};
+    ::EnumWindows(&MatchOwnDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
