@@ -89,10 +89,11 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
         return S_FALSE;
     }
 
-    // Held open until the read is done, so the file cannot go away half-way.
+    // Held open until the read is done, so the file cannot go away half-way. A path the profile functions cannot
+    // read would give every option its default unseen.
     raii::UniqueFileHandle file{::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file) {
+    if (!file || !config::IsProfileReadable(path_)) {
         FailureLog{logger_.get()}.Error(L"Could not open the additional settings file.");
         return E_ADDITIONAL_OPEN_FAILED;
     }

@@ -118,8 +118,9 @@ HRESULT SettingsFile::Initialize(const wchar_t* path, IStandardLogging* logger) 
     if (!path || !logger) return E_INVALIDARG;
     const FailureLog log{logger};
     if (!*path) return log.Failed(E_SETTINGS_FILE_NOT_ACCESSIBLE, L"The Settings File path has a length of 0");
-    // A folder of that name is no settings file: reading it would only report its sections missing.
-    if (!config::IsExistingFile(path)) {
+    // A folder, a device or a path the profile functions cannot open is no settings file: reading it would only
+    // report its sections missing.
+    if (!config::IsExistingFile(path) || !config::IsProfileReadable(path)) {
         int access = ::_waccess(path, 0);
         if (access == 0) access = -1;
         return log.Failed(E_SETTINGS_FILE_NOT_ACCESSIBLE,
