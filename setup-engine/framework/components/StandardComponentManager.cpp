@@ -20,18 +20,25 @@ HRESULT StandardComponentManager::Initialize(IStandardLogging* logging) {
     return S_OK;
 }
 
-HRESULT StandardComponentManager::AddComponent(LPCWSTR id) {
+HRESULT StandardComponentManager::CheckId(LPCWSTR id, const wchar_t* what, const wchar_t* operation, HRESULT nullCode,
+                                          HRESULT emptyCode) const {
     if (!id) {
-        log_.Error(L"Null component Id in AddComponent");
-        return E_COMPONENT_ID_NULL;
+        log_.Error(L"Null %ls Id in %ls", what, operation);
+        return nullCode;
     }
     if (!*id) {
-        log_.Error(L"Empty component Id in AddComponent");
-        return E_COMPONENT_ID_EMPTY;
+        log_.Error(L"Empty %ls Id in %ls", what, operation);
+        return emptyCode;
     }
+    return S_OK;
+}
+
+// A new entry under the Id; an existing one stays as it is (S_FALSE).
+template <typename Map>
+HRESULT StandardComponentManager::AddNew(Map& map, LPCWSTR id, const wchar_t* operation) {
     try {
-        if (!components_.try_emplace(id).second) {
-            log_.Info(L"Previously existing component given to AddComponent. Id: %ls. Continuing Setup.", id);
+        if (!map.try_emplace(id).second) {
+            log_.Info(L"Previously existing component given to %ls. Id: %ls. Continuing Setup.", operation, id);
             return S_FALSE;
         }
     } catch (const std::bad_alloc&) {
@@ -40,24 +47,14 @@ HRESULT StandardComponentManager::AddComponent(LPCWSTR id) {
     return S_OK;
 }
 
+HRESULT StandardComponentManager::AddComponent(LPCWSTR id) {
+    const HRESULT hr = CheckId(id, L"component", L"AddComponent", E_COMPONENT_ID_NULL, E_COMPONENT_ID_EMPTY);
+    return FAILED(hr) ? hr : AddNew(components_, id, L"AddComponent");
+}
+
 HRESULT StandardComponentManager::AddComponentGroup(LPCWSTR groupId) {
-    if (!groupId) {
-        log_.Error(L"Null component group Id in AddComponentGroup");
-        return E_GROUP_ID_NULL;
-    }
-    if (!*groupId) {
-        log_.Error(L"Empty component group Id in AddComponentGroup");
-        return E_GROUP_ID_EMPTY;
-    }
-    try {
-        if (!groups_.try_emplace(groupId).second) {
-            log_.Info(L"Previously existing component given to AddComponentGroup. Id: %ls. Continuing Setup.", groupId);
-            return S_FALSE;
-        }
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    const HRESULT hr = CheckId(groupId, L"component group", L"AddComponentGroup", E_GROUP_ID_NULL, E_GROUP_ID_EMPTY);
+    return FAILED(hr) ? hr : AddNew(groups_, groupId, L"AddComponentGroup");
 }
 
 HRESULT StandardComponentManager::FindGroup(LPCWSTR groupId, std::vector<std::wstring>** members) {
@@ -69,24 +66,13 @@ HRESULT StandardComponentManager::FindGroup(LPCWSTR groupId, std::vector<std::ws
 }
 
 HRESULT StandardComponentManager::AddComponentToGroup(LPCWSTR groupId, LPCWSTR id) {
-    if (!groupId) {
-        log_.Error(L"Null component group Id in AddComponentToGroup");
-        return E_GROUP_TO_ADD_TO_NULL;
-    }
-    if (!*groupId) {
-        log_.Error(L"Empty component group Id in AddComponentToGroup");
-        return E_GROUP_TO_ADD_TO_EMPTY;
-    }
-    if (!id) {
-        log_.Error(L"Null component Id in AddComponentToGroup");
-        return E_GROUP_MEMBER_ID_NULL;
-    }
-    if (!*id) {
-        log_.Error(L"Empty component Id in AddComponentToGroup");
-        return E_GROUP_MEMBER_ID_EMPTY;
-    }
+    HRESULT hr =
+        CheckId(groupId, L"component group", L"AddComponentToGroup", E_GROUP_TO_ADD_TO_NULL, E_GROUP_TO_ADD_TO_EMPTY);
+    if (SUCCEEDED(hr))
+        hr = CheckId(id, L"component", L"AddComponentToGroup", E_GROUP_MEMBER_ID_NULL, E_GROUP_MEMBER_ID_EMPTY);
+    if (FAILED(hr)) return hr;
     std::vector<std::wstring>* members = nullptr;
-    const HRESULT hr = FindGroup(groupId, &members);
+    hr = FindGroup(groupId, &members);
     if (FAILED(hr)) return hr;
     try {
         members->emplace_back(id);
@@ -99,16 +85,11 @@ HRESULT StandardComponentManager::AddComponentToGroup(LPCWSTR groupId, LPCWSTR i
 HRESULT StandardComponentManager::IterateComponentGroup(LPCWSTR groupId, std::vector<std::wstring>* ids) {
     if (!ids) return E_INVALIDARG;
     ids->clear();
-    if (!groupId) {
-        log_.Error(L"Null component group Id in IterateComponentGroup");
-        return E_GROUP_TO_ITERATE_NULL;
-    }
-    if (!*groupId) {
-        log_.Error(L"Empty component group Id in IterateComponentGroup");
-        return E_GROUP_TO_ITERATE_EMPTY;
-    }
+    HRESULT hr = CheckId(groupId, L"component group", L"IterateComponentGroup", E_GROUP_TO_ITERATE_NULL,
+                         E_GROUP_TO_ITERATE_EMPTY);
+    if (FAILED(hr)) return hr;
     std::vector<std::wstring>* members = nullptr;
-    const HRESULT hr = FindGroup(groupId, &members);
+    hr = FindGroup(groupId, &members);
     if (FAILED(hr)) return hr;
     try {
         *ids = *members;

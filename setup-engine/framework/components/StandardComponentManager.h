@@ -90,6 +90,11 @@ private:
     friend ComObject;
     ~StandardComponentManager() = default;
 
+    // Logs "Null <what> Id in <operation>" or "Empty ..." and returns the matching code; S_OK for an Id.
+    HRESULT CheckId(LPCWSTR id, const wchar_t* what, const wchar_t* operation, HRESULT nullCode,
+                    HRESULT emptyCode) const;
+    template <typename Map>
+    HRESULT AddNew(Map& map, LPCWSTR id, const wchar_t* operation);
     HRESULT Find(LPCWSTR id, StandardComponentInfo** info);
     // Looks the component up and hands its record to the step; a miss is logged as "Component not found".
     template <typename Step>

@@ -18,8 +18,6 @@ constexpr int kUninstall = 3;
 constexpr DWORD kShortValueChars = 100;        // Language, InstallerUILanguage, Reboot
 constexpr DWORD kPropertiesValueChars = 1000;  // MSIProperties
 
-const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
-
 }  // namespace
 
 HRESULT AdditionalSettingsFile::Initialize(const wchar_t* path, const wchar_t* examplePath, IStandardLogging* logger) {
@@ -59,7 +57,7 @@ HRESULT AdditionalSettingsFile::ReadLoggedFlag(const wchar_t* key, bool defaultV
         LogReadFailure(key);
         return hr;
     }
-    LogOption(key, TrueFalse(value));
+    LogOption(key, config::TrueFalse(value));
     return hr;
 }
 
@@ -114,7 +112,7 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
             return hr;
         }
     }
-    LogOption(L"RemoveShared", TrueFalse(removeShared_));
+    LogOption(L"RemoveShared", config::TrueFalse(removeShared_));
     if (setupAction == kUninstall) {
         hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, displayRemoveUserSettings_);
         if (FAILED(hr)) return hr;
@@ -167,8 +165,8 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
         log.Info(
             L"The following settings were defined for the component %ls in the Additional Settings File\n"
             L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
-            id.c_str(), TrueFalse(component.IsComponentRequested()), static_cast<int>(component.GetRebootType()),
-            properties.c_str());
+            id.c_str(), config::TrueFalse(component.IsComponentRequested()),
+            static_cast<int>(component.GetRebootType()), properties.c_str());
         components_.push_back(component);
     }
     return S_OK;

@@ -96,8 +96,6 @@ HRESULT ReadRequiredKey(IStandardLogging* logger, const std::wstring& file, cons
     return S_OK;
 }
 
-const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
-
 // The section of a setup action: "default", "repair", "uninstall"; none for the others.
 const wchar_t* SectionOfAction(int action) {
     switch (action) {
@@ -187,7 +185,7 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
         return log.Failed(
             E_SETUP_ACTION_UNSUPPORTED,
             L"Failed to determine setup type section while reading settings file. SetupAction: %d, IsSilent: %ls",
-            setupAction, TrueFalse(silent));
+            setupAction, config::TrueFalse(silent));
     }
     const wchar_t* plain = SectionOfAction(setupAction);
     if (!plain) {
@@ -197,7 +195,7 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
         log.Failed(E_SETUP_ACTION_HAS_NO_SECTION,
                    L"Unsupported setup action while reading settings file. Skip reading settings file. SetupAction: "
                    L"%d, IsSilent: %ls",
-                   setupAction, TrueFalse(silent));
+                   setupAction, config::TrueFalse(silent));
     } else {
         const std::wstring section = SectionToRead(plain, silent);
         hr = ReadSetupTypeSection(section);

@@ -20,8 +20,6 @@ constexpr wchar_t kAdditionalSettingsFileName[] = L"AdditionalSettings.ini";
 constexpr wchar_t kNotProcessed[] = L"A Function was called on Config Manager before processing.";
 constexpr wchar_t k64BitCondition[] = L"VersionNT64";
 
-const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
-
 // Runs the step for the Id, or for every member when the Id names a component group.
 template <typename Step>
 HRESULT ForEachTarget(StandardComponentManager* components, const std::wstring& id, Step step) {
@@ -274,7 +272,7 @@ HRESULT StandardConfigManager::ReadBySetupAction(IBootstrapperEngine* engine, Se
     HRESULT hr = settingsFile_->ReadBySetupAction(action, silent);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to read the settings file. SetupAction: %d, IsSilent: %ls",
-                           static_cast<int>(action), TrueFalse(silent));
+                           static_cast<int>(action), config::TrueFalse(silent));
     setupAction_ = action;
     silent_ = silent;
     hr = EvaluatePlatform(engine);
@@ -591,41 +589,61 @@ HRESULT StandardConfigManager::GetComponentRequested(std::wstring* components) {
 
 // --- Extraction -------------------------------------------------------------------------------------------------
 
-HRESULT StandardConfigManager::ExtractSettingsFile() {
-    if (!processed_) return NotProcessed(E_EXTRACT_SETTINGS_NOT_PROCESSED);
-    if (!commandLine_ || !settingsFile_) return E_EXTRACT_SETTINGS_NO_READER;
+// One of the two extraction actions: the option must have been given; its value is the target of the copy.
+struct StandardConfigManager::Extraction {
+    HRESULT notProcessed;
+    HRESULT noReader;
+    HRESULT notRequested;
+    HRESULT (CommandLine::*isRequested)(bool&) const;
+    HRESULT (CommandLine::*getTarget)(std::wstring&) const;
+    const wchar_t* isRequestedFailed;
+    const wchar_t* notRequestedText;
+    const wchar_t* getTargetFailed;
+};
+
+template <typename Copy>
+HRESULT StandardConfigManager::Extract(const Extraction& extraction, bool haveReader, Copy copy) {
+    if (!processed_) return NotProcessed(extraction.notProcessed);
+    if (!commandLine_ || !haveReader) return extraction.noReader;
     bool requested = false;
-    HRESULT hr = commandLine_->IsExtractSettings(requested);
-    if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to retrieve if extract settings file was provide on the command line");
-    if (!requested)
-        return log_.Failed(E_EXTRACT_SETTINGS_NOT_REQUESTED,
-                           L"ExtractSettingsFile called when ExtractSettings file was not requested");
+    HRESULT hr = (commandLine_.get()->*extraction.isRequested)(requested);
+    if (FAILED(hr)) return log_.Failed(hr, L"%ls", extraction.isRequestedFailed);
+    if (!requested) return log_.Failed(extraction.notRequested, L"%ls", extraction.notRequestedText);
     std::wstring target;
-    hr = commandLine_->GetExtractSettingsFile(target);
-    if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to retrieve extract settings file parameter from the command line object");
-    return settingsFile_->CopyTo(target.c_str());
+    hr = (commandLine_.get()->*extraction.getTarget)(target);
+    if (FAILED(hr)) return log_.Failed(hr, L"%ls", extraction.getTargetFailed);
+    return copy(target.c_str());
+}
+
+HRESULT StandardConfigManager::ExtractSettingsFile() {
+    static const Extraction settings = {
+        E_EXTRACT_SETTINGS_NOT_PROCESSED,
+        E_EXTRACT_SETTINGS_NO_READER,
+        E_EXTRACT_SETTINGS_NOT_REQUESTED,
+        &CommandLine::IsExtractSettings,
+        &CommandLine::GetExtractSettingsFile,
+        L"Failed to retrieve if extract settings file was provide on the command line",
+        L"ExtractSettingsFile called when ExtractSettings file was not requested",
+        L"Failed to retrieve extract settings file parameter from the command line object",
+    };
+    return Extract(settings, settingsFile_ != nullptr,
+                   [&](const wchar_t* target) { return settingsFile_->CopyTo(target); });
 }
 
 HRESULT StandardConfigManager::ExtractAdditionalSettingsFile() {
-    if (!processed_) return NotProcessed(E_EXTRACT_ADDITIONAL_SETTINGS_NOT_PROCESSED);
-    if (!commandLine_ || !additionalSettings_) return E_EXTRACT_ADDITIONAL_SETTINGS_NO_READER;
-    bool requested = false;
-    HRESULT hr = commandLine_->IsExtractAdditionalSettings(requested);
-    if (FAILED(hr))
-        return log_.Failed(hr,
-                           L"Failed to retrieve if extract additionalsettings file was provide on the command line");
-    if (!requested)
-        return log_.Failed(
-            E_EXTRACT_ADDITIONAL_SETTINGS_NOT_REQUESTED,
-            L"ExtractAdditionalSettingsFile called when ExtractAdditionalSettings file was not requested");
-    std::wstring target;
-    hr = commandLine_->GetExtractAdditionalSettingsFile(target);
-    if (FAILED(hr))
-        return log_.Failed(
-            hr, L"Failed to retrieve extract additionalsettings file parameter from the command line object");
-    return additionalSettings_->CopyTo(target.c_str());
+    static const Extraction additional = {
+        E_EXTRACT_ADDITIONAL_SETTINGS_NOT_PROCESSED,
+        E_EXTRACT_ADDITIONAL_SETTINGS_NO_READER,
+        E_EXTRACT_ADDITIONAL_SETTINGS_NOT_REQUESTED,
+        &CommandLine::IsExtractAdditionalSettings,
+        &CommandLine::GetExtractAdditionalSettingsFile,
+        L"Failed to retrieve if extract additionalsettings file was provide on the command line",
+        L"ExtractAdditionalSettingsFile called when ExtractAdditionalSettings file was not requested",
+        L"Failed to retrieve extract additionalsettings file parameter from the command line object",
+    };
+    // The example file that ships next to the setup engine, not the one in use.
+    return Extract(additional, additionalSettings_ != nullptr,
+                   [&](const wchar_t* target) { return additionalSettings_->CopyTo(target); });
 }
 
 // --- Components -------------------------------------------------------------------------------------------------
@@ -686,11 +704,11 @@ HRESULT StandardConfigManager::AddDataFileComponents(StandardComponentManager* c
             if (FAILED(step))
                 return log_.Failed(step,
                                    L"DataFile: Failed to SetComponentIgnoreLocalNotFound with Id: %ls and value: %ls",
-                                   id, TrueFalse(data.GetIgnoreLocalNotFound()));
+                                   id, config::TrueFalse(data.GetIgnoreLocalNotFound()));
             step = components->SetComponentIsShared(id, data.GetShared());
             if (FAILED(step))
                 return log_.Failed(step, L"DataFile: Failed to SetComponentIsShared with Id: %ls and value: %ls", id,
-                                   TrueFalse(data.GetShared()));
+                                   config::TrueFalse(data.GetShared()));
             if (!data.GetComponentGroupId().empty()) {
                 step = components->AddComponentToGroup(data.GetComponentGroupId().c_str(), id);
                 if (FAILED(step))
@@ -706,11 +724,11 @@ HRESULT StandardConfigManager::AddDataFileComponents(StandardComponentManager* c
             if (FAILED(step))
                 return log_.Failed(
                     step, L"DataFile: Failed to SetComponentIsSetupLanguageExclusive with Id: %ls and value: %ls", id,
-                    TrueFalse(data.GetSetupLanguageExclusive()));
+                    config::TrueFalse(data.GetSetupLanguageExclusive()));
             step = components->SetComponentBlockUpdate(id, data.GetBlockUpdate());
             if (FAILED(step))
                 return log_.Failed(step, L"DataFile: Failed to SetComponentBlockUpdate with Id: %ls and value: %ls", id,
-                                   TrueFalse(data.GetBlockUpdate()));
+                                   config::TrueFalse(data.GetBlockUpdate()));
             step = components->SetComponentLanguageCode(id, data.GetLanguageCode().c_str());
             if (FAILED(step))
                 return log_.Failed(step,

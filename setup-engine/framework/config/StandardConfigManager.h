@@ -137,6 +137,9 @@ private:
     HRESULT ApplyAdditionalSettingsComponents(IBootstrapperEngine* engine, StandardComponentManager* components);
     HRESULT ApplyComponentRequestedOption(StandardComponentManager* components);
     HRESULT MarkUpgradeControl(StandardComponentManager* components);
+    struct Extraction;
+    template <typename Copy>
+    HRESULT Extract(const Extraction& extraction, bool haveReader, Copy copy);
     HRESULT RemovePrefix(IBootstrapperEngine* engine, const ModifyStringBurnVariableData& record);
 
     const InstalledBundle installedBundle_;

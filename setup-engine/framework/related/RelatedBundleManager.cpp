@@ -39,29 +39,24 @@ HRESULT RelatedBundleManager::FindLogged(LPCWSTR id, const Record** record) cons
     return FAILED(hr) ? LogMiss(hr, id) : hr;
 }
 
-HRESULT RelatedBundleManager::GetOperation(LPCWSTR id, BOOTSTRAPPER_RELATED_OPERATION* operation) {
-    if (!operation) return E_INVALIDARG;
+template <typename T>
+HRESULT RelatedBundleManager::Get(LPCWSTR id, T Record::*field, T* value) const {
+    if (!value) return E_INVALIDARG;
     const Record* record = nullptr;
     const HRESULT hr = FindLogged(id, &record);
-    if (SUCCEEDED(hr)) *operation = record->operation;
+    if (SUCCEEDED(hr)) *value = record->*field;
     return hr;
+}
+
+HRESULT RelatedBundleManager::GetOperation(LPCWSTR id, BOOTSTRAPPER_RELATED_OPERATION* operation) {
+    return Get(id, &Record::operation, operation);
 }
 
 HRESULT RelatedBundleManager::GetRelationType(LPCWSTR id, BOOTSTRAPPER_RELATION_TYPE* relationType) {
-    if (!relationType) return E_INVALIDARG;
-    const Record* record = nullptr;
-    const HRESULT hr = FindLogged(id, &record);
-    if (SUCCEEDED(hr)) *relationType = record->relationType;
-    return hr;
+    return Get(id, &Record::relationType, relationType);
 }
 
-HRESULT RelatedBundleManager::GetVersion(LPCWSTR id, DWORD64* version) {
-    if (!version) return E_INVALIDARG;
-    const Record* record = nullptr;
-    const HRESULT hr = FindLogged(id, &record);
-    if (SUCCEEDED(hr)) *version = record->version;
-    return hr;
-}
+HRESULT RelatedBundleManager::GetVersion(LPCWSTR id, DWORD64* version) { return Get(id, &Record::version, version); }
 
 HRESULT RelatedBundleManager::IsKnown(LPCWSTR id, bool* known) {
     if (!known) return E_INVALIDARG;

@@ -38,6 +38,8 @@ private:
     // A failed lookup is logged with the Id.
     HRESULT FindLogged(LPCWSTR id, const Record** record) const;
     HRESULT LogMiss(HRESULT hr, LPCWSTR id) const;
+    template <typename T>
+    HRESULT Get(LPCWSTR id, T Record::*field, T* value) const;
 
     FailureLog log_;
     std::unordered_map<std::wstring, Record> bundles_;
