@@ -239,7 +239,10 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
 bool AdditionalSettingsFile::IsProductInfoValid() const { return productInfo_.IsValid(); }
 
 std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const {
-    if (!IsProductInfoValid()) return {};
+    // The product name and version become folder names of their own, never paths that lead elsewhere.
+    if (!IsProductInfoValid() || !Utility::IsPlainName(productInfo_.product) ||
+        !Utility::IsPlainName(productInfo_.version))
+        return {};
     // A base path that does not fit a path buffer counts as not found.
     wchar_t buffer[MAX_PATH] = {};
     const int length = std::swprintf(buffer, MAX_PATH, L"%ls\\Orinthal\\%ls\\%ls\\%ls", programDataPath_.c_str(),
@@ -254,14 +257,12 @@ std::wstring AdditionalSettingsFile::GetSettingsDirectory() const { return Produ
 
 namespace {
 
-std::wstring SubFolder(std::wstring folder, const std::wstring& name) {
-    if (folder.empty() || !Utility::PathAppendW(folder, name) || !Utility::IsDirectory(folder)) return {};
-    return folder;
-}
-
-// A language code names one folder below the base folder, never a path that leads elsewhere.
-bool IsFolderName(const std::wstring& lang) {
-    return Utility::IsContainedRelativePath(lang) && lang.find_first_of(L"\\/") == std::wstring::npos;
+std::wstring SubFolder(const std::wstring& folder, const std::wstring& name) {
+    std::wstring path;
+    if (folder.empty() || !Utility::IsPlainName(name) || !Utility::JoinInside(folder, name, path) ||
+        !Utility::IsDirectory(path))
+        return {};
+    return path;
 }
 
 }  // namespace
@@ -271,21 +272,57 @@ std::wstring AdditionalSettingsFile::GetVoiceProfilesDirectory() const {
 }
 
 std::wstring AdditionalSettingsFile::GetLanguageScriptsDirectory(const std::wstring& lang) const {
-    return IsFolderName(lang) ? SubFolder(GetScriptsDirectory(), lang) : std::wstring();
+    return SubFolder(GetScriptsDirectory(), lang);
 }
 
 std::wstring AdditionalSettingsFile::GetLanguageSettingsDirectory(const std::wstring& lang) const {
-    return IsFolderName(lang) ? SubFolder(GetSettingsDirectory(), lang) : std::wstring();
+    return SubFolder(GetSettingsDirectory(), lang);
 }
 
-AdditionalSettingsFile::SectionData AdditionalSettingsFile::ReadSection(const wchar_t* section) const {
-    return Utility::ReadIniSection(section, settingsFilePath_);
+bool AdditionalSettingsFile::StepMayRun(const wchar_t* step, bool needsProductInfo) {
+    if (!fileInUse_) {
+        logger_.Log(L"AdditionalSettingsFile::%ls failed: No Additional Settings file is in use.", step);
+        return false;
+    }
+    if (needsProductInfo && !IsProductInfoValid()) {
+        logger_.Log(L"AdditionalSettingsFile::%ls failed: productInfo is invalid.", step);
+        return false;
+    }
+    return true;
+}
+
+bool AdditionalSettingsFile::ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified,
+                                         SectionData& data) {
+    bool cut = false;
+    data = Utility::ReadIniSection(section, settingsFilePath_, &cut);
+    if (cut)
+        logger_.Log(
+            L"AdditionalSettingsFile::%ls status: The section '%ls' is longer than %zu characters; the entries "
+            L"beyond the first %zu are not applied.",
+            step, section, Utility::MaxIniSectionCharacters, data.size());
+    if (!data.empty()) return true;
+    logger_.Log(L"AdditionalSettingsFile::%ls status: %ls", step, nothingSpecified);
+    return false;
+}
+
+bool AdditionalSettingsFile::ApplyEntries(const SectionData& sectionData, bool allowEmptyValue,
+                                          const InvalidEntry& invalid, const EntryAction& apply) {
+    bool anyApplied = false;
+    for (const auto& entry : sectionData) {
+        std::wstring key;
+        std::wstring value;
+        if (!Utility::SplitKeyValue(entry, key, value, allowEmptyValue)) {
+            if (invalid) invalid(entry);
+            continue;
+        }
+        if (apply(key, value)) anyApplied = true;
+    }
+    return anyApplied;
 }
 
 bool AdditionalSettingsFile::ResolveDataFile(const std::wstring& caller, const std::wstring& folder,
                                              const std::wstring& item, std::wstring& path) {
-    path = folder;
-    if (Utility::IsContainedRelativePath(item) && Utility::PathAppendW(path, item)) return true;
+    if (Utility::JoinInside(folder, item, path)) return true;
     logger_.Log(L"%ls status: The file '%ls' does not name a file inside '%ls'. The entry is skipped.", caller.c_str(),
                 item.c_str(), folder.c_str());
     return false;

@@ -50,9 +50,19 @@ public:
 
 private:
     using LanguageWorker = boost::function<bool(const std::wstring& lang, const SectionData& sectionData)>;
+    // Applies one valid entry; true when it counts as applied.
+    using EntryAction = boost::function<bool(const std::wstring& key, const std::wstring& value)>;
+    using InvalidEntry = boost::function<void(const std::wstring& entry)>;
 
     bool IsProductInfoValid() const;
-    SectionData ReadSection(const wchar_t* section) const;
+    // The guards of a section step: a settings file in use and, when the step needs them, valid product facts.
+    bool StepMayRun(const wchar_t* step, bool needsProductInfo);
+    // Reads a whole section; false, after the step's nothing-specified status line, when it has no entry.
+    bool ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified, SectionData& data);
+    // The walk over a section's entries in file order: each entry is split into key and value; a valid one
+    // goes to `apply`, an invalid one to `invalid`. True when at least one entry counted as applied.
+    static bool ApplyEntries(const SectionData& sectionData, bool allowEmptyValue, const InvalidEntry& invalid,
+                             const EntryAction& apply);
     // The guards, the section read and the walk over the product languages shared by the per-language steps.
     bool ProcessForEachLanguage(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified,
                                 const LanguageWorker& worker);
@@ -61,6 +71,9 @@ private:
                          std::wstring& path);
     bool ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section, const wchar_t* notFoundMessage,
                                      const std::wstring& lang, const SectionData& sectionData);
+    // One [Configuration Changes] or [Voice Profiles Changes] entry: file|section|key|value below `folder`.
+    bool ApplySettingChange(const std::wstring& caller, const std::wstring& prefix, const std::wstring& folder,
+                            const std::wstring& value);
     std::wstring ProductFolder(const wchar_t* leaf) const;
 
     Environment& environment_;

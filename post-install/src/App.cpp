@@ -9,6 +9,7 @@
 #include "common/Raii.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <locale>
 #include <stdexcept>
 
@@ -16,6 +17,11 @@ namespace {
 
 const wchar_t* const ComponentsKey = L"SOFTWARE\\Orinthal\\${Product}\\${Version}\\Components";
 const wchar_t* const AppConfigurationKey = L"SOFTWARE\\Orinthal\\${Product}\\${Version}\\AppConfiguration";
+const wchar_t* const LocaleFolder = L"${ProgramData}\\Orinthal\\${Product}\\${Version}\\Locale";
+
+bool IsProductName(const std::wstring& name) {
+    return Utility::IsPlainName(name) && name.find(L"${") == std::wstring::npos;
+}
 
 // The system's ANSI code page becomes the program's locale. Some standard libraries cannot make a
 // std::locale of that name; the C runtime's locale is set then and the classic facets stay.
@@ -57,6 +63,13 @@ int App::Run() {
         logger_.Log(L"App::Run error: Failed to initialize the environment object.");
         return 1;
     }
+    // The product name and version name folders and registry keys: each must be one plain name, and one
+    // without variable references, which the key paths would expand and the folder paths would not.
+    for (const auto& [what, name] : {std::pair{L"product name", product}, std::pair{L"product version", version}}) {
+        if (name.empty() || IsProductName(name)) continue;
+        logger_.Log(L"App::Run error: The %ls '%ls' is not a plain folder name.", what, name.c_str());
+        return Exit(false);
+    }
 
     logger_.Log(
         L"App::Run status:\n    Mode: %ls\n    Source Directory: %ls\n    Additional Settings File: %ls\n"
@@ -83,12 +96,24 @@ int App::Run() {
         (void)DeleteComponentsRegistryEntry();
     }
 
-    if (useAdditionalSettings_ && !ok) {
+    return Exit(!(useAdditionalSettings_ && !ok) && !expansionFailed_);
+}
+
+int App::Exit(bool success) {
+    if (!success) {
         logger_.Log(L"App::Run status: Returning EXIT_FAILURE.");
-        return 1;
+        return EXIT_FAILURE;
     }
     logger_.Log(L"App::Run status: Returning EXIT_SUCCESS.");
-    return 0;
+    return EXIT_SUCCESS;
+}
+
+bool App::Expand(const wchar_t* caller, const std::wstring& text, std::wstring& expanded) {
+    if (environment_.Expand(text, expanded)) return true;
+    logger_.Log(L"%ls failed: The expansion of '%ls' is longer than %zu characters.", caller, text.c_str(),
+                Environment::MaxExpandedLength);
+    expansionFailed_ = true;
+    return false;
 }
 
 std::wstring App::GetAdditionalSettings() {
@@ -156,8 +181,8 @@ std::wstring App::GetProductLanguages() {
     (void)GetProductVersion();
 
     std::wstring languages;
-    const std::wstring localeFolder = environment_.Expand(L"${ProgramData}\\Orinthal\\${Product}\\${Version}\\Locale");
-    if (Utility::PathExists(localeFolder)) {
+    std::wstring localeFolder;
+    if (Expand(L"App::GetProductLanguages", LocaleFolder, localeFolder) && Utility::PathExists(localeFolder)) {
         wchar_t fullPath[MAX_PATH] = {};
         const DWORD length = ::GetFullPathNameW(localeFolder.c_str(), MAX_PATH, fullPath, nullptr);
         std::wstring pattern = fullPath;
@@ -198,7 +223,7 @@ std::wstring App::GetInstallationInformationPath() {
 }
 
 bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath) {
-    keyPath = environment_.Expand(ComponentsKey);
+    if (!Expand(caller, ComponentsKey, keyPath)) return false;
     if (keyPath.find(L"${") == std::wstring::npos) return true;
     logger_.Log(L"%ls failed: The key path '%ls' holds an unknown variable.", caller, keyPath.c_str());
     return false;
@@ -246,7 +271,8 @@ bool App::DeleteComponentsRegistryEntry() {
 }
 
 bool App::DeleteAppConfigurationKey() {
-    const std::wstring keyPath = environment_.Expand(AppConfigurationKey);
+    std::wstring keyPath;
+    if (!Expand(L"App::DeleteAppConfigurationKey", AppConfigurationKey, keyPath)) return false;
     const REGSAM view = Utility::IsWow64() ? KEY_WOW64_64KEY : 0;
     if (::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), view, 0) != ERROR_SUCCESS) return false;
     logger_.Log(L"App::DeleteAppConfigurationKey status: Deleted the registry key [HKEY_LOCAL_MACHINE\\%ls].",

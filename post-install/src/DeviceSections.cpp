@@ -6,18 +6,9 @@
 #include "Logger.h"
 
 bool AdditionalSettingsFile::ProcessDevices() {
-    if (!fileInUse_) {
-        logger_.Log(L"AdditionalSettingsFile::ProcessDevices failed: No Additional Settings file is in use.");
-        return false;
-    }
-    if (!IsProductInfoValid()) {
-        logger_.Log(L"AdditionalSettingsFile::ProcessDevices failed: productInfo is invalid.");
-        return false;
-    }
-    if (ReadSection(L"Devices").empty()) {
-        logger_.Log(L"AdditionalSettingsFile::ProcessDevices status: No device changes were specified.");
-        return true;
-    }
+    SectionData sectionData;
+    if (!StepMayRun(L"ProcessDevices", true)) return false;
+    if (!ReadSection(L"ProcessDevices", L"Devices", L"No device changes were specified.", sectionData)) return true;
     logger_.Log(
         L"AdditionalSettingsFile::ProcessDevices status: Device changes are not supported yet; the section "
         L"was not applied.");
@@ -25,16 +16,11 @@ bool AdditionalSettingsFile::ProcessDevices() {
 }
 
 bool AdditionalSettingsFile::ProcessAppConfiguration() {
-    if (!fileInUse_) {
-        logger_.Log(L"AdditionalSettingsFile::ProcessAppConfiguration failed: No Additional Settings file is in use.");
-        return false;
-    }
-    if (ReadSection(L"AppConfiguration").empty()) {
-        logger_.Log(
-            L"AdditionalSettingsFile::ProcessAppConfiguration status: No Application Configuration changes "
-            L"were specified.");
+    SectionData sectionData;
+    if (!StepMayRun(L"ProcessAppConfiguration", false)) return false;
+    if (!ReadSection(L"ProcessAppConfiguration", L"AppConfiguration",
+                     L"No Application Configuration changes were specified.", sectionData))
         return true;
-    }
     logger_.Log(
         L"AdditionalSettingsFile::ProcessAppConfiguration status: Application Configuration changes are not "
         L"supported yet; the section was not applied.");

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #ifndef TIDEWELL_NARV_PRODUCT_GUID
@@ -107,22 +108,26 @@ size_t ReadIniString(const std::wstring& section, const std::wstring& key, const
     return count;
 }
 
-std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file) {
-    // The buffer grows until the whole section fits: a cut buffer would lose the entries beyond it and
-    // hand on the last one cut short.
+std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file, bool* cut) {
+    // The buffer grows until the whole section fits, up to a bound. A section beyond the bound is cut: its
+    // last entry read may have been cut short, so it is left out with the rest.
     std::vector<wchar_t> buffer(0x8000, L'\0');
     DWORD count = 0;
+    bool truncated = false;
     for (;;) {
         count = ::GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
                                             file.c_str());
-        if (count < buffer.size() - 2 || buffer.size() >= 0x4000000) break;
-        buffer.assign(buffer.size() * 4, L'\0');
+        truncated = count >= buffer.size() - 2;
+        if (!truncated || buffer.size() >= MaxIniSectionCharacters) break;
+        buffer.assign(std::min<size_t>(buffer.size() * 4, MaxIniSectionCharacters), L'\0');
     }
     std::vector<std::wstring> entries;
-    for (const wchar_t* entry = buffer.data(); *entry && entry < buffer.data() + count;) {
+    for (const wchar_t* entry = buffer.data(); entry < buffer.data() + count && *entry;) {
         entries.emplace_back(entry);
         entry += entries.back().size() + 1;
     }
+    if (truncated && !entries.empty()) entries.pop_back();
+    if (cut) *cut = truncated;
     return entries;
 }
 

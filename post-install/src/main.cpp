@@ -3,7 +3,15 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    App app;
-    return app.Run();
+    // Whatever escapes the run (an allocation that failed, above all) still ends it with the failure code the
+    // bundle knows, not with a code of the runtime's.
+    try {
+        App app;
+        return app.Run();
+    } catch (...) {
+        return EXIT_FAILURE;
+    }
 }
