@@ -238,17 +238,22 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
 
 bool AdditionalSettingsFile::IsProductInfoValid() const { return productInfo_.IsValid(); }
 
-std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const {
+std::wstring AdditionalSettingsFile::ProductPath(const std::wstring& base, const wchar_t* leaf) const {
     // The product name and version become folder names of their own, never paths that lead elsewhere.
     if (!IsProductInfoValid() || !Utility::IsPlainName(productInfo_.product) ||
         !Utility::IsPlainName(productInfo_.version))
         return {};
-    // A base path that does not fit a path buffer counts as not found.
     wchar_t buffer[MAX_PATH] = {};
-    const int length = std::swprintf(buffer, MAX_PATH, L"%ls\\Orinthal\\%ls\\%ls\\%ls", programDataPath_.c_str(),
+    const int length = std::swprintf(buffer, MAX_PATH, L"%ls\\Orinthal\\%ls\\%ls\\%ls", base.c_str(),
                                      productInfo_.product.c_str(), productInfo_.version.c_str(), leaf);
-    if (length < 0 || length >= MAX_PATH || !Utility::IsDirectory(buffer)) return {};
+    if (length < 0 || length >= MAX_PATH) return {};
     return buffer;
+}
+
+std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const {
+    // A base path that does not fit a path buffer counts as not found.
+    std::wstring folder = ProductPath(programDataPath_, leaf);
+    return Utility::IsDirectory(folder) ? folder : std::wstring();
 }
 
 std::wstring AdditionalSettingsFile::GetScriptsDirectory() const { return ProductFolder(L"Scripts"); }

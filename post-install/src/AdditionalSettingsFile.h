@@ -14,6 +14,13 @@
 class Environment;
 class Logger;
 
+// One add entry of [Devices]: a speech synthesizer ('s') or a braille display ('b') and the six items of its
+// value, the first three required (name, language, driver), the last three optional (empty when absent).
+struct DeviceEntry {
+    wchar_t type = 0;
+    std::wstring items[6];
+};
+
 class AdditionalSettingsFile {
 public:
     using SectionData = std::vector<std::wstring>;  // the section's "key=value" entries in file order
@@ -33,7 +40,10 @@ public:
     bool ProcessDomains();
     bool ProcessVoiceProfilesChanges();
     bool ProcessDevices();
+    bool ParseAddDevice(const std::wstring& value, wchar_t type, DeviceEntry& entry);
+    bool AddDeviceUsingPerimond(const DeviceEntry& entry);
     bool ProcessAppConfiguration();
+    std::wstring GetAppConfigurationKeyPath() const;
     bool InstallAdditionalSettingsFile();
     bool UninstallAdditionalSettingsFile();
 
@@ -74,6 +84,12 @@ private:
     // One [Configuration Changes] or [Voice Profiles Changes] entry: file|section|key|value below `folder`.
     bool ApplySettingChange(const std::wstring& caller, const std::wstring& prefix, const std::wstring& folder,
                             const std::wstring& value);
+    // Writes one Default.nrv value into the settings folder of every product language; the number written.
+    int WriteDefaultSettingForEachLanguage(const wchar_t* section, const wchar_t* key, const std::wstring& value,
+                                           const wchar_t* statusFormat);
+    // "<base>\Orinthal\<product>\<version>\<leaf>", or empty when the product facts are invalid or not plain
+    // names, or the path does not fit a path buffer.
+    std::wstring ProductPath(const std::wstring& base, const wchar_t* leaf) const;
     std::wstring ProductFolder(const wchar_t* leaf) const;
 
     Environment& environment_;

@@ -44,6 +44,9 @@ bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& v
 size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit);
 std::vector<std::wstring> Split(const std::wstring& text);  // at every "|", empty items kept
 std::wstring Unescape(const std::wstring& text);
+// `text` as one double-quoted program argument that the program's command-line parser reads back unchanged:
+// a quote inside is escaped, and backslashes are doubled where they stand before a quote or at the end.
+std::wstring QuoteArgument(const std::wstring& text);
 
 // System
 bool IsWow64();

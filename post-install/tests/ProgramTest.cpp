@@ -243,19 +243,11 @@ TEST_F(ProductFixture, FailedProcessingExitsWithOne) {
     EXPECT_EQ(OwnVersion, RegistryString(componentsKey, L"Tidewell"));  // written before processing
 }
 
-TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep) {
-    WriteText(settings,
-              "[Devices]\r\nAddSpeechSynthesizer1=x|y|z\r\n[AppConfiguration]\r\nWelcomeMessage=Hi\r\n"
-              "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
+TEST_F(ProductFixture, AdditionalComponentsAreNotRunYetAndAbsentSectionsAreNothingToDo) {
+    WriteText(settings, "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
     // Every step but the copy fails or has nothing to do; the copy succeeds, so the run succeeds.
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
     const auto messages = Messages();
-    EXPECT_TRUE(HasMessageContaining(messages,
-                                     L"AdditionalSettingsFile::ProcessDevices status: Device changes are not "
-                                     L"supported yet"));
-    EXPECT_TRUE(HasMessageContaining(messages,
-                                     L"AdditionalSettingsFile::ProcessAppConfiguration status: Application "
-                                     L"Configuration changes are not supported yet"));
     EXPECT_TRUE(HasMessage(messages,
                            L"AdditionalSettingsFile::InstallAdditionalComponents status: Running installer "
                            L"Extra."));
@@ -268,7 +260,9 @@ TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep) {
              L"ProcessConfigurationChanges status: No configuration changes were specified.",
              L"ProcessConfigNames status: No ConfigNames changes were specified.",
              L"ProcessDomains status: No Domains changes were specified.",
-             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified."}) {
+             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified.",
+             L"ProcessDevices status: No device changes were specified.",
+             L"ProcessAppConfiguration status: No Application Configuration changes were specified."}) {
         EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::" + nothing));
     }
 }
