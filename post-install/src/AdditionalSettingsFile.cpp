@@ -4,16 +4,11 @@
 #include "Logger.h"
 #include "NoCase.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include <shlwapi.h>
 
 #include <cstdio>
-
-namespace {
-
-const wchar_t* const ProductInformationSection = L"Product Information";
-
-}  // namespace
 
 AdditionalSettingsFile::AdditionalSettingsFile(Environment& environment, Logger& logger)
     : environment_(environment), logger_(logger) {}
@@ -89,7 +84,8 @@ std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& sett
                                                         const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(ProductInformationSection, L"Product Version", defaultValue, value, settingsFilePath);
+    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductVersionKey, defaultValue, value,
+                           settingsFilePath);
     return value;
 }
 
@@ -97,7 +93,8 @@ std::wstring AdditionalSettingsFile::ReadProductLanguages(const std::wstring& se
                                                           const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(ProductInformationSection, L"Product Languages", defaultValue, value, settingsFilePath);
+    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductLanguagesKey, defaultValue, value,
+                           settingsFilePath);
     return value;
 }
 
@@ -127,7 +124,8 @@ bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mod
     }
 
     std::wstring components;
-    Utility::ReadIniString(L"options", L"AdditionalComponents", L"", components, settingsFilePath_);
+    Utility::ReadIniString(tidewell::OptionsSection, tidewell::AdditionalComponentsKey, L"", components,
+                           settingsFilePath_);
     if (components.empty()) {
         logger_.Log(
             L"AdditionalSettingsFile::InstallAdditionalComponents status: No additional components were "
@@ -176,7 +174,7 @@ bool AdditionalSettingsFile::InstallAdditionalSettingsFile() {
     if (folder.empty()) return false;
     if (!Utility::CreateDirectoryTree(folder)) return false;
     std::wstring target = folder;
-    if (!Utility::PathAppendW(target, L"AdditionalSettings.ini")) return false;
+    if (!Utility::PathAppendW(target, tidewell::SettingsFileName)) return false;
     // A repair that found no other file runs from the kept copy itself: it is already where it belongs, and
     // copying a file onto itself would only fail with a sharing violation.
     if (IsSameFile(settingsFilePath_, target)) {
@@ -204,7 +202,7 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
     if (folder.empty()) return false;
     if (!Utility::IsDirectory(folder)) return true;
     std::wstring copy = folder;
-    if (!Utility::PathAppendW(copy, L"AdditionalSettings.ini") || !Utility::PathExists(copy)) return true;
+    if (!Utility::PathAppendW(copy, tidewell::SettingsFileName) || !Utility::PathExists(copy)) return true;
 
     logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the settings file '%ls'.",
                 copy.c_str());

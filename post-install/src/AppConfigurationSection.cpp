@@ -7,6 +7,7 @@
 #include "Logger.h"
 #include "NoCase.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include "common/Raii.h"
 
@@ -49,7 +50,7 @@ std::wstring AdditionalSettingsFile::GetAppConfigurationKeyPath() const {
 bool AdditionalSettingsFile::ProcessAppConfiguration() {
     SectionData sectionData;
     if (!StepMayRun(L"ProcessAppConfiguration", false)) return false;
-    if (!ReadSection(L"ProcessAppConfiguration", L"AppConfiguration",
+    if (!ReadSection(L"ProcessAppConfiguration", tidewell::AppConfigurationSection,
                      L"No Application Configuration changes were specified.", sectionData))
         return true;
 

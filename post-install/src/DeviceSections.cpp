@@ -5,11 +5,10 @@
 #include "Logger.h"
 #include "NoCase.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 namespace {
 
-const wchar_t* const DeviceTool = L"Perimond.exe";
-const wchar_t* const DefaultSettingsFile = L"Default.nrv";
 // The tool's argument text, terminator included.
 constexpr size_t MaxDeviceArguments = 512;
 
@@ -21,7 +20,8 @@ const wchar_t* const ItemSwitches[6] = {L" /n ", L" /l ", L" /d ", L" /p ", L" /
 bool AdditionalSettingsFile::ProcessDevices() {
     SectionData sectionData;
     if (!StepMayRun(L"ProcessDevices", true)) return false;
-    if (!ReadSection(L"ProcessDevices", L"Devices", L"No device changes were specified.", sectionData)) return true;
+    if (!ReadSection(L"ProcessDevices", tidewell::DevicesSection, L"No device changes were specified.", sectionData))
+        return true;
 
     const auto addDevice = [this](const std::wstring& value, wchar_t type, const wchar_t* failed) {
         DeviceEntry entry;
@@ -37,11 +37,12 @@ bool AdditionalSettingsFile::ProcessDevices() {
         if (NoCase::StartsWith(key, L"AddBrailleDisplay"))
             return addDevice(value, L'b', L"Failed to add the Braille display.");
         if (NoCase::Equals(key, L"SetActiveVoiceProfile"))
-            return WriteDefaultSettingForEachLanguage(L"Voice Profiles", L"ActiveVoiceProfileName", value,
-                                                      L"ProcessDevices - Setting the active voice profile to '%ls'.") >
-                   0;
+            return WriteDefaultSettingForEachLanguage(
+                       tidewell::ActiveVoiceProfileSection, tidewell::ActiveVoiceProfileKey, value,
+                       L"ProcessDevices - Setting the active voice profile to '%ls'.") > 0;
         if (NoCase::Equals(key, L"SetDefaultBrailleDisplay"))
-            return WriteDefaultSettingForEachLanguage(L"Options", L"BrailleDisplay", value, nullptr) > 0;
+            return WriteDefaultSettingForEachLanguage(tidewell::BrailleDisplaySection, tidewell::BrailleDisplayKey,
+                                                      value, nullptr) > 0;
         return false;
     });
 }
@@ -53,7 +54,7 @@ int AdditionalSettingsFile::WriteDefaultSettingForEachLanguage(const wchar_t* se
         if (lang.empty()) continue;
         const std::wstring settings = GetLanguageSettingsDirectory(lang);
         std::wstring target;
-        if (settings.empty() || !Utility::JoinInside(settings, DefaultSettingsFile, target)) {
+        if (settings.empty() || !Utility::JoinInside(settings, tidewell::DefaultSettingsFile, target)) {
             logger_.Log(L"AdditionalSettingsFile::ProcessDevices status: The settings directory could not be found.");
             continue;
         }
@@ -86,7 +87,7 @@ bool AdditionalSettingsFile::AddDeviceUsingPerimond(const DeviceEntry& entry) {
         logger_.Log(L"AdditionalSettingsFile::AddDeviceUsingPerimond failed: productInfo is invalid.");
         return false;
     }
-    const std::wstring tool = ProductPath(programFilesPath_, DeviceTool);
+    const std::wstring tool = ProductPath(programFilesPath_, tidewell::DeviceToolFile);
     if (tool.empty() || !Utility::PathExists(tool) || Utility::IsDirectory(tool)) {
         logger_.Log(L"AdditionalSettingsFile::AddDeviceUsingPerimond failed: The Perimond could not be found.");
         return false;

@@ -1,6 +1,7 @@
 #include "Logger.h"
 
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include "common/Raii.h"
 
@@ -75,7 +76,7 @@ void Logger::Write(const wchar_t* format, va_list args) {
 }
 
 DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args) {
-    if (file.empty() || !format || !*format) return ERROR_INVALID_PARAMETER;
+    if (file.empty() || !format || !*format) return tidewell::ErrorLogLineNotWritten;
 
     raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -95,7 +96,7 @@ DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args
     // Depending on the runtime, a text that does not fit reports its whole length or a negative result; the
     // buffer holds what fitted either way.
     const bool cut = length < 0 ? std::wcslen(text.data()) == capacity - 1 : static_cast<size_t>(length) >= capacity;
-    if (length < 0 && !cut) return ERROR_INVALID_PARAMETER;
+    if (length < 0 && !cut) return tidewell::ErrorLogLineNotWritten;
     if (cut) {
         const size_t kept = capacity - 1 - std::wcslen(CutMark);
         std::wcscpy(text.data() + kept, CutMark);

@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "NoCase.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -15,7 +16,6 @@ const wchar_t* const ConfigurationChanges = L"AdditionalSettingsFile::ProcessCon
 const wchar_t* const ConfigNames = L"AdditionalSettingsFile::ProcessConfigNamesForLanguage";
 const wchar_t* const Domains = L"AdditionalSettingsFile::ProcessDomainsForLanguage";
 const wchar_t* const VoiceProfiles = L"AdditionalSettingsFile::ProcessVoiceProfilesChanges";
-const wchar_t* const DefaultSettingsFile = L"Default.nrv";
 
 // The worker and its language as they open a message: "...ForLanguage(deu)".
 std::wstring WorkerName(const wchar_t* worker, const std::wstring& lang) {
@@ -42,27 +42,28 @@ bool AdditionalSettingsFile::ProcessForEachLanguage(const wchar_t* step, const w
 }
 
 bool AdditionalSettingsFile::ProcessKeyAssignments() {
-    return ProcessForEachLanguage(L"ProcessKeyAssignments", L"Key Assignments",
+    return ProcessForEachLanguage(L"ProcessKeyAssignments", tidewell::KeyAssignmentsSection,
                                   L"No key assignment or keyboard layout changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessConfigurationChanges() {
-    return ProcessForEachLanguage(L"ProcessConfigurationChanges", L"Configuration Changes",
+    return ProcessForEachLanguage(L"ProcessConfigurationChanges", tidewell::ConfigurationChangesSection,
                                   L"No configuration changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigurationChangesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessConfigNames() {
-    return ProcessForEachLanguage(L"ProcessConfigNames", L"ConfigNames", L"No ConfigNames changes were specified.",
+    return ProcessForEachLanguage(L"ProcessConfigNames", tidewell::ConfigNamesSection,
+                                  L"No ConfigNames changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigNamesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessDomains() {
-    return ProcessForEachLanguage(L"ProcessDomains", L"Domains", L"No Domains changes were specified.",
+    return ProcessForEachLanguage(L"ProcessDomains", tidewell::DomainsSection, L"No Domains changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessDomainsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
@@ -143,10 +144,11 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
         }
         if (NoCase::StartsWith(key, L"KeyboardLayout")) {
             std::wstring target = settings;
-            Utility::PathAppendW(target, DefaultSettingsFile);
+            Utility::PathAppendW(target, tidewell::DefaultSettingsFile);
             logger_.Log(L"%ls(%ls) status: Setting the keyboard layout to '%ls'.", KeyAssignments, lang.c_str(),
                         value.c_str());
-            if (WriteProfileString(L"options", L"KeyboardType", value.c_str(), target)) return true;
+            if (WriteProfileString(tidewell::KeyboardTypeSection, tidewell::KeyboardTypeKey, value.c_str(), target))
+                return true;
             logger_.Log(L"%ls(%ls) status: Failed to set the keyboard layout: %#x", KeyAssignments, lang.c_str(),
                         ::GetLastError());
             return false;
@@ -175,12 +177,13 @@ bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::w
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesForLanguage(const std::wstring& lang, const SectionData& sectionData) {
-    return ProcessConfigNamesOrDomains(ConfigNames, L"ConfigNames", L"because ConfigNames.ini could not be found.",
-                                       lang, sectionData);
+    return ProcessConfigNamesOrDomains(ConfigNames, tidewell::ConfigNamesSection,
+                                       L"because ConfigNames.ini could not be found.", lang, sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessDomainsForLanguage(const std::wstring& lang, const SectionData& sectionData) {
-    return ProcessConfigNamesOrDomains(Domains, L"Domains", L"ConfigNames.ini could not be found.", lang, sectionData);
+    return ProcessConfigNamesOrDomains(Domains, tidewell::DomainsSection, L"ConfigNames.ini could not be found.", lang,
+                                       sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section,
@@ -193,7 +196,7 @@ bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, 
         return false;
     }
     std::wstring target = settings;
-    if (!Utility::PathAppendW(target, L"ConfigNames.ini") || !Utility::PathExists(target)) {
+    if (!Utility::PathAppendW(target, tidewell::ConfigNamesFile) || !Utility::PathExists(target)) {
         logger_.Log(L"%ls(%ls) failed: %ls", worker, lang.c_str(), notFoundMessage);
         return false;
     }
@@ -215,7 +218,7 @@ bool AdditionalSettingsFile::ProcessVoiceProfilesChanges() {
         return false;
     }
     SectionData sectionData;
-    if (!ReadSection(L"ProcessVoiceProfilesChanges", L"Voice Profiles Changes",
+    if (!ReadSection(L"ProcessVoiceProfilesChanges", tidewell::VoiceProfilesChangesSection,
                      L"No Voice Profiles changes were specified.", sectionData))
         return true;
 

@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 #include "NoCase.h"
+#include "TidewellNames.h"
 
 #include "common/Raii.h"
 
@@ -137,8 +138,8 @@ void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
     std::vector<wchar_t> buffer(4096 + 1, L'\0');
     DWORD size = 4096 * sizeof(wchar_t);
     DWORD type = 0;
-    if (::RegQueryValueExW(key.get(), L"Tidewell", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-        ERROR_SUCCESS)
+    if (::RegQueryValueExW(key.get(), tidewell::ComponentsValueName, nullptr, &type,
+                           reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
         return;
     if (type == REG_SZ) {
         value = buffer.data();
@@ -150,10 +151,10 @@ void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
 }
 
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments) {
-    if (program.empty()) return ERROR_INVALID_PARAMETER;
+    if (program.empty()) return tidewell::ErrorNoProgram;
     if (!PathExists(program) && !FindOnPath(program)) {
         logger.Log(L"Utility::Run failed: File \"%ls\" does not exist.", program.c_str());
-        return ERROR_FILE_NOT_FOUND;
+        return tidewell::ErrorProgramNotFound;
     }
     logger.Log(L"Utility::Run status: Launching \"%ls\" with arguments [%ls].", program.c_str(), arguments.c_str());
 
@@ -174,7 +175,7 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
     // exit code to read.
     if (!process) {
         logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
-        return ERROR_INVALID_HANDLE;
+        return tidewell::ErrorNoProcessHandle;
     }
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||

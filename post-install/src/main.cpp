@@ -1,9 +1,8 @@
 // Tidewell: the bundle's last package. It applies AdditionalSettings.ini to the installed product.
 #include "App.h"
+#include "TidewellNames.h"
 
 #include <windows.h>
-
-#include <cstdlib>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Whatever escapes the run (an allocation that failed, above all) still ends it with the failure code the
@@ -12,6 +11,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         App app;
         return app.Run();
     } catch (...) {
-        return EXIT_FAILURE;
+        return tidewell::ExitFailure;
     }
 }
