@@ -237,14 +237,39 @@ HRESULT StandardUIManager::CheckWait(HRESULT notInitializedCode) const {
     return uiSuppressed_ ? setup_errors::S_UI_SUPPRESSED : S_OK;
 }
 
+bool StandardUIManager::IsAnswered(EventIndex event) const {
+    switch (event) {
+        case kStart:
+            return callback_->IsStartRequested();
+        case kEnd:
+            return callback_->IsSetupEnded();
+        case kErrorHandled:
+            return callback_->IsErrorHandled();
+        case kRebootHandled:
+            return callback_->IsRebootHandled();
+        case kCompleteHandled:
+            return callback_->IsCompleteHandled();
+        case kUIClosed:
+            return callback_->IsUIClosed();
+        default:
+            return false;  // the running event carries no answer of its own
+    }
+}
+
 template <size_t N>
-HRESULT StandardUIManager::WaitForAny(const EventIndex (&events)[N], size_t* signalled, HRESULT errorCode,
-                                      const wchar_t* errorFormat) const {
+HRESULT StandardUIManager::AwaitAnswer(const EventIndex (&testOrder)[N], const EventIndex (&waitOrder)[N],
+                                       EventIndex* answer, HRESULT errorCode, const wchar_t* errorFormat) const {
+    for (EventIndex event : testOrder) {
+        if (IsAnswered(event)) {
+            *answer = event;
+            return S_OK;
+        }
+    }
     HANDLE handles[N];
-    for (size_t i = 0; i < N; ++i) handles[i] = events_[events[i]].get();
+    for (size_t i = 0; i < N; ++i) handles[i] = events_[waitOrder[i]].get();
     const DWORD result = ::WaitForMultipleObjects(static_cast<DWORD>(N), handles, FALSE, INFINITE);
     if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + N) {
-        *signalled = result - WAIT_OBJECT_0;
+        *answer = waitOrder[result - WAIT_OBJECT_0];
         return S_OK;
     }
     return log_.Failed(errorCode, errorFormat, static_cast<int>(result));
@@ -260,37 +285,25 @@ HRESULT StandardUIManager::WaitForSetupStart(HWND* window, int* setupAction, boo
     *setupAction = 0;
     if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_START_NOT_INITIALIZED); hr != S_OK) return hr;
 
-    const auto takeChoices = [&]() -> HRESULT {
-        try {
-            StandardUIStartChoices choices = callback_->GetStartChoices();
-            *window = choices.window;
-            *setupAction = choices.setupAction;
-            *removeShared = choices.removeShared;
-            *removeUserSettings = choices.removeUserSettings;
-            *languages = std::move(choices.selectedLanguages);
-            *narv2018Selected = choices.narv2018Selected;
-            *narv2019Selected = choices.narv2019Selected;
-            return S_OK;
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-    };
-    if (callback_->IsStartRequested()) return takeChoices();
-    if (callback_->IsSetupEnded()) return GetEndSetupResult();
-    if (callback_->IsUIClosed()) return setup_errors::E_UI_CLOSED;
-
-    static constexpr EventIndex kEvents[] = {kStart, kEnd, kUIClosed};
-    size_t signalled = 0;
-    const HRESULT hr = WaitForAny(kEvents, &signalled, ui_codes::E_WAIT_START_FAILED,
-                                  L"Wait ended unexpectedly when waiting for setup start. ReturnVal: %d");
+    static constexpr EventIndex kOrder[] = {kStart, kEnd, kUIClosed};
+    EventIndex answer = kStart;
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_START_FAILED,
+                                   L"Wait ended unexpectedly when waiting for setup start. ReturnVal: %d");
     if (FAILED(hr)) return hr;
-    switch (kEvents[signalled]) {
-        case kStart:
-            return takeChoices();
-        case kEnd:
-            return GetEndSetupResult();
-        default:
-            return setup_errors::E_UI_CLOSED;
+    if (answer == kEnd) return GetEndSetupResult();
+    if (answer == kUIClosed) return setup_errors::E_UI_CLOSED;
+    try {
+        StandardUIStartChoices choices = callback_->GetStartChoices();
+        *window = choices.window;
+        *setupAction = choices.setupAction;
+        *removeShared = choices.removeShared;
+        *removeUserSettings = choices.removeUserSettings;
+        *languages = std::move(choices.selectedLanguages);
+        *narv2018Selected = choices.narv2018Selected;
+        *narv2019Selected = choices.narv2019Selected;
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
 }
 
@@ -298,42 +311,29 @@ HRESULT StandardUIManager::WaitForSetupEnd(int* endReason) {
     if (!endReason) return E_INVALIDARG;
     *endReason = 0;
     if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_END_NOT_INITIALIZED); hr != S_OK) return hr;
-    if (callback_->IsSetupEnded()) {
-        *endReason = callback_->GetEndReason();
-        return S_OK;
-    }
-    if (callback_->IsUIClosed()) return setup_errors::E_UI_CLOSED;
-    if (!startDataSent_) return S_FALSE;  // the user interface never started: nothing will end it
+    // A user interface that never received the start data will not end setup: nothing to wait for.
+    if (!startDataSent_ && !IsAnswered(kEnd) && !IsAnswered(kUIClosed)) return S_FALSE;
 
-    static constexpr EventIndex kEvents[] = {kEnd, kUIClosed};
-    size_t signalled = 0;
-    const HRESULT hr = WaitForAny(kEvents, &signalled, ui_codes::E_WAIT_END_FAILED,
-                                  L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
+    static constexpr EventIndex kOrder[] = {kEnd, kUIClosed};
+    EventIndex answer = kEnd;
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_END_FAILED,
+                                   L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
     if (FAILED(hr)) return hr;
-    if (kEvents[signalled] != kEnd) return setup_errors::E_UI_CLOSED;
+    if (answer == kUIClosed) return setup_errors::E_UI_CLOSED;
     *endReason = callback_->GetEndReason();
     return S_OK;
 }
 
 HRESULT StandardUIManager::WaitForErrorHandled() {
     if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_ERROR_NOT_INITIALIZED); hr != S_OK) return hr;
-    if (callback_->IsErrorHandled()) return S_OK;
-    if (callback_->IsSetupEnded()) return GetEndSetupResult();
-    if (callback_->IsUIClosed()) return setup_errors::E_UI_CLOSED;
-
-    static constexpr EventIndex kEvents[] = {kErrorHandled, kUIClosed, kEnd};
-    size_t signalled = 0;
-    const HRESULT hr = WaitForAny(kEvents, &signalled, ui_codes::E_WAIT_ERROR_FAILED,
-                                  L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %d");
+    static constexpr EventIndex kTestOrder[] = {kErrorHandled, kEnd, kUIClosed};
+    static constexpr EventIndex kWaitOrder[] = {kErrorHandled, kUIClosed, kEnd};
+    EventIndex answer = kErrorHandled;
+    const HRESULT hr = AwaitAnswer(kTestOrder, kWaitOrder, &answer, ui_codes::E_WAIT_ERROR_FAILED,
+                                   L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %d");
     if (FAILED(hr)) return hr;
-    switch (kEvents[signalled]) {
-        case kErrorHandled:
-            return S_OK;
-        case kUIClosed:
-            return setup_errors::E_UI_CLOSED;
-        default:
-            return GetEndSetupResult();
-    }
+    if (answer == kEnd) return GetEndSetupResult();
+    return answer == kUIClosed ? setup_errors::E_UI_CLOSED : S_OK;
 }
 
 // The reboot and complete prompts come after the user interface has normally ended setup: they wait for their
@@ -342,42 +342,35 @@ HRESULT StandardUIManager::WaitForRebootHandled(bool* restartNow) {
     if (!restartNow) return E_INVALIDARG;
     *restartNow = false;
     if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_REBOOT_NOT_INITIALIZED); hr != S_OK) return hr;
-    if (!callback_->IsRebootHandled()) {
-        if (callback_->IsUIClosed()) return setup_errors::E_UI_CLOSED;
-        static constexpr EventIndex kEvents[] = {kRebootHandled, kUIClosed};
-        size_t signalled = 0;
-        const HRESULT hr = WaitForAny(kEvents, &signalled, ui_codes::E_WAIT_REBOOT_FAILED,
-                                      L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
-        if (FAILED(hr)) return hr;
-        if (kEvents[signalled] != kRebootHandled) return setup_errors::E_UI_CLOSED;
-    }
+    static constexpr EventIndex kOrder[] = {kRebootHandled, kUIClosed};
+    EventIndex answer = kRebootHandled;
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_REBOOT_FAILED,
+                                   L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
+    if (FAILED(hr)) return hr;
+    if (answer == kUIClosed) return setup_errors::E_UI_CLOSED;
     *restartNow = callback_->GetRebootAnswer();
     return S_OK;
 }
 
 HRESULT StandardUIManager::WaitForCompleteHandled() {
     if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_COMPLETE_NOT_INITIALIZED); hr != S_OK) return hr;
-    if (callback_->IsCompleteHandled()) return S_OK;
-    if (callback_->IsUIClosed()) return setup_errors::E_UI_CLOSED;
-
-    static constexpr EventIndex kEvents[] = {kCompleteHandled, kUIClosed};
-    size_t signalled = 0;
-    const HRESULT hr = WaitForAny(kEvents, &signalled, ui_codes::E_WAIT_COMPLETE_FAILED,
-                                  L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
+    static constexpr EventIndex kOrder[] = {kCompleteHandled, kUIClosed};
+    EventIndex answer = kCompleteHandled;
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_COMPLETE_FAILED,
+                                   L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
     if (FAILED(hr)) return hr;
-    return kEvents[signalled] == kCompleteHandled ? S_OK : setup_errors::E_UI_CLOSED;
+    return answer == kUIClosed ? setup_errors::E_UI_CLOSED : S_OK;
 }
 
 // A user interface that ended setup or closed can no longer resume a pause: the end of setup and the closing end
 // the pause too, so that the engine's thread is not left blocked in its next cancel test.
 HRESULT StandardUIManager::WaitWhilePaused() {
     if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_PAUSED_NOT_INITIALIZED); hr != S_OK) return hr;
-    if (callback_->IsSetupEnded() || callback_->IsUIClosed()) return S_OK;
-
-    static constexpr EventIndex kEvents[] = {kRunning, kEnd, kUIClosed};
-    size_t signalled = 0;
-    return WaitForAny(kEvents, &signalled, ui_codes::E_WAIT_PAUSED_FAILED,
-                      L"Wait ended unexpectedly when pausing setup. ReturnVal: %d");
+    static constexpr EventIndex kTestOrder[] = {kEnd, kUIClosed, kRunning};
+    static constexpr EventIndex kWaitOrder[] = {kRunning, kEnd, kUIClosed};
+    EventIndex answer = kRunning;
+    return AwaitAnswer(kTestOrder, kWaitOrder, &answer, ui_codes::E_WAIT_PAUSED_FAILED,
+                       L"Wait ended unexpectedly when pausing setup. ReturnVal: %d");
 }
 
 bool StandardUIManager::IsCancelledByUser() const {

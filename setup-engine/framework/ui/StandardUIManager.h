@@ -92,10 +92,13 @@ private:
     HRESULT QueryConfig(raii::ComPtr<IStandardUIConfig>* config) const;
     // The guard and the silent test of a wait.
     HRESULT CheckWait(HRESULT notInitializedCode) const;
-    // Waits for the first of the events; S_OK with its position in the list, or the wait's logged error code.
+    // Whether the callback already holds the answer that the event brings.
+    bool IsAnswered(EventIndex event) const;
+    // The first answer already given, tested in testOrder; else waits without time-out for the first of waitOrder.
+    // S_OK with the answer's event, or the wait's error code, logged with the wait's return value.
     template <size_t N>
-    HRESULT WaitForAny(const EventIndex (&events)[N], size_t* signalled, HRESULT errorCode,
-                       const wchar_t* errorFormat) const;
+    HRESULT AwaitAnswer(const EventIndex (&testOrder)[N], const EventIndex (&waitOrder)[N], EventIndex* answer,
+                        HRESULT errorCode, const wchar_t* errorFormat) const;
     HRESULT NotInitialized(HRESULT code) const;
 
     std::array<raii::UniqueHandle, kEventCount> events_;
