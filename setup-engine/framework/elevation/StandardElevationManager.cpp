@@ -1,13 +1,16 @@
 #include "elevation/StandardElevationManager.h"
 
 #include <system_error>
+#include <utility>
 
+#include "BundleVariables.h"
 #include "common/FailureLog.h"
+#include "errors/FrameworkErrors.h"
 
 HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated) {
     if (!engine || !elevated) return E_INVALIDARG;
     LONGLONG value = 0;
-    const HRESULT hr = engine->GetVariableNumeric(L"WixBundleElevated", &value);
+    const HRESULT hr = engine->GetVariableNumeric(bundle_variables::kWixBundleElevated, &value);
     if (FAILED(hr)) return hr;
     *elevated = (value == 1);
     return S_OK;
@@ -22,7 +25,7 @@ HRESULT StandardElevationManager::Initialize(IBootstrapperEngine* engine, IStand
     if (!engine || !callback) return E_INVALIDARG;
     raii::CriticalSectionLock guard(lock_);
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
-    logging_ = raii::ComPtr<IStandardLogging>(logging);
+    log_ = FailureLog{logging};
     callback_ = raii::ComPtr<IActionCallback>(callback);
     actionId_ = ACTION_ID_ELEVATE_AT_STARTUP;
     initialized_ = true;
@@ -32,13 +35,13 @@ HRESULT StandardElevationManager::Initialize(IBootstrapperEngine* engine, IStand
 void StandardElevationManager::Uninitialize() {
     StopAndJoinWorker();
     raii::ComPtr<IBootstrapperEngine> engine;
-    raii::ComPtr<IStandardLogging> logging;
+    FailureLog log;
     raii::ComPtr<IActionCallback> callback;
     {
         raii::CriticalSectionLock guard(lock_);
         initialized_ = false;
         engine.swap(engine_);
-        logging.swap(logging_);
+        std::swap(log, log_);
         callback.swap(callback_);
     }
     // The references go outside the lock: the last one may destroy the application.
@@ -46,15 +49,14 @@ void StandardElevationManager::Uninitialize() {
 
 HRESULT StandardElevationManager::Elevate() {
     raii::ComPtr<IBootstrapperEngine> engine;
-    raii::ComPtr<IStandardLogging> logging;
+    FailureLog log;
     {
         raii::CriticalSectionLock guard(lock_);
         if (initialized_) engine = engine_;
-        logging = logging_;
+        log = log_;
     }
-    FailureLog log(logging.get());
     if (!engine)
-        return log.Failed(elevation_errors::E_ELEVATION_NOT_INITIALIZED,
+        return log.Failed(framework_errors::E_ELEVATION_NOT_INITIALIZED,
                           L"Function called in Elevation Manager for initialized");
 
     bool elevated = false;
@@ -113,7 +115,7 @@ void StandardElevationManager::WorkerLoop() {
     // this manager, so they are dropped only after the last touch of a member.
     raii::ComPtr<IBootstrapperEngine> engine;
     raii::ComPtr<IActionCallback> callback;
-    raii::ComPtr<IStandardLogging> logging;
+    FailureLog log;
     for (;;) {
         int actionId = 0;
         {
@@ -121,10 +123,9 @@ void StandardElevationManager::WorkerLoop() {
             if (!engine_ || !callback_ || stopRequested_) break;
             engine = engine_;
             callback = callback_;
-            logging = logging_;
+            log = log_;
             actionId = actionId_;
         }
-        const FailureLog log(logging.get());
 
         bool elevated = false;
         const HRESULT hr = IsBundleElevated(engine.get(), &elevated);

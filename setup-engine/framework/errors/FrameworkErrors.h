@@ -1,0 +1,156 @@
+#pragma once
+// Every result code the setup framework raises itself, one name per code, grouped by the class that raises it.
+// Codes that the host and the prerequisite user interface share with the framework are in SetupErrors.h.
+#include <windows.h>
+
+#include "SetupErrors.h"
+
+namespace framework_errors {
+
+using setup_errors::Code;
+
+// StandardSetupApp: a callback arrived before the application was initialized (or without what it needs).
+inline constexpr HRESULT E_GUARD_ON_STARTUP = Code(0x8A280003);
+inline constexpr HRESULT E_GUARD_DETECT_BEGIN = Code(0x8A28000A);
+inline constexpr HRESULT E_GUARD_DETECT_RELATED_BUNDLE = Code(0x8A280058);
+inline constexpr HRESULT E_GUARD_DETECT_PACKAGE_BEGIN = Code(0x8A280063);
+inline constexpr HRESULT E_GUARD_DETECT_RELATED_MSI_PACKAGE = Code(0x8A280070);
+inline constexpr HRESULT E_GUARD_DETECT_PACKAGE_COMPLETE = Code(0x8A280072);
+inline constexpr HRESULT E_GUARD_DETECT_COMPLETE = Code(0x8A280050);
+inline constexpr HRESULT E_GUARD_PLAN_PACKAGE = Code(0x8A280057);
+inline constexpr HRESULT E_GUARD_PLAN_COMPLETE = Code(0x8A280051);
+inline constexpr HRESULT E_GUARD_PROGRESS = Code(0x8A280054);
+inline constexpr HRESULT E_GUARD_CACHE_OR_EXECUTE_BEGIN = Code(0x8A280055);
+inline constexpr HRESULT E_GUARD_PACKAGE = Code(0x8A280056);
+inline constexpr HRESULT E_GUARD_CACHE_ACQUIRE_BEGIN = Code(0x8A280131);
+inline constexpr HRESULT E_GUARD_RESOLVE_SOURCE = Code(0x8A280053);
+inline constexpr HRESULT E_GUARD_CACHE_ACQUIRE_COMPLETE = Code(0x8A280132);
+inline constexpr HRESULT E_GUARD_CACHE_VERIFY_COMPLETE = Code(0x8A280133);
+inline constexpr HRESULT E_GUARD_CACHE_PACKAGE_COMPLETE = Code(0x8A280074);
+inline constexpr HRESULT E_GUARD_FILES_IN_USE = Code(0x8A280068);
+inline constexpr HRESULT E_GUARD_APPLY_COMPLETE = Code(0x8A280052);
+// Phases that completed after the run had already failed, and a setup action without an engine action.
+inline constexpr HRESULT E_DETECT_AFTER_FAILURE = Code(0x8A280186);
+inline constexpr HRESULT E_PLAN_AFTER_FAILURE = Code(0x8A280187);
+inline constexpr HRESULT E_APPLY_AFTER_FAILURE = Code(0x8A280185);
+inline constexpr HRESULT E_UNKNOWN_BURN_ACTION = Code(0x8A280007);
+
+// StandardSetupManager: a call before the manager was initialized (or without the user interface).
+inline constexpr HRESULT E_GUARD_HANDLE_CONFIGURATION = Code(0x8A280215);
+inline constexpr HRESULT E_GUARD_START_SETUP = Code(0x8A280013);
+inline constexpr HRESULT E_GUARD_SHUTDOWN = Code(0x8A280014);
+inline constexpr HRESULT E_GUARD_SET_PROGRESS = Code(0x8A280018);
+inline constexpr HRESULT E_GUARD_SET_UI_STATE = Code(0x8A280125);
+inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = Code(0x8A280126);
+inline constexpr HRESULT E_GUARD_HANDLE_ERROR = Code(0x8A280127);
+
+// StandardElevationManager.
+inline constexpr HRESULT E_ELEVATION_NOT_INITIALIZED = Code(0x8A280195);
+
+// StandardLogging: a line written before the engine was given.
+inline constexpr HRESULT E_LOG_INFO_NOT_INITIALIZED = Code(0x8A280120);
+inline constexpr HRESULT E_LOG_ERROR_NOT_INITIALIZED = Code(0x8A280121);
+inline constexpr HRESULT E_LOG_HR_NOT_INITIALIZED = Code(0x8A280122);
+inline constexpr HRESULT E_LOG_HR_MESSAGE_NOT_INITIALIZED = Code(0x8A280123);
+
+// Command line.
+inline constexpr HRESULT E_COMMAND_ALLOCATION = Code(0x8A280064);
+inline constexpr HRESULT E_COMMAND_LINE_NOT_INITIALIZED = Code(0x8A280116);
+inline constexpr HRESULT E_COMMAND_NULL = Code(0x8A280061);
+inline constexpr HRESULT E_COMMAND_LINE_SPLIT = Code(0x8A280062);
+inline constexpr HRESULT E_REPLACE_SETTINGS_MISSING = Code(0x8A280A04);
+inline constexpr HRESULT E_ADDITIONAL_SETTINGS_MISSING = Code(0x8A280A05);
+inline constexpr HRESULT E_TYPE_MISSING = Code(0x8A280A06);
+inline constexpr HRESULT E_EXTRACT_SETTINGS_MISSING = Code(0x8A280A07);
+inline constexpr HRESULT E_LAYOUT_DIRECTORY_MISSING = Code(0x8A280A08);
+inline constexpr HRESULT E_REPLACE_SETTINGS_ACCESS = Code(0x8A280A10);
+inline constexpr HRESULT E_LANGUAGE_MISSING = Code(0x8A280A31);
+inline constexpr HRESULT E_LANGUAGE_INVALID = Code(0x8A280A32);
+inline constexpr HRESULT E_INSTALLER_UI_LANGUAGE_MISSING = Code(0x8A280A34);
+inline constexpr HRESULT E_INSTALLER_UI_LANGUAGE_INVALID = Code(0x8A280A35);
+inline constexpr HRESULT E_COMPONENT_REQUESTED_MISSING = Code(0x8A280A38);
+inline constexpr HRESULT E_EXTRACT_ADDITIONAL_SETTINGS_MISSING = Code(0x8A280A39);
+
+// Command line accessors asked before the command line was parsed.
+inline constexpr HRESULT E_IS_HELP_NOT_PARSED = Code(0x8A280088);
+inline constexpr HRESULT E_IS_MORE_HELP_NOT_PARSED = Code(0x8A280089);
+inline constexpr HRESULT E_IS_EXTRACT_SETTINGS_NOT_PARSED = Code(0x8A280090);
+inline constexpr HRESULT E_IS_EXTRACT_ADDITIONAL_SETTINGS_NOT_PARSED = Code(0x8A280194);
+inline constexpr HRESULT E_IS_REPLACE_SETTINGS_NOT_PARSED = Code(0x8A280091);
+inline constexpr HRESULT E_IS_ADDITIONAL_SETTINGS_NOT_PARSED = Code(0x8A280143);
+inline constexpr HRESULT E_IS_SETUP_TYPE_NOT_PARSED = Code(0x8A280092);
+inline constexpr HRESULT E_IS_SETUP_LANGUAGE_NOT_PARSED = Code(0x8A280401);
+inline constexpr HRESULT E_IS_LAYOUT_NOT_PARSED = Code(0x8A280093);
+inline constexpr HRESULT E_IS_SILENT_NOT_PARSED = Code(0x8A280094);
+inline constexpr HRESULT E_IS_UNINSTALL_NOT_PARSED = Code(0x8A280095);
+inline constexpr HRESULT E_IS_REPAIR_NOT_PARSED = Code(0x8A280096);
+inline constexpr HRESULT E_IS_MODIFY_NOT_PARSED = Code(0x8A280097);
+inline constexpr HRESULT E_IS_CACHE_NOT_PARSED = Code(0x8A280098);
+inline constexpr HRESULT E_IS_INSTALLER_UI_LANGUAGE_NOT_PARSED = Code(0x8A280274);
+inline constexpr HRESULT E_IS_DELETE_ON_COMPLETE_NOT_PARSED = Code(0x8A280276);
+inline constexpr HRESULT E_IS_COMPONENT_REQUESTED_NOT_PARSED = Code(0x8A280277);
+inline constexpr HRESULT E_GET_RESUME_TYPE_NOT_PARSED = Code(0x8A280099);
+inline constexpr HRESULT E_GET_EXTRACT_SETTINGS_FILE_NOT_PARSED = Code(0x8A280100);
+inline constexpr HRESULT E_GET_EXTRACT_ADDITIONAL_SETTINGS_FILE_NOT_PARSED = Code(0x8A280196);
+inline constexpr HRESULT E_GET_REPLACE_SETTINGS_FILE_NOT_PARSED = Code(0x8A280101);
+inline constexpr HRESULT E_GET_ADDITIONAL_SETTINGS_FILE_NOT_PARSED = Code(0x8A280144);
+inline constexpr HRESULT E_GET_SETUP_TYPE_NOT_PARSED = Code(0x8A280102);
+inline constexpr HRESULT E_GET_SETUP_LANGUAGE_NOT_PARSED = Code(0x8A280402);
+inline constexpr HRESULT E_GET_RELATION_TYPE_NOT_PARSED = Code(0x8A280114);
+inline constexpr HRESULT E_IS_PASS_THROUGH_NOT_PARSED = Code(0x8A280115);
+inline constexpr HRESULT E_GET_INSTALLER_UI_LANGUAGE_NOT_PARSED = Code(0x8A280275);
+inline constexpr HRESULT E_GET_COMPONENT_REQUESTED_NOT_PARSED = Code(0x8A280278);
+
+// Settings.ini.
+inline constexpr HRESULT E_SETTINGS_FILE_NOT_ACCESSIBLE = Code(0x8A280A0B);
+inline constexpr HRESULT E_SETUP_TYPE_SECTION_MISSING = Code(0x8A280A0A);
+inline constexpr HRESULT E_SETUP_ACTION_HAS_NO_SECTION = Code(0x8A280A0C);
+inline constexpr HRESULT E_COMPONENT_SECTION_MISSING = Code(0x8A280A0D);
+inline constexpr HRESULT E_COMPONENT_LIST_MISSING = Code(0x8A280A0E);
+// The same number as setup_errors::E_UI_ONLY_ACTION_DONE: the system gives 0x8A280A0F both meanings.
+inline constexpr HRESULT E_COMPONENT_ID_MISSING = Code(0x8A280A0F);
+inline constexpr HRESULT E_REBOOT_INVALID = Code(0x8A280A11);
+inline constexpr HRESULT E_REQUIRED_PLATFORM_INVALID = Code(0x8A280A14);
+inline constexpr HRESULT E_MSI_PROPERTIES_INVALID = Code(0x8A280A16);
+inline constexpr HRESULT E_REMOVE_SHARED_INVALID = Code(0x8A280A17);
+inline constexpr HRESULT E_SETUP_ACTION_UNSUPPORTED = Code(0x8A280066);
+inline constexpr HRESULT E_SETTINGS_COPY_FAILED = Code(0x8A280065);
+inline constexpr HRESULT E_COMPONENT_SETTINGS_COPY = Code(0x8A280071);
+inline constexpr HRESULT E_SETTINGS_READ_BY_TYPE_NOT_INITIALIZED = Code(0x8A280109);
+inline constexpr HRESULT E_SETTINGS_READ_BY_ACTION_NOT_INITIALIZED = Code(0x8A280110);
+inline constexpr HRESULT E_SETTINGS_COPY_NOT_INITIALIZED = Code(0x8A280111);
+inline constexpr HRESULT E_SETTINGS_IS_SILENT_NOT_READ = Code(0x8A280078);
+inline constexpr HRESULT E_SETTINGS_SETUP_ACTION_NOT_READ = Code(0x8A280079);
+inline constexpr HRESULT E_SETTINGS_PLATFORM_NOT_READ = Code(0x8A280080);
+inline constexpr HRESULT E_SETTINGS_COMPONENTS_NOT_READ = Code(0x8A280081);
+inline constexpr HRESULT E_SETTINGS_REMOVE_SHARED_NOT_READ = Code(0x8A280082);
+
+// AdditionalSettings.ini.
+inline constexpr HRESULT E_ADDITIONAL_READ_NOT_INITIALIZED = Code(0x8A280138);
+inline constexpr HRESULT E_ADDITIONAL_NO_IDS = Code(0x8A280139);
+inline constexpr HRESULT E_ADDITIONAL_SILENT_NOT_READ = Code(0x8A280140);
+inline constexpr HRESULT E_ADDITIONAL_COMPONENTS_NOT_READ = Code(0x8A280141);
+inline constexpr HRESULT E_ADDITIONAL_REMOVE_SHARED_NOT_READ = Code(0x8A280148);
+inline constexpr HRESULT E_ADDITIONAL_OPEN_FAILED = Code(0x8A280149);
+inline constexpr HRESULT E_ADDITIONAL_DISPLAY_REMOVE_USER_SETTINGS_NOT_READ = Code(0x8A280150);
+inline constexpr HRESULT E_ADDITIONAL_COPY_NOT_INITIALIZED = Code(0x8A280200);
+inline constexpr HRESULT E_ADDITIONAL_INSTALLER_UI_LANGUAGE_NOT_READ = Code(0x8A280400);
+inline constexpr HRESULT E_ADDITIONAL_LANGUAGES_NOT_READ = Code(0x8A280403);
+inline constexpr HRESULT E_ADDITIONAL_REBOOT_REQUESTED_NOT_READ = Code(0x8A280404);
+
+// Bootstrapper-application data.
+inline constexpr HRESULT E_RECORD_ALLOCATION = Code(0x8A280028);
+inline constexpr HRESULT E_PACKAGE_NODES_UNAVAILABLE = Code(0x8A280067);
+inline constexpr HRESULT E_COMPONENT_NODES_UNAVAILABLE = Code(0x8A280069);
+inline constexpr HRESULT E_PREFIX_NODES_UNAVAILABLE = Code(0x8A280270);
+inline constexpr HRESULT E_ATTRIBUTE_WITHOUT_TEXT = Code(0x8A280271);
+inline constexpr HRESULT E_DATA_WIX_COMPONENTS_NOT_LOADED = Code(0x8A280103);
+inline constexpr HRESULT E_DATA_PREREQUISITES_NOT_LOADED = Code(0x8A280104);
+inline constexpr HRESULT E_DATA_COMPONENTS_NOT_LOADED = Code(0x8A280105);
+inline constexpr HRESULT E_DATA_REQUIRED_OS_NOT_LOADED = Code(0x8A280106);
+inline constexpr HRESULT E_DATA_NOT_INITIALIZED = Code(0x8A280107);
+inline constexpr HRESULT E_DATA_PACKAGE_IDS_NOT_LOADED = Code(0x8A280145);
+inline constexpr HRESULT E_DATA_GROUP_IDS_NOT_LOADED = Code(0x8A280163);
+inline constexpr HRESULT E_DATA_UPGRADE_CONTROL_NOT_LOADED = Code(0x8A280168);
+inline constexpr HRESULT E_DATA_PREFIXES_NOT_LOADED = Code(0x8A280272);
+}  // namespace framework_errors
