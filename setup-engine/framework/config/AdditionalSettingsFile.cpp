@@ -17,8 +17,6 @@ constexpr wchar_t kNotRead[] = L"A function was called before the additional set
 constexpr DWORD kShortValueChars = 100;        // Language, InstallerUILanguage, Reboot
 constexpr DWORD kPropertiesValueChars = 1000;  // MSIProperties
 
-const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
-
 }  // namespace
 
 HRESULT AdditionalSettingsFile::Initialize(const wchar_t* path, const wchar_t* examplePath, IStandardLogging* logger) {
@@ -57,7 +55,7 @@ HRESULT AdditionalSettingsFile::ReadLoggedFlag(const wchar_t* key, bool defaultV
         LogReadFailure(key);
         return hr;
     }
-    LogOption(key, TrueFalse(*value));
+    LogOption(key, config::TrueFalse(*value));
     return hr;
 }
 
@@ -87,10 +85,11 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, Setup
         return S_FALSE;
     }
 
-    // Held open until the read is done, so the file cannot go away half-way.
+    // Held open until the read is done, so the file cannot go away half-way. A path the profile functions cannot
+    // read would give every option its default unseen.
     raii::UniqueFileHandle file{::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file) {
+    if (!file || !config::IsProfileReadable(path_)) {
         log_.Error(L"Could not open the additional settings file.");
         return E_ADDITIONAL_OPEN_FAILED;
     }
@@ -111,7 +110,7 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, Setup
             return hr;
         }
     }
-    LogOption(L"RemoveShared", TrueFalse(removeShared_));
+    LogOption(L"RemoveShared", config::TrueFalse(removeShared_));
     if (setupAction == SETUP_ACTION_UNINSTALL) {
         hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, &displayRemoveUserSettings_);
         if (FAILED(hr)) return hr;
@@ -163,8 +162,8 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
         log_.Info(
             L"The following settings were defined for the component %ls in the Additional Settings File\n"
             L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
-            id.c_str(), TrueFalse(component.IsComponentRequested()), static_cast<int>(component.GetRebootType()),
-            properties.c_str());
+            id.c_str(), config::TrueFalse(component.IsComponentRequested()),
+            static_cast<int>(component.GetRebootType()), properties.c_str());
         components_.push_back(component);
     }
     return S_OK;
