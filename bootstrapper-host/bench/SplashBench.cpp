@@ -1,7 +1,8 @@
 // SplashBench: the time from the bundle engine's call of BootstrapperApplicationCreate to the splash window's
 // first paint, beside the time this process needs to decode and draw the same image alone (GDI+ started, the JPEG
 // decoded, a layered window given the picture and shown). Not part of the test run:
-//   SplashBench.exe [runs]     (Gantrel.dll and splash.jpg next to it, mbahost.dll in the doubles' build folder)
+//   SplashBench.exe [runs]     (Gantrel.dll, splash.jpg and the host configuration in host\ next to it,
+//                               mbahost.dll in the doubles' build folder)
 // Each run loads a fresh copy of Gantrel.dll, so every run pays for a first start as the bundle engine's does.
 #include <windows.h>
 #include <objidl.h>
@@ -62,10 +63,13 @@ double GantrelRun(int run) {
     CreateDirectoryW(folder.c_str(), nullptr);
     for (const wchar_t* file : {L"Gantrel.dll", L"splash.jpg"})
         CopyFileW((g_here + L"\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE);
+    for (const wchar_t* file : {L"Settings.ini", L"BootstrapperApplicationData.xml"})
+        CopyFileW((g_here + L"\\host\\" + file).c_str(), (folder + L"\\" + file).c_str(), FALSE);
     const std::wstring doubles = g_here.substr(0, g_here.find_last_of(L'\\')) + L"\\test-doubles\\mbahost\\";
     CopyFileW((doubles + L"mbahost.dll").c_str(), (folder + L"\\mbahost.dll").c_str(), FALSE);
 
     const auto engine = BundleEngineDouble::Create();
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
     BundleCommandRecord record;
     const BOOTSTRAPPER_COMMAND command = record.Get();
     IBootstrapperApplication* application = nullptr;
@@ -128,6 +132,22 @@ double AloneRun() {
     return elapsed;
 }
 
+// The same work on a thread of its own, as a splash screen needs one: a new thread's first window costs more
+// (under Wine each thread opens its own display connection).
+DWORD WINAPI AloneOnThread(void* result) {
+    *static_cast<double*>(result) = AloneRun();
+    return 0;
+}
+
+double AloneOnNewThreadRun() {
+    double result = -1;
+    const double start = Now();
+    const raii::UniqueHandle thread{CreateThread(nullptr, 0, &AloneOnThread, &result, 0, nullptr)};
+    const double started = Now() - start;
+    WaitForSingleObject(thread.get(), INFINITE);
+    return result < 0 ? result : result + started;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -138,16 +158,21 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     g_here = GetOwnModuleFolder();
-    SetProcessDPIAware();  // as the host makes the process, so both sides draw alike
-    std::vector<double> host, alone;
+    const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
+    SetProcessDPIAware();    // as the host makes the process, so both sides draw alike
+    std::vector<double> host, alone, aloneThread;
     for (int i = 0; i < runs; ++i) {
         host.push_back(GantrelRun(i));
         alone.push_back(AloneRun());
-        std::printf("run %2d: Create to first paint %8.1f ms, decode and draw alone %8.1f ms\n", i + 1, host.back(),
-                    alone.back());
+        aloneThread.push_back(AloneOnNewThreadRun());
+        std::printf(
+            "run %2d: Create to first paint %6.1f ms; decode and draw alone %6.1f ms, on a new thread %6.1f ms\n",
+            i + 1, host.back(), alone.back(), aloneThread.back());
     }
-    const double h = Median(host), a = Median(alone);
-    std::printf("median of %d runs: Create to first paint %.1f ms, decode and draw alone %.1f ms, ratio %.2f\n", runs,
-                h, a, a > 0 ? h / a : 0.0);
-    return h < 0 || a < 0 ? 1 : 0;
+    const double h = Median(host), a = Median(alone), t = Median(aloneThread);
+    std::printf(
+        "median of %d runs: Create to first paint %.1f ms; decode and draw alone %.1f ms (ratio %.2f), "
+        "on a new thread %.1f ms (ratio %.2f)\n",
+        runs, h, a, a > 0 ? h / a : 0.0, t, t > 0 ? h / t : 0.0);
+    return h < 0 || a < 0 || t < 0 ? 1 : 0;
 }

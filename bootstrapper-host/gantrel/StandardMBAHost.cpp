@@ -6,6 +6,7 @@
 #include "LibraryLocale.h"
 #include "LocaleNames.h"
 #include "common/ComObject.h"
+#include "config/StandardConfigManager.h"
 #include "logging/StandardLogging.h"
 #include "process/SingleInstanceGuard.h"
 #include "process/VerbiskLoader.h"
@@ -21,20 +22,6 @@ constexpr wchar_t kTextApplication[] = L"setup";
 constexpr int kTextMode = 1;
 constexpr char kCreateExport[] = "BootstrapperApplicationCreate";
 constexpr char kDestroyExport[] = "BootstrapperApplicationDestroy";
-
-// Whether another setup application started this bundle (a related bundle or a pass-through run): such a run
-// shows no splash screen and leaves the single-instance mutex alone.
-class CommandOrigin {
-public:
-    explicit CommandOrigin(const BOOTSTRAPPER_COMMAND& command) noexcept : command_(command) {}
-    HRESULT IsStartedFromSetupApp(bool* started) {
-        *started = command_.relationType != BOOTSTRAPPER_RELATION_NONE || command_.fPassthrough;
-        return S_OK;
-    }
-
-private:
-    const BOOTSTRAPPER_COMMAND& command_;
-};
 
 }  // namespace
 
@@ -145,18 +132,29 @@ HRESULT StandardMBAHost::ForwardToManagedHost(const std::wstring& path, IBootstr
 }
 
 HRESULT StandardMBAHost::ShowSplashScreen(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command) {
-    if (!engine || !command) return E_INVALIDARG;
-    CommandOrigin origin{*command};
-    bool startedFromSetupApp = false;
-    HRESULT hr = origin.IsStartedFromSetupApp(&startedFromSetupApp);
+    // The host's own configuration pass, before detection: it only decides about the splash screen.
+    auto config = MakeComObject<StandardConfigManager>(StandardConfigManager::InstalledBundle::Ignored);
+    if (!config) return E_UNEXPECTED;
+    HRESULT hr = config->Initialize(command, appInfo_.get(), log_.get());
+    if (SUCCEEDED(hr)) hr = config->ProcessConfiguration(engine, false);
     if (FAILED(hr)) return hr;
 
-    // Only a test: the guard lets the mutex go again when this function returns.
-    SingleInstanceGuard guard;
-    const HRESULT firstInstance = guard.FirstInstance(&origin, log_.get());
-    const bool silent = false;
+    bool startedFromSetupApp = false;
+    hr = config->IsStartedFromSetupApp(&startedFromSetupApp);
+    if (FAILED(hr)) return hr;
 
-    if (silent || startedFromSetupApp || FAILED(firstInstance)) return S_OK;
+    bool show = false;
+    {
+        // Only a test: the mutex goes again at the end of this scope. A failed test (another setup runs, or the
+        // mutex cannot be made at all) shows no splash screen.
+        SingleInstanceGuard guard;
+        const HRESULT firstInstance = guard.FirstInstance(config.get(), log_.get());
+        bool silent = false;
+        hr = config->IsSilent(&silent);
+        if (FAILED(hr)) return hr;
+        show = !silent && !startedFromSetupApp && SUCCEEDED(firstInstance);
+    }
+    if (!show) return S_OK;
     if (!splash_) return E_UNEXPECTED;
     hr = splash_->Show();
     return FAILED(hr) ? hr : S_OK;

@@ -38,6 +38,7 @@ protected:
         return fresh;
     }
 
+    const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
     raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
     BundleCommandRecord record;
     BOOTSTRAPPER_COMMAND command = record.Get();

@@ -29,6 +29,13 @@ constexpr Sample kSamples[] = {
     {0.75, 0.80, RGB(0x1F, 0x4E, 0x79)},
 };
 
+// The bundle engine as the host's configuration pass needs it: the bundle's own folder is always known.
+raii::ComPtr<BundleEngineDouble> MakeEngine() {
+    auto engine = BundleEngineDouble::Create();
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
+    return engine;
+}
+
 class SplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +62,8 @@ protected:
         }
     }
 
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
+    raii::ComPtr<BundleEngineDouble> engine = MakeEngine();
     BundleCommandRecord record;
     BOOTSTRAPPER_COMMAND command = record.Get();
     IBootstrapperApplication* application = nullptr;
@@ -68,6 +76,8 @@ TEST_F(SplashTest, ShownCentredWithTheImageUntilDestroy) {
     ASSERT_TRUE(window) << engine->LogText();
 
     ExpectPicture(window, 400, 300, L"splash-96dpi");
+    // The configuration pass published the settings file's path, as the setup engine's does.
+    EXPECT_EQ(L"C:\\Bundle\\AdditionalSettings.ini", engine->String(L"AdditionalSettingsFile").value_or(L""));
     RECT rect{}, work{};
     GetWindowRect(window, &rect);
     MONITORINFO monitor{sizeof(monitor)};
@@ -145,33 +155,43 @@ TEST_F(SplashTest, UnloadWithoutDestroyWaitsForTheSplashToClose) {
     EXPECT_TRUE(host.Unload());
 }
 
-TEST_F(SplashTest, NotShownWhenAnotherSetupRunsOrStartedIt) {
+// The host's own configuration pass decides; whatever it says, Create goes on to the managed host.
+TEST_F(SplashTest, NotShownWhenSilentStartedByAnotherSetupOrAnotherSetupRuns) {
     struct Case {
         const wchar_t* name;
+        BOOTSTRAPPER_DISPLAY display;
         BOOTSTRAPPER_RELATION_TYPE relation;
         bool passthrough;
-        const wchar_t* objectKind;  // what holds the single-instance name meanwhile: "mutex", "event" or none
+        Configuration configuration;
+        const wchar_t* holder;  // what holds the single-instance name meanwhile: L"mutex", L"event" or null
     };
     const Case cases[] = {
-        {L"another setup holds the mutex", BOOTSTRAPPER_RELATION_NONE, false, L"mutex"},
-        {L"the mutex cannot be made", BOOTSTRAPPER_RELATION_NONE, false, L"event"},
-        {L"started by an upgrade", BOOTSTRAPPER_RELATION_UPGRADE, false, nullptr},
-        {L"pass-through", BOOTSTRAPPER_RELATION_NONE, true, nullptr},
+        {L"silent", BOOTSTRAPPER_DISPLAY_NONE, BOOTSTRAPPER_RELATION_NONE, false, Configuration::Valid, nullptr},
+        {L"started by an upgrade", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_UPGRADE, false,
+         Configuration::Valid, nullptr},
+        {L"pass-through", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, true, Configuration::Valid, nullptr},
+        {L"another setup holds the mutex", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, false,
+         Configuration::Valid, L"mutex"},
+        {L"the mutex cannot be made", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, false,
+         Configuration::Valid, L"event"},
+        {L"no configuration", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, false, Configuration::Missing,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         raii::UniqueHandle holder;
-        if (c.objectKind && std::wstring(c.objectKind) == L"mutex")
+        if (c.holder && std::wstring(c.holder) == L"mutex")
             holder.reset(CreateMutexW(nullptr, FALSE, L"InstallationBootstrapperSingleInstance"));
-        if (c.objectKind && std::wstring(c.objectKind) == L"event")
+        if (c.holder && std::wstring(c.holder) == L"event")
             holder.reset(CreateEventW(nullptr, TRUE, FALSE, L"InstallationBootstrapperSingleInstance"));
+        record.display = c.display;
         record.relationType = c.relation;
         record.passthrough = c.passthrough;
         command = record.Get();
 
-        const auto engine = BundleEngineDouble::Create();
-        HostFolder host;
-        EXPECT_EQ(S_OK, host.Create(engine.get(), &command, &application));  // forwarded all the same
+        const auto engine = MakeEngine();
+        HostFolder host(Layout{ManagedHost::Double, true, c.configuration});
+        EXPECT_EQ(S_OK, host.Create(engine.get(), &command, &application));
         EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));
         EXPECT_FALSE(ManagedHostLog().empty());
         host.Destroy();
@@ -187,7 +207,7 @@ TEST_F(SplashTest, RightToLeftLanguagesMirrorTheWindow) {
     const Case cases[] = {{L"ara", true}, {L"heb", true}, {L"deu", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        const auto engine = BundleEngineDouble::Create();
+        const auto engine = MakeEngine();
         engine->SetString(L"DefinedSetupUILanguage", c.language);
         HostFolder host;
         ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));

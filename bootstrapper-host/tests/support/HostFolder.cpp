@@ -42,6 +42,10 @@ HostFolder::HostFolder(const Layout& layout) {
     if (layout.managedHost == ManagedHost::WithoutCreate)
         CopyInto(DoubleFile(L"mbahost", L"MbaHostNoCreate.dll"), scratch_ / L"mbahost.dll");
     if (layout.splashImage) CopyInto(TestFolder() + L"\\splash.jpg", scratch_ / L"splash.jpg");
+    if (layout.configuration == Configuration::Valid) {
+        for (const wchar_t* file : {L"Settings.ini", L"BootstrapperApplicationData.xml"})
+            CopyInto(TestFolder() + L"\\host\\" + file, scratch_ / file);
+    }
 
     module_ = ::LoadLibraryW((scratch_ / L"Gantrel.dll").c_str());
     if (!module_) return;

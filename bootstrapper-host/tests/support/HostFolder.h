@@ -1,6 +1,6 @@
 #pragma once
 // A host laid out for one test: a scratch folder holding a copy of Gantrel.dll and whichever of the managed-host
-// double, the sample splash.jpg and the other doubles the case wants, with Gantrel loaded from there. Each
+// double, the sample splash.jpg and the bundle's configuration (tests/data/host) the case wants, with Gantrel loaded from there. Each
 // HostFolder is a fresh load of the library, so its one host object starts empty.
 //
 // The Verbisk.dll double is loaded once per test program from the build tree (LoadVerbiskDouble) and found by
@@ -16,9 +16,12 @@ namespace host_test {
 
 enum class ManagedHost { Double, Missing, WithoutCreate };
 
+enum class Configuration { Valid, Missing };
+
 struct Layout {
     ManagedHost managedHost = ManagedHost::Double;
     bool splashImage = true;
+    Configuration configuration = Configuration::Valid;  // Settings.ini and the bundle's data file
 };
 
 class HostFolder {
