@@ -418,6 +418,15 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
          IDNOACTION,
          {L"Shutdown()", L"HandleError(0x80004005)"},
          {}},
+        {"shutdown fails after the user accepted the restart",
+         [](SetupManagerDouble& m) {
+             m.script.restart = true;
+             m.SetResult(L"Shutdown", E_FAIL);
+         },
+         [](StandardSetupApp& a) { return a.OnShutdown(); },
+         IDRESTART,
+         {L"Shutdown()", L"HandleError(0x80004005)"},
+         {}},
         {"system shutdown keeps the recommendation",
          NoScript,
          [](StandardSetupApp& a) { return a.OnSystemShutdown(0, IDCANCEL); },

@@ -12,10 +12,13 @@ using Kind = BundleEngineDouble::RequestKind;
 
 namespace {
 
-// Records ActionComplete calls and signals each one.
+// Records ActionComplete calls and signals each one. With hold set, each call then waits until Release is called,
+// so that a test can act while a report is under way.
 class ActionRecorder final : public IActionCallback {
 public:
-    ActionRecorder() : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ActionRecorder()
+        : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;
@@ -28,17 +31,21 @@ public:
             calls_.emplace_back(id, status);
         }
         ::SetEvent(event_.get());
+        if (hold) ::WaitForSingleObject(release_.get(), 60000);
         return S_OK;
     }
     bool Wait() { return ::WaitForSingleObject(event_.get(), 60000) == WAIT_OBJECT_0; }
+    void ReleaseHeld() { ::SetEvent(release_.get()); }
     std::vector<std::pair<int, HRESULT>> Calls() {
         std::lock_guard<std::mutex> guard(mutex_);
         return calls_;
     }
     LONG refs_ = 0;
+    bool hold = false;
 
 private:
     raii::UniqueHandle event_;
+    raii::UniqueHandle release_;
     std::mutex mutex_;
     std::vector<std::pair<int, HRESULT>> calls_;
 };
@@ -85,9 +92,11 @@ TEST_F(ElevationManager, AlreadyElevatedSendsNoRequestAndStartsNoWatcher) {
 }
 
 TEST_F(ElevationManager, WatcherReportsOnceWhenElevated) {
+    EXPECT_EQ(callback.refs_, 0);  // an idle manager does not keep its owner alive
     EXPECT_EQ(manager.Elevate(), S_OK);
     EXPECT_EQ(engine->RequestCount(Kind::Elevate), 1u);
     EXPECT_TRUE(manager.IsRunning());
+    EXPECT_EQ(callback.refs_, 1);  // the watcher does, while it runs
     engine->SetNumeric(L"WixBundleElevated", 1);
     ASSERT_TRUE(callback.Wait());
     manager.Uninitialize();  // joins the watcher
@@ -107,10 +116,25 @@ TEST_F(ElevationManager, WatcherReportsAFailedRead) {
 
 TEST_F(ElevationManager, StoppedWatcherEndsWithoutReporting) {
     EXPECT_EQ(manager.Elevate(), S_OK);
-    manager.RequestStop();
-    manager.Uninitialize();  // returns once the watcher has ended
+    EXPECT_TRUE(manager.RequestStop());  // stopped in time: no report will come
+    manager.Uninitialize();              // returns once the watcher has ended
     EXPECT_FALSE(manager.IsRunning());
     EXPECT_TRUE(callback.Calls().empty());
+    EXPECT_EQ(callback.refs_, 0);
+}
+
+// A stop that comes while the report is already under way cannot take it back, and says so: the caller then
+// leaves the end of the run to the report instead of ending it a second time.
+TEST_F(ElevationManager, StopAfterTheReportBeganSaysItCameTooLate) {
+    callback.hold = true;
+    EXPECT_EQ(manager.Elevate(), S_OK);
+    engine->SetVariableFailure(L"WixBundleElevated", E_ACCESSDENIED);
+    ASSERT_TRUE(callback.Wait());  // the watcher is inside its report now
+    EXPECT_FALSE(manager.RequestStop());
+    callback.ReleaseHeld();
+    manager.Uninitialize();
+    EXPECT_FALSE(manager.RequestStop());  // still too late once the watcher has ended
+    EXPECT_EQ(callback.Calls(), (std::vector<std::pair<int, HRESULT>>{{1, E_ACCESSDENIED}}));
 }
 
 TEST_F(ElevationManager, SecondRequestEndsTheFirstWatcher) {

@@ -71,6 +71,12 @@ TEST_F(AppPhases, DetectCompleteEndings) {
              {L"0x0"},
              {L"StartSetup(0)"},
              {L"SetUIState(2,1)"}},
+            {"cancelled before the start",
+             [](auto& m, auto&) { m.script.complete = m.script.cancelled = true; },
+             S_OK,
+             {L"0x80070642"},
+             {L"StartSetup(0)", L"IsCancelled()"},
+             {L"SetUIState(2,1)"}},
             {"user exit", NoScript, kUserExit, {L"0x80070642"}, {L"SetUIState(7,0)"}, {L"HandleError(0x80070642)"}},
             {"user exit, cancel state fails",
              [](auto& m, auto&) { m.SetResult(L"SetUIState", E_FAIL); },
@@ -128,12 +134,36 @@ TEST_F(AppPhases, DetectCompleteEndings) {
         [](StandardSetupApp& a, HRESULT status) { a.OnDetectComplete(status); });
 }
 
+// A silent install of the installed version has nothing to do; another setup running is no success of this one.
 TEST_F(AppPhases, ExitAskedAtDetectBeginQuitsQuietly) {
+    RunCases(
+        {
+            {"silent install of the installed version",
+             [](auto& m, auto&) {
+                 m.script.exit = true;
+                 m.SetResult(L"HandleConfiguration", static_cast<HRESULT>(0x0A280002));
+             },
+             kUserExit,
+             {L"0x0"},
+             {L"HandleConfiguration(0)"},
+             {L"SetUIState(7,0)", L"StartSetup(0)"}},
+            {"another setup running",
+             [](auto& m, auto&) {
+                 m.script.exit = true;
+                 m.SetResult(L"HandleConfiguration", S_FALSE);
+             },
+             kUserExit,
+             {L"0x8A280A15"},
+             {L"HandleConfiguration(0)"},
+             {L"SetUIState(7,0)", L"StartSetup(0)"}},
+        },
+        [](StandardSetupApp& a, HRESULT status) {
+            EXPECT_EQ(a.OnDetectBegin(FALSE, 1), IDCANCEL);
+            a.OnDetectComplete(status);
+        });
     manager->script.exit = true;
     EXPECT_EQ(app->OnDetectBegin(FALSE, 1), IDCANCEL);
     app->OnDetectComplete(kUserExit);
-    EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x0"});
-    EXPECT_FALSE(manager->Called(L"SetUIState(7,0)"));
     EXPECT_TRUE(engine->LogContains(L"Detect cancelled on setup complete. This error is expected., 0x80070642"));
 }
 

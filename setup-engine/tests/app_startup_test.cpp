@@ -138,6 +138,38 @@ TEST(AppGuard, FailedInitializeReportsGuardsThroughWhatIsHeld) {
     manager->Release();
 }
 
+// Nothing but the watcher of a pending elevation holds the application: one created and released without a run
+// goes at once, and an explicit Uninitialize stops the watcher.
+TEST(AppLifetime, OnlyARunningWatcherHoldsTheApplication) {
+    auto engine = BundleEngineDouble::Create();
+    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    logging->Initialize(engine.get());
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B\\");
+    auto manager = SetupManagerDouble::Create();
+    const ULONG managerRefs = manager->AddRef() - 1;
+    manager->Release();
+    const auto references = [](StandardSetupApp* app) {
+        const ULONG n = app->AddRef() - 1;
+        app->Release();
+        return n;
+    };
+    {
+        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
+        EXPECT_EQ(references(app.get()), 1u);
+        EXPECT_EQ(app->OnStartup(), S_OK);  // not elevated: the watcher starts
+        EXPECT_EQ(references(app.get()), 2u);
+        app->Uninitialize();
+        EXPECT_EQ(references(app.get()), 1u);
+    }
+    {
+        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
+    }
+    EXPECT_EQ(manager->AddRef() - 1, managerRefs);  // both applications went, and released the setup manager
+    manager->Release();
+}
+
 class AppElevation : public AppFixture {};
 
 TEST_F(AppElevation, AlreadyElevatedDetectsAtOnce) {
@@ -196,6 +228,36 @@ TEST_F(AppElevation, DeclinedPromptWhoseCancelCannotBeShownEndsTheRun) {
     EXPECT_TRUE(CallsInOrder(manager->Calls(), {L"SetUIState(7,0)", L"HandleError(0x80004005)", L"SetUIState(8,1)"}));
     EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to handle user canceled while manually elevating, 0x80004005"));
     EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x80004005"});
+}
+
+// The prompt fails for another reason than the user's no: the watcher would never see elevation, so the run goes
+// on without it, as when the request cannot begin.
+TEST_F(AppElevation, PromptFailingOtherwiseDetectsWithoutElevating) {
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    EXPECT_EQ(
+        app->OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, ERROR_ACCESS_DENIED, L"", 0, 0, nullptr, IDNOACTION),
+        IDNOACTION);
+    EXPECT_TRUE(
+        engine->LogContains(L"SetupApp: Failed to elevate at startup. Continuing with regular elevation., 0x80070005"));
+    EXPECT_EQ(Requests(Kind::Detect), 1u);
+    EXPECT_EQ(Requests(Kind::Quit), 0u);
+    EXPECT_FALSE(manager->Called(L"SetUIState(7,0)"));
+
+    // The stopped watcher reports nothing later.
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    app->OnShutdown();  // joins it
+    EXPECT_EQ(Requests(Kind::Detect), 1u);
+}
+
+// An elevation error of the apply (no watcher runs) is the engine's to handle.
+TEST_F(AppElevation, ElevationErrorWithoutWatcherAnswersTheRecommendation) {
+    engine->SetNumeric(L"WixBundleElevated", 1);
+    EXPECT_EQ(app->OnStartup(), S_OK);
+    for (const DWORD code : {1602ul, 5ul})
+        EXPECT_EQ(app->OnError(BOOTSTRAPPER_ERROR_TYPE_ELEVATE, nullptr, code, L"", 0, 0, nullptr, IDNOACTION),
+                  IDNOACTION);
+    EXPECT_EQ(Requests(Kind::Detect), 1u);
+    EXPECT_EQ(Requests(Kind::Quit), 0u);
 }
 
 TEST_F(AppElevation, FailedStartupDetectEndsTheRun) {

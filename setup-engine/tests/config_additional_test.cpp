@@ -241,6 +241,23 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     EXPECT_TRUE(logger.Has(L"Could not open the additional settings file."));
 }
 
+// A file the profile functions cannot read would answer every option with its default: a silent install of
+// the wrong kind. Such a file fails the read instead.
+TEST(AdditionalSettingsFile, PathsTheProfileFunctionsCannotReadFailTheRead) {
+    ScratchFolder scratch;
+    RecordingLogger logger;
+    const std::wstring longPath = scratch.LongFolder() + L"\\AdditionalSettings.ini";
+    ASSERT_TRUE(::CopyFileW(Fixture(L"AdditionalSettings.ini").c_str(), longPath.c_str(), FALSE));
+    for (const std::wstring& path : {longPath, scratch / L"NUL"}) {
+        SCOPED_TRACE(path.size());
+        AdditionalSettingsFile settings;
+        ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", &logger));
+        EXPECT_EQ(H(0x8A280149), settings.Read(kBundleIds, kInstall, false, false));
+        bool silent = false;
+        EXPECT_EQ(H(0x8A280140), settings.IsSilentInstall(silent));
+    }
+}
+
 TEST(AdditionalSettingsFile, ValuesAreReadUpToTheirBufferAndCutBeyond) {
     ScratchFolder scratch;
     const std::wstring path = scratch / L"Bounds.ini";

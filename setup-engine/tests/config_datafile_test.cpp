@@ -2,9 +2,11 @@
 
 #include "config/DataFile.h"
 #include "process/ModulePath.h"
+#include "ModuleFolder.h"
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
 
+using test_support::ModuleFolder;
 using test_support::RecordingLogger;
 using test_support::ScratchFolder;
 
@@ -12,25 +14,6 @@ namespace {
 
 constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
 using Ids = std::vector<std::wstring>;
-
-// A library in its own folder, next to which a test places BootstrapperApplicationData.xml. The setup engine's
-// own DLL is copied there and mapped without running its entry point.
-class ModuleFolder {
-public:
-    explicit ModuleFolder(const std::wstring& folder) : folder_(folder) {
-        static int counter = 0;
-        const std::wstring dll = folder_ + L"\\Engine" + std::to_wstring(++counter) + L".dll";
-        if (::CopyFileW((test_support::ExeFolder() + L"\\Corvane.dll").c_str(), dll.c_str(), FALSE))
-            module_.reset(::LoadLibraryExW(dll.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
-    }
-    HMODULE get() const { return module_.get(); }
-    std::wstring DataPath() const { return folder_ + L"\\BootstrapperApplicationData.xml"; }
-    void WriteData(const std::string& xml) const { test_support::WriteAnsi(DataPath(), xml); }
-
-private:
-    std::wstring folder_;
-    raii::Library module_;
-};
 
 const char kHeader[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -148,6 +131,16 @@ TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
         {"prefix without PrefixContents",
          Document("<RemoveStringBurnVariablePrefix Variable=\"v\" ContinueOnError=\"0\"/>"), H(0x80070490)},
         {"attribute names are case-sensitive", Document("<StandardComponentData componentid=\"A\"/>"), H(0x80070490)},
+        {"empty Package", Document("<WixPackageProperties Package=\"\"/>"), H(0x8A280271)},
+        {"empty PackageId", Document("<MbaPrerequisiteSupportPackage PackageId=\"\"/>"), H(0x8A280271)},
+        {"empty ComponentId", Document("<StandardComponentData ComponentId=\"\"/>"), H(0x8A280271)},
+        {"empty optional text", Document("<StandardComponentData ComponentId=\"A\" RunCondition=\"\"/>"), S_OK},
+        {"another root element", "<BundleData><WixPackageProperties Package=\"A\"/></BundleData>",
+         xml::E_DOCUMENT_INVALID},
+        {"a prefixed root element",
+         "<b:BootstrapperApplicationData xmlns:b=\"urn:b\"><b:WixPackageProperties Package=\"A\"/>"
+         "</b:BootstrapperApplicationData>",
+         xml::E_DOCUMENT_INVALID},
         {"malformed", Document("<StandardComponentData ComponentId=\"A\">"), xml::E_DOCUMENT_INVALID},
         {"not XML at all", "Settings=1\r\n", xml::E_DOCUMENT_INVALID},
         {"empty file", "", xml::E_DOCUMENT_INVALID},
@@ -271,4 +264,46 @@ TEST(XmlSupport, ModuleFolderLongerThanMaxPathIsFoundWhole) {
     Ids ids;
     EXPECT_EQ(S_OK, data.GetPackageIds(ids, nullptr));
     EXPECT_EQ((Ids{L"Deep"}), ids);
+}
+
+// The data file never needs a document type: one is refused before the parser could expand its entities, in
+// every encoding the file may come in, and so is a file far larger than any bundle's.
+TEST_F(DataFileTest, DocumentTypesAndOversizedFilesAreRefusedBeforeParsing) {
+    std::string entities = "<!DOCTYPE BootstrapperApplicationData [<!ENTITY a0 \"0123456789\">";
+    for (int i = 1; i < 10; ++i) {
+        const std::string name = std::to_string(i);
+        std::string reference = "&a";
+        reference += std::to_string(i - 1);
+        reference += ";";
+        entities += "<!ENTITY a";
+        entities += name;
+        entities += " \"";
+        for (int k = 0; k < 10; ++k) entities += reference;
+        entities += "\">";
+    }
+    std::string expanding = "<?xml version=\"1.0\"?>";
+    expanding += entities;
+    expanding +=
+        "]><BootstrapperApplicationData><WixPackageProperties Package=\"&a9;\"/></BootstrapperApplicationData>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : expanding) utf16 += {c, '\0'};
+    std::string bigEndian = "\xFE\xFF";
+    for (const char c : expanding) bigEndian += {'\0', c};
+    const std::string huge = Document("<WixPackageProperties Package=\"A\"/>" + std::string(9 * 1024 * 1024, ' '));
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        HRESULT expected;
+    } cases[] = {
+        {"entity expansion", expanding, xml::E_DOCUMENT_INVALID},
+        {"entity expansion in UTF-16", utf16, xml::E_DOCUMENT_INVALID},
+        {"entity expansion in big-endian UTF-16", bigEndian, xml::E_DOCUMENT_INVALID},
+        {"over 8 MB", huge, xml::E_DOCUMENT_TOO_LARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        module.WriteData(c.bytes);
+        EXPECT_EQ(c.expected, data.Load(&logger));
+    }
 }

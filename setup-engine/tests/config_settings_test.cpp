@@ -272,6 +272,19 @@ TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
     EXPECT_EQ(H(0x8A280111), settings.CopyTo((scratch / L"Out.ini").c_str()));
 }
 
+// A well-formed Settings.ini that the profile functions cannot read would report its sections missing.
+TEST_F(SettingsFileTest, PathsTheProfileFunctionsCannotReadAreNotAccessible) {
+    ScratchFolder scratch;
+    const std::wstring longPath = scratch.LongFolder() + L"\\Settings.ini";
+    ASSERT_TRUE(::CopyFileW(Fixture(L"Settings.ini").c_str(), longPath.c_str(), FALSE));
+    for (const std::wstring& path : {longPath, scratch / L"NUL", std::wstring(L"Settings.ini")}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_EQ(H(0x8A280A0B), settings.Initialize(path.c_str(), &logger));
+        EXPECT_TRUE(logger.HasWithCode(L"Settings File could not be accessed. File: " + path + L", AccessResult: -1",
+                                       H(0x8A280A0B)));
+    }
+}
+
 TEST_F(SettingsFileTest, FileIsLockedAgainstDeleteAndMoveUntilUninitialize) {
     ScratchFolder scratch;
     const std::wstring path = scratch / L"Settings.ini";

@@ -10,6 +10,7 @@ using namespace setup_app_errors;
 using setup_errors::E_ELEVATED_START_FAILED;
 using setup_errors::E_INSTALL_USEREXIT;
 using setup_errors::E_NOT_A_COMPONENT;
+using setup_errors::E_OTHER_SETUP_RUNNING;
 
 namespace {
 constexpr DWORD kUserDeclinedElevation = 1602;
@@ -41,12 +42,7 @@ HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetup
         if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
         hr = engine->SetVariableString(L"OriginalSourceFolderNoTrailingBackslash", folder.c_str());
     }
-    if (FAILED(hr)) {
-        // The elevation manager holds a reference to this application; drop it so that a failed creation
-        // leaves nothing alive.
-        elevationManager_->Uninitialize();
-        return hr;
-    }
+    if (FAILED(hr)) return hr;
 
     initialized_ = true;
     log_.Info(L"The setup app is initialized!");
@@ -54,6 +50,8 @@ HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetup
 }
 
 void StandardSetupApp::Uninitialize() {
+    // A watcher still waiting for elevation would hold this application; an uninitialized one has no run to go on.
+    if (elevationManager_) elevationManager_->Uninitialize();
     if (!initialized_) return;
     initialized_ = false;
     engine_.reset();
@@ -61,6 +59,7 @@ void StandardSetupApp::Uninitialize() {
     logging_.reset();
     setupManager_.reset();
     exitAtDetectBegin_ = false;
+    exitCodeAtDetectBegin_ = 0;
     prereqUninstallPlanned_ = false;
     applyRetried_ = false;
 }
@@ -188,10 +187,14 @@ HRESULT STDMETHODCALLTYPE StandardSetupApp::OnStartup() {
 int STDMETHODCALLTYPE StandardSetupApp::OnError(BOOTSTRAPPER_ERROR_TYPE errorType, LPCWSTR, DWORD dwCode, LPCWSTR,
                                                 DWORD, DWORD, LPCWSTR*, int nRecommendation) {
     if (DefaultAnswer() == IDCANCEL) return IDCANCEL;
-    if (nRecommendation == IDNOACTION && errorType == BOOTSTRAPPER_ERROR_TYPE_ELEVATE &&
-        dwCode == kUserDeclinedElevation && elevationManager_ && elevationManager_->IsRunning() && initialized_ &&
-        engine_ && setupManager_) {
-        elevationManager_->RequestStop();
+    // The elevation asked for at start-up failed while its watcher still waits: the watcher would wait for ever,
+    // so the run goes on from here, unless the watcher has already reported (its report moves the run on).
+    if (nRecommendation != IDNOACTION || errorType != BOOTSTRAPPER_ERROR_TYPE_ELEVATE || !elevationManager_ ||
+        !elevationManager_->IsRunning() || !initialized_ || !engine_ || !setupManager_ ||
+        !elevationManager_->RequestStop())
+        return nRecommendation;
+
+    if (dwCode == kUserDeclinedElevation) {
         const HRESULT hr = UserCancel(E_INSTALL_USEREXIT);
         if (SUCCEEDED(hr)) {
             Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
@@ -199,7 +202,13 @@ int STDMETHODCALLTYPE StandardSetupApp::OnError(BOOTSTRAPPER_ERROR_TYPE errorTyp
         }
         log_.Tolerated(hr, L"Failed to handle user canceled while manually elevating");
         PhaseError(hr, ShouldReport());
+        return nRecommendation;
     }
+    // Any other failure of the prompt: as when the request cannot begin, detect without it; the engine asks again
+    // when it needs the rights.
+    log_.Tolerated(HRESULT_FROM_WIN32(dwCode), L"Failed to elevate at startup. Continuing with regular elevation.");
+    const HRESULT hr = engine_->Detect(nullptr);
+    if (FAILED(hr)) PhaseError(hr, true);
     return nRecommendation;
 }
 
@@ -214,14 +223,16 @@ int STDMETHODCALLTYPE StandardSetupApp::OnShutdown() {
         if (FAILED(hr)) {
             log_.Tolerated(hr, L"Failed to shutdown setup");
             ErrorPath(hr);
-        } else if (restart) {
+        }
+        // A restart the user accepted (or one requested without asking) stands even when the user interface
+        // failed to close afterwards.
+        if (restart) {
             answer = IDRESTART;
         } else if (reload) {
             answer = IDRELOAD_BOOTSTRAPPER;
         }
     }
-    // The run is over: stop the elevation watcher and let it drop its reference to this application, so that
-    // the engine's final release destroys it.
+    // The run is over: a watcher that still waits for elevation stops, and with it its hold on this application.
     if (elevationManager_) elevationManager_->Uninitialize();
     return answer;
 }
@@ -236,6 +247,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectBegin(BOOL fInstalled, DWORD) {
     if (FAILED(hr)) return ErrorPath(hr);
     if (exit) {
         exitAtDetectBegin_ = true;
+        // S_FALSE: another setup runs, which is no success of this one.
+        exitCodeAtDetectBegin_ = hr == S_FALSE ? static_cast<DWORD>(E_OTHER_SETUP_RUNNING) : 0;
         return IDCANCEL;
     }
     return DefaultAnswer();
@@ -301,7 +314,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
     if (hrStatus == E_INSTALL_USEREXIT) {
         if (exitAtDetectBegin_) {
             log_.Tolerated(hrStatus, L"Detect cancelled on setup complete. This error is expected.");
-            Quit(0);
+            Quit(exitCodeAtDetectBegin_);
             return;
         }
         CancelRun();
@@ -325,7 +338,8 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
     }
     if (complete) {
         log_.Info(L"Detect cancelled on setup complete. This error is expected.");
-        Quit(0);
+        // A cancel before the start ends the run as cancelled, not as done.
+        Quit(setupManager_->IsCancelled() ? static_cast<DWORD>(E_INSTALL_USEREXIT) : 0);
         return;
     }
 

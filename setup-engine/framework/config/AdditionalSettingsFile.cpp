@@ -18,8 +18,6 @@ constexpr int kUninstall = 3;
 constexpr DWORD kShortValueChars = 100;        // Language, InstallerUILanguage, Reboot
 constexpr DWORD kPropertiesValueChars = 1000;  // MSIProperties
 
-const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
-
 }  // namespace
 
 HRESULT AdditionalSettingsFile::Initialize(const wchar_t* path, const wchar_t* examplePath, IStandardLogging* logger) {
@@ -59,7 +57,7 @@ HRESULT AdditionalSettingsFile::ReadLoggedFlag(const wchar_t* key, bool defaultV
         LogReadFailure(key);
         return hr;
     }
-    LogOption(key, TrueFalse(value));
+    LogOption(key, config::TrueFalse(value));
     return hr;
 }
 
@@ -89,10 +87,11 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
         return S_FALSE;
     }
 
-    // Held open until the read is done, so the file cannot go away half-way.
+    // Held open until the read is done, so the file cannot go away half-way. A path the profile functions cannot
+    // read would give every option its default unseen.
     raii::UniqueFileHandle file{::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file) {
+    if (!file || !config::IsProfileReadable(path_)) {
         FailureLog{logger_.get()}.Error(L"Could not open the additional settings file.");
         return E_ADDITIONAL_OPEN_FAILED;
     }
@@ -113,7 +112,7 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
             return hr;
         }
     }
-    LogOption(L"RemoveShared", TrueFalse(removeShared_));
+    LogOption(L"RemoveShared", config::TrueFalse(removeShared_));
     if (setupAction == kUninstall) {
         hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, displayRemoveUserSettings_);
         if (FAILED(hr)) return hr;
@@ -166,8 +165,8 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
         log.Info(
             L"The following settings were defined for the component %ls in the Additional Settings File\n"
             L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
-            id.c_str(), TrueFalse(component.IsComponentRequested()), static_cast<int>(component.GetRebootType()),
-            properties.c_str());
+            id.c_str(), config::TrueFalse(component.IsComponentRequested()),
+            static_cast<int>(component.GetRebootType()), properties.c_str());
         components_.push_back(component);
     }
     return S_OK;

@@ -11,11 +11,16 @@ using namespace config_codes;
 
 namespace {
 
+constexpr wchar_t kRootName[] = L"BootstrapperApplicationData";
+
 // A present attribute whose value is no text fails with our own code; absence stays xml's not-found code.
 HRESULT MapAttributeFailure(HRESULT hr) { return hr == xml::E_ATTRIBUTE_NOT_TEXT ? E_ATTRIBUTE_WITHOUT_TEXT : hr; }
 
+// An Id or name the record cannot do without: present but empty is no text either.
 HRESULT ReadRequiredText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value) {
-    return MapAttributeFailure(xml::GetAttributeText(node, name, value));
+    const HRESULT hr = MapAttributeFailure(xml::GetAttributeText(node, name, value));
+    if (SUCCEEDED(hr) && value.empty()) return E_ATTRIBUTE_WITHOUT_TEXT;
+    return hr;
 }
 
 HRESULT ReadOptionalText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value) {
@@ -96,6 +101,11 @@ HRESULT DataFile::Load(IStandardLogging* logger) {
         raii::ComPtr<IXMLDOMDocument> document;
         HRESULT hr = xml_.LoadNextToModule(module_, kFileName, document);
         if (FAILED(hr)) return hr;
+        // Another document would read as a bundle without packages and fail much later for another reason.
+        std::wstring root;
+        hr = xml::GetRootName(document.get(), root);
+        if (FAILED(hr)) return hr;
+        if (root != kRootName) return xml::E_DOCUMENT_INVALID;
         hr = LoadPackages(document.get());
         if (FAILED(hr)) return hr;
         hr = LoadPrerequisites(document.get());

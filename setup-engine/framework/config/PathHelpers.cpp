@@ -1,6 +1,9 @@
 #include "config/PathHelpers.h"
 
 #include <windows.h>
+#include <shlwapi.h>
+#include <vector>
+#include "common/Raii.h"
 
 namespace config {
 
@@ -12,6 +15,33 @@ bool IsExistingFile(const std::wstring& path) {
 
 bool PathExists(const std::wstring& path) {
     return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool AppendPath(const std::wstring& folder, const wchar_t* name, std::wstring* path) {
+    if (!name || !path || folder.size() >= MAX_PATH) return false;
+    wchar_t buffer[MAX_PATH];
+    ::lstrcpynW(buffer, folder.c_str(), MAX_PATH);
+    if (!::PathAppendW(buffer, name)) return false;
+    *path = buffer;
+    return true;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    if (path.empty()) return path;
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::vector<wchar_t> buffer(needed);
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    return std::wstring(buffer.data(), length);
+}
+
+bool IsProfileReadable(const std::wstring& path) {
+    if (path.empty() || path.size() >= MAX_PATH || ::PathIsRelativeW(path.c_str())) return false;
+    const raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    return file && ::GetFileType(file.get()) == FILE_TYPE_DISK;
 }
 
 }  // namespace config

@@ -96,8 +96,6 @@ HRESULT ReadRequiredKey(IStandardLogging* logger, const std::wstring& file, cons
     return S_OK;
 }
 
-const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
-
 // The section of a setup action: "default", "repair", "uninstall"; none for the others.
 const wchar_t* SectionOfAction(int action) {
     switch (action) {
@@ -118,8 +116,9 @@ HRESULT SettingsFile::Initialize(const wchar_t* path, IStandardLogging* logger) 
     if (!path || !logger) return E_INVALIDARG;
     const FailureLog log{logger};
     if (!*path) return log.Failed(E_SETTINGS_FILE_NOT_ACCESSIBLE, L"The Settings File path has a length of 0");
-    // A folder of that name is no settings file: reading it would only report its sections missing.
-    if (!config::IsExistingFile(path)) {
+    // A folder, a device or a path the profile functions cannot open is no settings file: reading it would only
+    // report its sections missing.
+    if (!config::IsExistingFile(path) || !config::IsProfileReadable(path)) {
         int access = ::_waccess(path, 0);
         if (access == 0) access = -1;
         return log.Failed(E_SETTINGS_FILE_NOT_ACCESSIBLE,
@@ -186,7 +185,7 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
         return log.Failed(
             E_SETUP_ACTION_UNSUPPORTED,
             L"Failed to determine setup type section while reading settings file. SetupAction: %d, IsSilent: %ls",
-            setupAction, TrueFalse(silent));
+            setupAction, config::TrueFalse(silent));
     }
     const wchar_t* plain = SectionOfAction(setupAction);
     if (!plain) {
@@ -196,7 +195,7 @@ HRESULT SettingsFile::ReadBySetupAction(int setupAction, bool silent) {
         log.Failed(E_SETUP_ACTION_HAS_NO_SECTION,
                    L"Unsupported setup action while reading settings file. Skip reading settings file. SetupAction: "
                    L"%d, IsSilent: %ls",
-                   setupAction, TrueFalse(silent));
+                   setupAction, config::TrueFalse(silent));
     } else {
         const std::wstring section = SectionToRead(plain, silent);
         hr = ReadSetupTypeSection(section);

@@ -11,6 +11,8 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
 bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix);
 std::wstring ToLower(std::wstring text);
 std::wstring Trim(const std::wstring& text);
+// "true" or "false", as the log lines spell a flag.
+inline const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }
 
 // The pieces between the separators, in order; empty pieces (two separators in a row, or one at either end)
 // are left out.

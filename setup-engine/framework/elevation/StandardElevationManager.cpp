@@ -1,6 +1,7 @@
 #include "elevation/StandardElevationManager.h"
 
 #include <system_error>
+#include <utility>
 
 #include "common/FailureLog.h"
 
@@ -13,17 +14,20 @@ HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated) {
     return S_OK;
 }
 
-StandardElevationManager::StandardElevationManager() : stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-
 StandardElevationManager::~StandardElevationManager() { Uninitialize(); }
 
 HRESULT StandardElevationManager::Initialize(IBootstrapperEngine* engine, IStandardLogging* logging,
                                              IActionCallback* callback) {
     if (!engine || !callback) return E_INVALIDARG;
+    if (!stopEvent_) {
+        // Without it the worker's wait between two looks would return at once and spin.
+        stopEvent_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!stopEvent_) return HRESULT_FROM_WIN32(::GetLastError());
+    }
     raii::CriticalSectionLock guard(lock_);
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
     logging_ = raii::ComPtr<IStandardLogging>(logging);
-    callback_ = raii::ComPtr<IActionCallback>(callback);
+    callback_ = callback;
     actionId_ = ACTION_ID_ELEVATE_AT_STARTUP;
     initialized_ = true;
     return S_OK;
@@ -33,26 +37,28 @@ void StandardElevationManager::Uninitialize() {
     StopAndJoinWorker();
     raii::ComPtr<IBootstrapperEngine> engine;
     raii::ComPtr<IStandardLogging> logging;
-    raii::ComPtr<IActionCallback> callback;
     {
         raii::CriticalSectionLock guard(lock_);
         initialized_ = false;
         engine.swap(engine_);
         logging.swap(logging_);
-        callback.swap(callback_);
+        callback_ = nullptr;
     }
-    // The references go outside the lock: the last one may destroy the application.
 }
 
 HRESULT StandardElevationManager::Elevate() {
     raii::ComPtr<IBootstrapperEngine> engine;
     raii::ComPtr<IStandardLogging> logging;
+    raii::ComPtr<IActionCallback> callback;
     {
         raii::CriticalSectionLock guard(lock_);
-        if (initialized_) engine = engine_;
+        if (initialized_) {
+            engine = engine_;
+            callback = raii::ComPtr<IActionCallback>(callback_);
+        }
         logging = logging_;
     }
-    FailureLog log(logging.get());
+    const FailureLog log(logging.get());
     if (!engine)
         return log.Failed(elevation_errors::E_ELEVATION_NOT_INITIALIZED,
                           L"Function called in Elevation Manager for initialized");
@@ -71,11 +77,16 @@ HRESULT StandardElevationManager::Elevate() {
         // and the application only cancels while the watcher counts as running.
         raii::CriticalSectionLock guard(lock_);
         stopRequested_ = false;
+        reportClaimed_ = false;
         running_ = true;
         ::ResetEvent(stopEvent_.get());
     }
     try {
-        worker_ = std::thread([this] { WorkerLoop(); });
+        // The worker's counted reference keeps the owner alive until the last touch of this manager is done.
+        worker_ = std::thread([this, callback]() mutable {
+            WorkerLoop(callback.get());
+            callback.reset();  // may destroy the owner and this manager: nothing of them is touched after it
+        });
     } catch (const std::system_error&) {
         {
             raii::CriticalSectionLock guard(lock_);
@@ -87,10 +98,11 @@ HRESULT StandardElevationManager::Elevate() {
     return S_OK;
 }
 
-void StandardElevationManager::RequestStop() {
+bool StandardElevationManager::RequestStop() {
     raii::CriticalSectionLock guard(lock_);
     stopRequested_ = true;
-    ::SetEvent(stopEvent_.get());
+    if (stopEvent_) ::SetEvent(stopEvent_.get());
+    return !reportClaimed_;
 }
 
 bool StandardElevationManager::IsRunning() {
@@ -108,38 +120,44 @@ void StandardElevationManager::StopAndJoinWorker() {
     }
 }
 
-void StandardElevationManager::WorkerLoop() {
-    // Declared at function scope: the last of these references may destroy the application and, with it,
-    // this manager, so they are dropped only after the last touch of a member.
+void StandardElevationManager::WorkerLoop(IActionCallback* callback) {
     raii::ComPtr<IBootstrapperEngine> engine;
-    raii::ComPtr<IActionCallback> callback;
     raii::ComPtr<IStandardLogging> logging;
-    for (;;) {
-        int actionId = 0;
+    int actionId = 0;
+    {
+        raii::CriticalSectionLock guard(lock_);
+        engine = engine_;
+        logging = logging_;
+        actionId = actionId_;
+    }
+    const FailureLog log(logging.get());
+    while (engine) {
         {
             raii::CriticalSectionLock guard(lock_);
-            if (!engine_ || !callback_ || stopRequested_) break;
-            engine = engine_;
-            callback = callback_;
-            logging = logging_;
-            actionId = actionId_;
+            if (stopRequested_) break;
         }
-        const FailureLog log(logging.get());
-
         bool elevated = false;
         const HRESULT hr = IsBundleElevated(engine.get(), &elevated);
+        if (SUCCEEDED(hr) && !elevated) {
+            ::WaitForSingleObject(stopEvent_.get(), kPollIntervalMs);
+            continue;
+        }
+        {
+            // One outcome per request: either a stop came first, or the report goes out and a later stop
+            // learns that it came too late.
+            raii::CriticalSectionLock guard(lock_);
+            if (stopRequested_) break;
+            reportClaimed_ = true;
+        }
         if (FAILED(hr)) {
             log.Tolerated(hr, L"Failed to determine if setup is elevated");
             const HRESULT hrCall = callback->ActionComplete(actionId, hr);
             if (FAILED(hrCall)) log.Tolerated(hrCall, L"Failed to call action complete on setup elevated failure");
-            break;
-        }
-        if (elevated) {
+        } else {
             const HRESULT hrCall = callback->ActionComplete(actionId, S_OK);
             if (FAILED(hrCall)) log.Tolerated(hrCall, L"Failed to call action complete on setup elevated success");
-            break;
         }
-        ::WaitForSingleObject(stopEvent_.get(), kPollIntervalMs);
+        break;
     }
     raii::CriticalSectionLock guard(lock_);
     running_ = false;

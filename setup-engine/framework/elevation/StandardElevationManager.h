@@ -1,6 +1,10 @@
 #pragma once
 // Asks the bundle engine for elevation at the start of a run and watches WixBundleElevated on a worker thread;
 // reports once through IActionCallback when the bundle is elevated (or the variable cannot be read).
+//
+// The manager belongs to the object that implements the callback, so it keeps only a plain pointer to it; the
+// worker holds the one counted reference while it runs. An owner released without a run therefore goes at once,
+// and one whose watcher still runs goes when the watcher ends.
 #include <thread>
 
 #include "IActionCallback.h"
@@ -17,24 +21,27 @@ HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated);
 
 class StandardElevationManager {
 public:
-    StandardElevationManager();
+    StandardElevationManager() = default;
     ~StandardElevationManager();
     StandardElevationManager(const StandardElevationManager&) = delete;
     StandardElevationManager& operator=(const StandardElevationManager&) = delete;
 
+    // callback: the owner's own interface, not counted here (see above). Fails when the worker's wake-up event
+    // cannot be made.
     HRESULT Initialize(IBootstrapperEngine* engine, IStandardLogging* logging, IActionCallback* callback);
-    // Stops and joins the worker and drops the engine, logging and callback references, which breaks the
-    // reference cycle with the application that owns this manager.
+    // Stops and joins the worker and drops the engine and logging references.
     void Uninitialize();
 
     HRESULT Elevate();
-    void RequestStop();
+    // Tells the worker to end without reporting. True when no report of the last request went or will go out;
+    // false when the worker had already decided to report (its report then moves the run on).
+    bool RequestStop();
     bool IsRunning();
 
     static constexpr DWORD kPollIntervalMs = 1000;
 
 private:
-    void WorkerLoop();
+    void WorkerLoop(IActionCallback* callback);
     void StopAndJoinWorker();
 
     std::thread worker_;
@@ -43,8 +50,9 @@ private:
     raii::CriticalSection lock_;
     raii::ComPtr<IStandardLogging> logging_;
     raii::ComPtr<IBootstrapperEngine> engine_;
-    raii::ComPtr<IActionCallback> callback_;
+    IActionCallback* callback_ = nullptr;
     bool stopRequested_ = false;
+    bool reportClaimed_ = false;  // the last request's worker decided to report; a stop can no longer prevent it
     int actionId_ = 0;
     raii::UniqueHandle stopEvent_;  // wakes a sleeping worker at once when a stop is requested
 };

@@ -2,11 +2,18 @@
 
 #include <shlwapi.h>
 #include <cwchar>
+#include <string>
+#include <string_view>
 #include "process/ModulePath.h"
 
 namespace xml {
 
 namespace {
+
+// {2933BF95-7B36-11D2-B20E-00C04F983E60}: the document interface with properties.
+constexpr IID kIID_IXMLDOMDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+// The bundle data of the largest bundle is a small fraction of this.
+constexpr ULONGLONG kMaxDocumentBytes = 8ull * 1024 * 1024;
 
 // The element interface of a node, for attribute reads.
 HRESULT AsElement(IXMLDOMNode* node, raii::ComPtr<IXMLDOMElement>& element) {
@@ -40,6 +47,53 @@ HRESULT Query(IXMLDOMNode* context, const wchar_t* path,
     return (context->*select)(query.get(), result.put());
 }
 
+// The whole file, at most kMaxDocumentBytes.
+HRESULT ReadDocumentBytes(const std::wstring& path, std::string& bytes) {
+    raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file) return HRESULT_FROM_WIN32(::GetLastError());
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size)) return HRESULT_FROM_WIN32(::GetLastError());
+    if (size.QuadPart > static_cast<LONGLONG>(kMaxDocumentBytes)) return E_DOCUMENT_TOO_LARGE;
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && !::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        return HRESULT_FROM_WIN32(::GetLastError());
+    bytes.resize(read);
+    return S_OK;
+}
+
+// A document type declaration in any of the encodings the files come in (single-byte and UTF-8, UTF-16 in either
+// byte order). The documents we read never need one; refusing it keeps entity expansion out of every parse.
+bool HasDocumentTypeDeclaration(const std::string& bytes) {
+    constexpr std::string_view kDeclaration = "<!DOCTYPE";
+    std::string littleEndian, bigEndian;
+    for (const char c : kDeclaration) {
+        littleEndian += {c, '\0'};
+        bigEndian += {'\0', c};
+    }
+    return bytes.find(kDeclaration) != std::string::npos || bytes.find(littleEndian) != std::string::npos ||
+           bytes.find(bigEndian) != std::string::npos;
+}
+
+// The parser's own guard against document types and external resources, where it has one.
+HRESULT ProhibitDocumentTypes(IXMLDOMDocument* document) {
+    HRESULT hr = document->put_resolveExternals(VARIANT_FALSE);
+    if (FAILED(hr)) return hr;
+    hr = document->put_validateOnParse(VARIANT_FALSE);
+    if (FAILED(hr)) return hr;
+    raii::ComPtr<IXMLDOMDocument2> document2;
+    if (FAILED(document->QueryInterface(kIID_IXMLDOMDocument2, document2.put_void()))) return S_OK;
+    raii::Bstr name{L"ProhibitDTD"};
+    if (!name.get()) return E_OUTOFMEMORY;
+    VARIANT value;
+    ::VariantInit(&value);
+    V_VT(&value) = VT_BOOL;
+    V_BOOL(&value) = VARIANT_TRUE;
+    document2->setProperty(name.get(), value);  // a parser without the property still has the scan above
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT XmlSupport::Initialize() {
@@ -63,18 +117,22 @@ HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocum
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
+    std::string bytes;
+    HRESULT hr = ReadDocumentBytes(path, bytes);
+    if (FAILED(hr)) return hr;
+    if (HasDocumentTypeDeclaration(bytes)) return E_DOCUMENT_INVALID;
+
     raii::ComPtr<IXMLDOMDocument> created;
-    HRESULT hr =
-        ::CoCreateInstance(documentClass_, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument, created.put_void());
+    hr = ::CoCreateInstance(documentClass_, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument, created.put_void());
     if (FAILED(hr)) return hr;
     hr = created->put_async(VARIANT_FALSE);
     if (FAILED(hr)) return hr;
-
-    // Loaded from a stream over the file, so that a path longer than the parser's own limit still loads.
-    raii::ComPtr<IStream> stream;
-    hr = ::SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, FILE_ATTRIBUTE_NORMAL, FALSE,
-                                  nullptr, stream.put());
+    hr = ProhibitDocumentTypes(created.get());
     if (FAILED(hr)) return hr;
+
+    raii::ComPtr<IStream> stream{raii::ComPtr<IStream>::Attach(
+        ::SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())))};
+    if (!stream) return E_OUTOFMEMORY;
     VARIANT source;
     ::VariantInit(&source);
     V_VT(&source) = VT_UNKNOWN;
@@ -108,6 +166,20 @@ HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXML
     const HRESULT hr = Query(context, path, &IXMLDOMNode::selectNodes, nodes);
     if (FAILED(hr)) return hr;
     return nodes ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT GetRootName(IXMLDOMDocument* document, std::wstring& name) {
+    name.clear();
+    if (!document) return E_INVALIDARG;
+    raii::ComPtr<IXMLDOMElement> root;
+    HRESULT hr = document->get_documentElement(root.put());
+    if (FAILED(hr)) return hr;
+    if (!root) return S_FALSE;
+    raii::Bstr text;
+    hr = root->get_nodeName(text.put());
+    if (FAILED(hr)) return hr;
+    if (text.get()) name.assign(text.get(), ::SysStringLen(text.get()));
+    return S_OK;
 }
 
 HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNode>& node) {

@@ -13,8 +13,11 @@ namespace xml {
 inline constexpr HRESULT E_ATTRIBUTE_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);  // 0x80070490
 // The attribute is there but its value is not text.
 inline constexpr HRESULT E_ATTRIBUTE_NOT_TEXT = DISP_E_TYPEMISMATCH;
-// The document file exists but is not well-formed XML.
+// The document file exists but is not well-formed XML, not the document expected, or carries a document type
+// declaration.
 inline constexpr HRESULT E_DOCUMENT_INVALID = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+// The document file is larger than any document we read.
+inline constexpr HRESULT E_DOCUMENT_TOO_LARGE = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 
 class XmlSupport {
 public:
@@ -23,9 +26,9 @@ public:
     void Uninitialize() noexcept { initialized_ = false; }
     bool IsInitialized() const noexcept { return initialized_; }
 
-    // Loads the file synchronously (through a stream, so long paths load too). A missing file gives the Windows
-    // error of the look-up (a folder gives
-    // ERROR_FILE_NOT_FOUND), a document that does not parse E_DOCUMENT_INVALID.
+    // Loads the file synchronously (read whole, so long paths load too). A missing file gives the Windows error of
+    // the look-up (a folder gives ERROR_FILE_NOT_FOUND), a file over 8 MB E_DOCUMENT_TOO_LARGE, a document that
+    // does not parse or declares a document type E_DOCUMENT_INVALID.
     HRESULT LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocument>& document) const;
     // Loads "<folder of module>\<fileName>".
     HRESULT LoadNextToModule(HMODULE module, const wchar_t* fileName, raii::ComPtr<IXMLDOMDocument>& document) const;
@@ -37,6 +40,8 @@ private:
 
 // All nodes matching the path (never null on success).
 HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNodeList>& nodes);
+// The name of the document's root element (with its prefix, if any).
+HRESULT GetRootName(IXMLDOMDocument* document, std::wstring& name);
 // The first node matching the path: S_OK, or S_FALSE with a null node when none matches.
 HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNode>& node);
 // The next node of a list: S_OK, or S_FALSE with a null node at the end.

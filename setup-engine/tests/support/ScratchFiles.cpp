@@ -28,6 +28,15 @@ ScratchFolder::ScratchFolder() {
     ::CreateDirectoryW(path_.c_str(), nullptr);
 }
 
+std::wstring ScratchFolder::LongFolder() const {
+    std::wstring folder = path_;
+    while (folder.size() <= MAX_PATH) {
+        folder += L"\\a-rather-long-folder-name-0123456789";
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    return folder;
+}
+
 void ScratchFolder::RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
     raii::UniqueFind find{::FindFirstFileW((folder + L"\\*").c_str(), &data)};

@@ -24,6 +24,9 @@ public:
     const std::wstring& path() const { return path_; }
     std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
 
+    // A folder inside this one whose path is longer than MAX_PATH (created on each call).
+    std::wstring LongFolder() const;
+
     static void RemoveTree(const std::wstring& folder);
 
 private:
