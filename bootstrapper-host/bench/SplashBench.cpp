@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BundleEngineDouble.h"
+#include "common/ComObject.h"
 #include "SampleBundle.h"
 #include "SplashHandOver.h"
 #include "common/Raii.h"
@@ -68,7 +69,7 @@ double GantrelRun(int run) {
     const std::wstring doubles = g_here.substr(0, g_here.find_last_of(L'\\')) + L"\\test-doubles\\mbahost\\";
     CopyFileW((doubles + L"mbahost.dll").c_str(), (folder + L"\\mbahost.dll").c_str(), FALSE);
 
-    const auto engine = BundleEngineDouble::Create();
+    const auto engine = MakeComObject<BundleEngineDouble>();
     engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
     BundleCommandRecord record;
     const BOOTSTRAPPER_COMMAND command = record.Get();

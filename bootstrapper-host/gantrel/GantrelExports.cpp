@@ -2,7 +2,7 @@
 #include <type_traits>
 
 #include "LanguageVariables.h"
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 #include "StandardMBAHost.h"
 #include "common/ComObject.h"
 #include "common/Raii.h"

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "BundleVariables.h"
+
 #include "languages/SupportedLanguagesVariable.h"
 #include "process/BundleStrings.h"
 
@@ -21,7 +23,7 @@ std::wstring TrimmedLower(const std::wstring& text) {
 HRESULT ReadDefinedSetupUILanguage(IBootstrapperEngine* engine, std::wstring* language) {
     if (!engine || !language) return E_INVALIDARG;
     language->clear();
-    return GetStringVariable(engine, kDefinedSetupUILanguageVariable, language);
+    return GetStringVariable(engine, bundle_variables::kDefinedSetupUILanguage, language);
 }
 
 HRESULT ReadSupportedSetupLanguages(IBootstrapperEngine* engine, SetupLanguageSet* languages) {

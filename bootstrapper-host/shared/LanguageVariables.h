@@ -6,8 +6,6 @@
 #include "bundle/BootstrapperEngine.h"
 #include "languages/DefaultSetupLanguage.h"
 
-inline constexpr wchar_t kDefinedSetupUILanguageVariable[] = L"DefinedSetupUILanguage";
-
 // The value of "DefinedSetupUILanguage". E_INVALIDARG for a null engine or out string; the string is emptied
 // first and stays empty on failure.
 HRESULT ReadDefinedSetupUILanguage(IBootstrapperEngine* engine, std::wstring* language);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "BundleEngineDouble.h"
+#include "common/ComObject.h"
 #include "HostFolder.h"
 #include "SampleBundle.h"
 #include "common/Format.h"
@@ -39,7 +40,7 @@ protected:
     }
 
     const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     BundleCommandRecord record;
     BOOTSTRAPPER_COMMAND command = record.Get();
     IBootstrapperApplication* application = nullptr;
@@ -137,7 +138,7 @@ TEST_F(HostEntryTest, LanguageFromTheBundleVariablesReachesTheTextLookupLibrary)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto engine = BundleEngineDouble::Create();
+        const auto engine = MakeComObject<BundleEngineDouble>();
         if (c.defined) engine->SetString(L"DefinedSetupUILanguage", c.defined);
         if (c.supported) engine->SetString(L"SupportedSetupLanguages", c.supported);
         HostFolder host(kNoSplash);

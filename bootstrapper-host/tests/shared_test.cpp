@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "BundleEngineDouble.h"
+#include "common/ComObject.h"
 #include "LanguageVariables.h"
 #include "LibraryLocale.h"
 #include "LocaleNames.h"
@@ -102,7 +103,7 @@ TEST(LanguageVariablesTest, SupportedLanguagesAreSplitTrimmedAndLowerCased) {
         {L"enu, ,deu", {L"enu", L"", L"deu"}},  // blanks alone give the empty entry
         {L"Enu,ENU", {L"enu"}},
     };
-    const auto engine = BundleEngineDouble::Create();
+    const auto engine = MakeComObject<BundleEngineDouble>();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         engine->SetString(L"SupportedSetupLanguages", c.value);
@@ -141,7 +142,7 @@ TEST(LanguageVariablesTest, UserInterfaceLanguageFromItsSources) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto engine = BundleEngineDouble::Create();
+        const auto engine = MakeComObject<BundleEngineDouble>();
         if (c.defined) engine->SetString(L"DefinedSetupUILanguage", c.defined);
         if (c.supported) engine->SetString(L"SupportedSetupLanguages", c.supported);
         if (c.definedFails) engine->SetVariableFailure(L"DefinedSetupUILanguage", E_FAIL);

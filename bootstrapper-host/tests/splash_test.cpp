@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "BundleEngineDouble.h"
+#include "common/ComObject.h"
 #include "HostFolder.h"
 #include "SampleBundle.h"
 #include "Screen.h"
@@ -31,7 +32,7 @@ constexpr Sample kSamples[] = {
 
 // The bundle engine as the host's configuration pass needs it: the bundle's own folder is always known.
 raii::ComPtr<BundleEngineDouble> MakeEngine() {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
     return engine;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BundleEngineDouble.h"
+#include "common/ComObject.h"
 #include "languages/DefaultSetupLanguage.h"
 #include "languages/SupportedLanguagesVariable.h"
 
@@ -55,14 +56,14 @@ TEST(DefaultSetupLanguageTest, ReadsTheUserDefaultLocale) {
 }
 
 TEST(SupportedLanguagesVariableTest, ReadsTheVariableUnsplit) {
-    const auto engine = BundleEngineDouble::Create();
+    const auto engine = MakeComObject<BundleEngineDouble>();
     std::wstring languages = L"old";
     EXPECT_EQ(E_INVALIDARG, ReadSupportedSetupLanguagesVariable(nullptr, &languages));
 
     EXPECT_EQ(static_cast<HRESULT>(0x80070490), ReadSupportedSetupLanguagesVariable(engine.get(), &languages));
     EXPECT_EQ(L"", languages);  // emptied before the read, even when it fails
 
-    engine->SetString(kSupportedSetupLanguagesVariable, L" DEU, enu,,fra ");
+    engine->SetString(L"SupportedSetupLanguages", L" DEU, enu,,fra ");
     EXPECT_EQ(S_OK, ReadSupportedSetupLanguagesVariable(engine.get(), &languages));
     EXPECT_EQ(L" DEU, enu,,fra ", languages);
 }

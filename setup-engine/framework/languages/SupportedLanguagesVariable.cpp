@@ -1,5 +1,6 @@
 #include "languages/SupportedLanguagesVariable.h"
 
+#include "BundleVariables.h"
 #include "common/Raii.h"
 #include "process/BundleStrings.h"
 
@@ -7,5 +8,5 @@ HRESULT ReadSupportedSetupLanguagesVariable(IBootstrapperEngine* engine, std::ws
     if (!engine || !languages) return E_INVALIDARG;
     const raii::ComPtr<IBootstrapperEngine> hold{engine};  // the engine stays for the whole read
     languages->clear();
-    return GetStringVariable(engine, kSupportedSetupLanguagesVariable, languages);
+    return GetStringVariable(engine, bundle_variables::kSupportedSetupLanguages, languages);
 }

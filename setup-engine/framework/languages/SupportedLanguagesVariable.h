@@ -5,8 +5,6 @@
 
 #include "bundle/BootstrapperEngine.h"
 
-inline constexpr wchar_t kSupportedSetupLanguagesVariable[] = L"SupportedSetupLanguages";
-
-// The text of the variable, unsplit. E_INVALIDARG for a null engine or out string; the string is emptied
+// The text of "SupportedSetupLanguages", unsplit. E_INVALIDARG for a null engine or out string; the string is emptied
 // first and stays empty when the read fails, whose HRESULT is returned.
 HRESULT ReadSupportedSetupLanguagesVariable(IBootstrapperEngine* engine, std::wstring* languages);
