@@ -26,25 +26,23 @@ std::wstring EnvironmentValue(const wchar_t* name) {
 
 }  // namespace
 
-std::wstring TestFolder() { return GetOwnModuleFolder(); }
-
 std::wstring DoubleFile(const std::wstring& folder, const std::wstring& file) {
-    const std::wstring here = TestFolder();
+    const std::wstring here = test_support::ProgramFolder();
     return here.substr(0, here.find_last_of(L'\\')) + L"\\test-doubles\\" + folder + L"\\" + file;
 }
 
 bool IsLoaded(const wchar_t* fileName) { return ::GetModuleHandleW(fileName) != nullptr; }
 
 HostFolder::HostFolder(const Layout& layout) {
-    CopyInto(TestFolder() + L"\\Gantrel.dll", scratch_ / L"Gantrel.dll");
+    CopyInto(test_support::ProgramFolder() + L"\\Gantrel.dll", scratch_ / L"Gantrel.dll");
     if (layout.managedHost == ManagedHost::Double)
         CopyInto(DoubleFile(L"mbahost", L"mbahost.dll"), scratch_ / L"mbahost.dll");
     if (layout.managedHost == ManagedHost::WithoutCreate)
         CopyInto(DoubleFile(L"mbahost", L"MbaHostNoCreate.dll"), scratch_ / L"mbahost.dll");
-    if (layout.splashImage) CopyInto(TestFolder() + L"\\splash.jpg", scratch_ / L"splash.jpg");
+    if (layout.splashImage) CopyInto(test_support::ProgramFolder() + L"\\splash.jpg", scratch_ / L"splash.jpg");
     if (layout.configuration == Configuration::Valid) {
         for (const wchar_t* file : {L"Settings.ini", L"BootstrapperApplicationData.xml"})
-            CopyInto(TestFolder() + L"\\host\\" + file, scratch_ / file);
+            CopyInto(test_support::ProgramFolder() + L"\\host\\" + file, scratch_ / file);
     }
 
     module_ = ::LoadLibraryW((scratch_ / L"Gantrel.dll").c_str());

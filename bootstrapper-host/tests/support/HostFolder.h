@@ -47,8 +47,6 @@ private:
     PFN_BOOTSTRAPPER_APPLICATION_DESTROY destroy_ = nullptr;
 };
 
-// The build tree's folder of the test programs (Gantrel.dll is copied next to them).
-std::wstring TestFolder();
 // A file of the doubles' build folder, e.g. DoubleFile(L"mbahost", L"mbahost.dll").
 std::wstring DoubleFile(const std::wstring& folder, const std::wstring& file);
 

@@ -22,7 +22,7 @@ bool ColourNear(COLORREF actual, COLORREF expected, int tolerance) {
 }
 
 std::wstring SaveScreenshot(const RECT& area, const std::wstring& name) {
-    const std::wstring folder = TestFolder() + L"\\screenshots";
+    const std::wstring folder = test_support::ProgramFolder() + L"\\screenshots";
     ::CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\" + name + L".png";
 
