@@ -1,7 +1,6 @@
 #include "HostFolder.h"
 
 #include "common/Format.h"
-#include "process/ModulePath.h"
 
 namespace host_test {
 
