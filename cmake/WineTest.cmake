@@ -1,9 +1,10 @@
-# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE])
-# Builds a GoogleTest program. In the x86_64 build it is registered with ctest and run under wine64 in the
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE] [RESOURCE_LOCK locks ...])
+# Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
 # scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. EACH_CASE registers every
 # TEST/TEST_F of the sources as a ctest test of its own (n.Suite.Case), each in a fresh process: for code that
-# keeps process-wide state that a case may change for good.
+# keeps process-wide state that a case may change for good. RESOURCE_LOCK names machine-wide objects (named
+# events, mutexes: one wineserver serves the whole run) that the tests take, so that they run one at a time.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -15,9 +16,9 @@ if(BUNDLE_TEST_BUILD)
 endif()
 
 function(add_wine_gtest)
-  cmake_parse_arguments(T "XVFB;EACH_CASE" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
+  cmake_parse_arguments(T "XVFB;EACH_CASE" "NAME" "SOURCES;LIBS;DATA;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
   foreach(d IN LISTS T_DATA)
     if(IS_DIRECTORY ${d})
@@ -55,6 +56,9 @@ function(add_wine_gtest)
       LABELS "${labels}"
       TIMEOUT 180
       ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+    if(T_RESOURCE_LOCK)
+      set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    endif()
   endif()
 endfunction()
 

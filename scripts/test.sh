@@ -10,14 +10,10 @@ status=0
 "$root/scripts/check-exports.sh" "$root/build/i686/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
 "$root/scripts/check-exports.sh" "$root/build/x86_64/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
 for arch in i686 x86_64; do
-  primwick=$root/build/$arch/prerequisite-ui/Primwick.dll
-  # CMake makes the folder only when it builds Primwick (see the root CMakeLists.txt).
-  if [ -d "$root/build/$arch/prerequisite-ui" ]; then
-    "$root/scripts/check-exports.sh" "$primwick" \
-      1:MbaPrereqBootstrapperApplicationCreate 2:MbaPrereqBootstrapperApplicationDestroy || status=1
-  else
-    echo "skipped: Primwick.dll is not built yet (see README)"
-  fi
+  "$root/scripts/check-exports.sh" "$root/build/$arch/bootstrapper-host/Gantrel.dll" \
+    1:BootstrapperApplicationCreate 2:BootstrapperApplicationDestroy || status=1
+  "$root/scripts/check-exports.sh" "$root/build/$arch/prerequisite-ui/Primwick.dll" \
+    1:MbaPrereqBootstrapperApplicationCreate 2:MbaPrereqBootstrapperApplicationDestroy || status=1
 done
 # The 32-bit stack layout of the interface declarations (the Wine tests run 64-bit and cannot see it).
 "$root/scripts/check-abi.sh" || status=1

@@ -2,7 +2,7 @@
 // the library is unloaded. At process exit nothing is released: the engine it would talk to is going too.
 #include <windows.h>
 
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 #include "entry/PrimwickApplication.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {

@@ -29,7 +29,7 @@ struct Primwick {
 TEST(PrimwickExports, CreateHandsOutTheApplicationAndDestroyLetsItGo) {
     Primwick primwick;
     ASSERT_TRUE(primwick.create && primwick.destroy);
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\bundle\\");
     BOOTSTRAPPER_COMMAND command{};
     command.action = BOOTSTRAPPER_ACTION_INSTALL;
