@@ -2,17 +2,29 @@
 #include "BundleVariables.h"
 #include "common/Format.h"
 
+namespace {
+
+// Loads the library at path; the failure, named, when it cannot be loaded.
+HRESULT LoadLibraryAt(const std::wstring& path, HMODULE* module, std::wstring* error) {
+    *module = ::LoadLibraryW(path.c_str());
+    if (*module) return S_OK;
+    const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
+    if (error) *error = fmt::Format(L"cannot load %ls, 0x%08lX", path.c_str(), static_cast<unsigned long>(hr));
+    return hr;
+}
+
+template <typename Function>
+Function ExportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+}  // namespace
+
 HRESULT CorvaneHost::Load(const std::wstring& path, std::wstring* error) {
-    module_ = ::LoadLibraryW(path.c_str());
-    if (!module_) {
-        const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
-        if (error) *error = fmt::Format(L"cannot load %ls, 0x%08lX", path.c_str(), static_cast<unsigned long>(hr));
-        return hr;
-    }
-    createLogging =
-        reinterpret_cast<CreateLoggingImplFn>(reinterpret_cast<void*>(::GetProcAddress(module_, "CreateLoggingImpl")));
-    createSetupApp = reinterpret_cast<CreateSetupAppImplFn>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "CreateSetupAppImpl")));
+    const HRESULT hr = LoadLibraryAt(path, &module_, error);
+    if (FAILED(hr)) return hr;
+    createLogging = ExportOf<CreateLoggingImplFn>(module_, "CreateLoggingImpl");
+    createSetupApp = ExportOf<CreateSetupAppImplFn>(module_, "CreateSetupAppImpl");
     if (!createLogging || !createSetupApp) {
         if (error) *error = path + L" lacks CreateLoggingImpl or CreateSetupAppImpl";
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
@@ -46,16 +58,10 @@ GantrelHost::~GantrelHost() {
 }
 
 HRESULT GantrelHost::Load(const std::wstring& path, std::wstring* error) {
-    module_ = ::LoadLibraryW(path.c_str());
-    if (!module_) {
-        const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
-        if (error) *error = fmt::Format(L"cannot load %ls, 0x%08lX", path.c_str(), static_cast<unsigned long>(hr));
-        return hr;
-    }
-    create_ = reinterpret_cast<PFN_BOOTSTRAPPER_APPLICATION_CREATE>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "BootstrapperApplicationCreate")));
-    destroy_ = reinterpret_cast<PFN_BOOTSTRAPPER_APPLICATION_DESTROY>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "BootstrapperApplicationDestroy")));
+    const HRESULT hr = LoadLibraryAt(path, &module_, error);
+    if (FAILED(hr)) return hr;
+    create_ = ExportOf<PFN_BOOTSTRAPPER_APPLICATION_CREATE>(module_, "BootstrapperApplicationCreate");
+    destroy_ = ExportOf<PFN_BOOTSTRAPPER_APPLICATION_DESTROY>(module_, "BootstrapperApplicationDestroy");
     if (!create_ || !destroy_) {
         if (error) *error = path + L" lacks BootstrapperApplicationCreate or BootstrapperApplicationDestroy";
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);

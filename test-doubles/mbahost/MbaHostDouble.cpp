@@ -18,6 +18,7 @@
 
 #include "CorvaneHost.h"
 #include "IStandardUI.h"
+#include "ProcessEnvironment.h"
 #include "SplashHandOver.h"
 #include "bundle/BootstrapperApplication.h"
 #include "process/ModulePath.h"
@@ -30,16 +31,8 @@ constexpr wchar_t kHandOverVariable[] = L"MBAHOST_DOUBLE_HAND_OVER";
 constexpr wchar_t kUserInterfaceVariable[] = L"MBAHOST_DOUBLE_USER_INTERFACE";
 constexpr wchar_t kLogVariable[] = L"MBAHOST_DOUBLE_LOG";
 
-std::wstring Environment(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
-
 void Record(const std::wstring& line) {
-    const std::wstring log = Environment(kLogVariable) + line + L"\n";
+    const std::wstring log = EnvironmentValue(kLogVariable) + line + L"\n";
     ::SetEnvironmentVariableW(kLogVariable, log.c_str());
 }
 
@@ -51,10 +44,10 @@ struct Role {
 
     static Role FromEnvironment() {
         Role role;
-        const std::wstring result = Environment(kResultVariable);
+        const std::wstring result = EnvironmentValue(kResultVariable);
         if (!result.empty()) role.result = static_cast<HRESULT>(std::wcstoul(result.c_str(), nullptr, 16));
-        role.handOver = Environment(kHandOverVariable) == L"1";
-        const std::wstring ui = Environment(kUserInterfaceVariable);
+        role.handOver = EnvironmentValue(kHandOverVariable) == L"1";
+        const std::wstring ui = EnvironmentValue(kUserInterfaceVariable);
         if (!ui.empty()) role.userInterface = reinterpret_cast<IStandardUI*>(std::wcstoull(ui.c_str(), nullptr, 16));
         return role;
     }
