@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct UIScript {
@@ -128,7 +129,7 @@ private:
     void PostEndSetup(int reason);
     void PostUIError();
     void StopThread();
-    static DWORD WINAPI ThreadMain(void* parameter);
+    void ThreadMain();
     void Close();
 
     const UIScript script_;
@@ -144,5 +145,5 @@ private:
     bool stopping_ = false;
     bool cancelSent_ = false;
     std::deque<std::function<void()>> jobs_;
-    raii::UniqueHandle thread_;
+    std::thread thread_;
 };
