@@ -147,11 +147,6 @@ std::optional<UIStartChoices> ManagedUIDouble::Proposal() const {
 
 bool ManagedUIDouble::HasCallback() const { return static_cast<bool>(Callback()); }
 
-bool ManagedUIDouble::IsClosed() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return closed_;
-}
-
 bool ManagedUIDouble::WaitForCall(const std::wstring& name, size_t count, DWORD timeoutMs) const {
     std::unique_lock<std::mutex> guard(mutex_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {

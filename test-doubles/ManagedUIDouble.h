@@ -78,7 +78,6 @@ public:
     std::vector<int> Progress() const;
     std::optional<UIStartChoices> Proposal() const;  // what OnStartup's start data offered
     bool HasCallback() const;
-    bool IsClosed() const;
     // Waits (event-driven) until the named call was made count times. False on time-out.
     bool WaitForCall(const std::wstring& name, size_t count = 1, DWORD timeoutMs = kDefaultWaitMs) const;
     // Pauses (or resumes) setup from the user interface's thread, as a confirmation prompt does.
