@@ -1,10 +1,12 @@
-# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE] [RESOURCE_LOCK locks ...])
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE] [SINGLE_INSTANCE]
+#                [RESOURCE_LOCK locks ...])
 # Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
 # scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. EACH_CASE registers every
 # TEST/TEST_F of the sources as a ctest test of its own (n.Suite.Case), each in a fresh process: for code that
 # keeps process-wide state that a case may change for good. RESOURCE_LOCK names machine-wide objects (named
-# events, mutexes: one wineserver serves the whole run) that the tests take, so that they run one at a time.
+# events, mutexes: one wineserver serves the whole run) that the tests take, so that they run one at a time;
+# SINGLE_INSTANCE is short for RESOURCE_LOCK single_instance_mutex (the single-instance mutex).
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -16,7 +18,10 @@ if(BUNDLE_TEST_BUILD)
 endif()
 
 function(add_wine_gtest)
-  cmake_parse_arguments(T "XVFB;EACH_CASE" "NAME" "SOURCES;LIBS;DATA;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "XVFB;EACH_CASE;SINGLE_INSTANCE" "NAME" "SOURCES;LIBS;DATA;RESOURCE_LOCK" ${ARGN})
+  if(T_SINGLE_INSTANCE)
+    list(APPEND T_RESOURCE_LOCK single_instance_mutex)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
