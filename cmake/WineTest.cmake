@@ -1,7 +1,10 @@
-# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB])
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [WRAPPER command...]
+#                [RESOURCE_LOCK names...])
 # Builds a GoogleTest program. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
-# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here.
+# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. WRAPPER runs the test through a
+# host command that takes the test's command line last (servers the test talks to, for example). RESOURCE_LOCK
+# keeps tests that share something of the prefix (Windows Installer's one installation at a time) apart.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -13,7 +16,7 @@ if(BUNDLE_TEST_BUILD)
 endif()
 
 function(add_wine_gtest)
-  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA;WRAPPER;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
@@ -28,8 +31,11 @@ function(add_wine_gtest)
     endif()
   endforeach()
   if(BUNDLE_TEST_BUILD)
-    add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
+    add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+    if(T_RESOURCE_LOCK)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    endif()
     set(labels wine)
     if(T_XVFB)
       list(APPEND labels xvfb)

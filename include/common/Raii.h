@@ -2,6 +2,7 @@
 // Owners for every Windows resource the system touches. Business code never closes or releases by hand.
 #include <windows.h>
 #include <objbase.h>
+#include <msi.h>
 #include <utility>
 
 namespace raii {
@@ -75,6 +76,12 @@ struct LocalTraits {
     static void Close(Type p) noexcept { ::LocalFree(p); }
 };
 
+struct MsiHandleTraits {
+    using Type = MSIHANDLE;
+    static Type Invalid() noexcept { return 0; }
+    static void Close(Type h) noexcept { ::MsiCloseHandle(h); }
+};
+
 using UniqueHandle = Unique<HandleTraits>;          // events, mutexes, threads, processes
 using UniqueFileHandle = Unique<FileHandleTraits>;  // CreateFile results
 using UniqueFind = Unique<FindHandleTraits>;
@@ -82,6 +89,7 @@ using RegKey = Unique<RegKeyTraits>;
 using Library = Unique<LibraryTraits>;
 using UniqueWindow = Unique<WindowTraits>;
 using UniqueLocal = Unique<LocalTraits>;
+using MsiHandle = Unique<MsiHandleTraits>;  // databases, views and records of msi.dll
 
 // Counted COM reference.
 template <typename T>
