@@ -313,7 +313,7 @@ std::wstring InstallUtility::GetInstallerLogPath(const ComponentInfo& info) {
 bool InstallUtility::EnsureInternetUtility() {
     if (!internetUtilityCreated_) {
         internetUtilityCreated_ = true;
-        internetUtility_ = std::make_unique<InternetUtility>(probeAddress_);
+        internetUtility_ = std::make_unique<InternetUtility>();
         std::wstring logPath;
         if (!logDirectory_.empty() && Utility::JoinInside(logDirectory_, tidewell::DownloadLogFile, logPath)) {
             internetUtility_->SetLogPath(logPath);

@@ -92,8 +92,6 @@ public:
     static bool IsMsiexecCommand(const std::wstring& file, const std::wstring& arguments);
     static bool GetMsiexecTarget(const std::wstring& arguments, std::wstring& target);
 
-    // The settings the download utility is made with: the address its connection check opens.
-    void SetConnectionProbeAddress(const std::wstring& address) { probeAddress_ = address; }
     // The folder that downloads go to, made at the first need; empty before.
     const std::wstring& GetDownloadFolder() const { return downloadFolder_; }
 
@@ -116,6 +114,5 @@ private:
     std::unique_ptr<InternetUtility> internetUtility_;
     bool internetUtilityCreated_ = false;
     std::wstring logDirectory_;
-    std::wstring probeAddress_;
     std::wstring downloadFolder_;
 };

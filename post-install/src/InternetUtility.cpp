@@ -601,6 +601,7 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
 
     AsyncRecord& async = Async();
     ::ResetEvent(async.requestCompleteEvent);
+    ::SetLastError(ERROR_SUCCESS);
     HINTERNET remote =
         ::FtpOpenFileW(ftp_, remotePath.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 1);
     if (!remote) {

@@ -4,6 +4,8 @@
 #include "InstallerFixture.h"
 #include "ProductFixture.h"
 
+#include "Utility.h"
+
 #include <msi.h>
 
 #include <gtest/gtest.h>
@@ -35,11 +37,22 @@ protected:
             !::CopyFileW((BuildFolder() + L"\\test-doubles\\perimond\\Perimond.exe").c_str(),
                          (toolFolder + L"\\Perimond.exe").c_str(), FALSE))
             throw std::runtime_error("cannot lay out the bundle's files");
+        RemovePackage();
     }
     ~InstallerRoads() override {
         ::SetEnvironmentVariableW(L"COMPONENT_INSTALLER_CALLS", nullptr);
         ::SetEnvironmentVariableW(L"TIDEWELL_PROBE_ADDRESS", nullptr);
         RemoveTree(ProgramFiles + L"\\Orinthal\\" + product);
+        RemovePackage();
+    }
+
+    // A package left installed by an earlier run that failed half-way.
+    static void RemovePackage() {
+        DWORD exitCode = 0, error = 0;
+        Utility::LaunchStep step = Utility::LaunchStep::Start;
+        if (::MsiQueryProductStateW(RunA.c_str()) == INSTALLSTATE_DEFAULT)
+            Utility::LaunchAndWait(Utility::SystemProgramPath(L"msiexec.exe"), L"/qn /x " + RunA, SW_HIDE, exitCode,
+                                   error, step);
     }
 
     std::vector<InstallerCall> TakeCalls() {
