@@ -254,31 +254,34 @@ DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flag
     ::ResetEvent(async.openHandleEvent);
     ::ResetEvent(async.requestCompleteEvent);
     requestedAddress_ = address;
-    DWORD result = ERROR_SUCCESS;
     url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, 1);
-    if (url_) {
-        Log(L"OpenUrlConnection - InternetOpenUrl waiting for m_hOpenHandleEvent");
-        result = Wait(async.openHandleEvent, L"the opened address");
-    } else {
-        result = ::GetLastError();
-        Log(L"OpenUrlConnection - InternetOpenUrl error code %lu.", result);
-        if (result == ERROR_IO_PENDING) {
-            Log(L"OpenUrlConnection - InternetOpenUrl waiting for m_hRequestCompleteEvent");
-            result = Wait(async.requestCompleteEvent, L"the opened address");
-            if (result == ERROR_SUCCESS) {
-                url_ = reinterpret_cast<HINTERNET>(async.result);
-                Log(L"OpenUrlConnection - m_hRequestCompleteEvent result: %lu.", static_cast<DWORD>(async.result));
-                Log(L"OpenUrlConnection - m_hRequestCompleteEvent Error code: %lu.", async.error);
-                Log(L"OpenUrlConnection - InternetGetLastResponseInfo: %ls.", async.response);
-            }
-        }
-    }
+    DWORD result = AwaitOpen(url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
     if (!url_) {
         Log(L"OpenUrlConnection - URL not retrieved.");
         result = result == tidewell::DownloadTimedOut ? result : tidewell::DownloadBadRequest;
     }
     Log(L"OpenUrlConnection - Result: %lu", result);
     return result;
+}
+
+DWORD InternetUtility::AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+                                 const wchar_t* what) {
+    AsyncRecord& async = Async();
+    if (handle) {
+        Log(L"%ls - %ls waiting for m_hOpenHandleEvent", op, call);
+        return Wait(async.openHandleEvent, what);
+    }
+    DWORD result = ::GetLastError();
+    Log(L"%ls - %ls error code %lu.", op, call, result);
+    if (result != ERROR_IO_PENDING) return result;
+    Log(L"%ls - %ls waiting for m_hRequestCompleteEvent", op, call);
+    result = Wait(async.requestCompleteEvent, what);
+    if (result != ERROR_SUCCESS) return result;
+    handle = reinterpret_cast<HINTERNET>(async.result);
+    Log(L"%ls - m_hRequestCompleteEvent %ls: %lu.", op, resultLabel, static_cast<DWORD>(async.result));
+    Log(L"%ls - m_hRequestCompleteEvent Error code: %lu.", op, async.error);
+    Log(L"%ls - InternetGetLastResponseInfo: %ls.", op, async.response);
+    return ERROR_SUCCESS;
 }
 
 DWORD InternetUtility::CheckInternetConnection() {
@@ -565,27 +568,10 @@ DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
     AsyncRecord& async = Async();
     ::ResetEvent(async.openHandleEvent);
     ::ResetEvent(async.requestCompleteEvent);
-    DWORD result = ERROR_SUCCESS;
     ftp_ = ::InternetConnectW(session_, server.c_str(), port, L"anonymous", nullptr, INTERNET_SERVICE_FTP,
                               INTERNET_FLAG_PASSIVE, 1);
-    if (ftp_) {
-        Log(L"OpenFtp - InternetConnect waiting for m_hOpenHandleEvent");
-        result = Wait(async.openHandleEvent, L"the FTP connection");
-    } else {
-        result = ::GetLastError();
-        Log(L"OpenFtp - InternetConnect error code %lu.", result);
-        if (result == ERROR_IO_PENDING) {
-            Log(L"OpenFtp - InternetConnect waiting for m_hRequestCompleteEvent");
-            result = Wait(async.requestCompleteEvent, L"the FTP connection");
-            if (result == ERROR_SUCCESS) {
-                ftp_ = reinterpret_cast<HINTERNET>(async.result);
-                Log(L"OpenFtp - m_hRequestCompleteEvent Result: %lu.", static_cast<DWORD>(async.result));
-                Log(L"OpenFtp - m_hRequestCompleteEvent Error code: %lu.", async.error);
-                Log(L"OpenFtp - InternetGetLastResponseInfo: %ls.", async.response);
-                if (!ftp_) result = async.error ? async.error : ERROR_INTERNET_CANNOT_CONNECT;
-            }
-        }
-    }
+    DWORD result = AwaitOpen(ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
+    if (result == ERROR_SUCCESS && !ftp_) result = async.error ? async.error : ERROR_INTERNET_CANNOT_CONNECT;
     Log(L"OpenFtp - Result: %lu", result);
     return result;
 }

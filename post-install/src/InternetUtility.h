@@ -53,6 +53,10 @@ private:
     // another origin, no fall from https to http); 0 or the refusal's code.
     DWORD CheckAnswer();
 
+    // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
+    // which carries it); `op` and `call` name them in the log, `resultLabel` is how `op` spells its result.
+    DWORD AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+                    const wchar_t* what);
     // Waits for `event`, dispatching the thread's messages; 0, or DownloadTimedOut past the bound.
     DWORD Wait(HANDLE event, const wchar_t* what);
     // Reads everything `handle` delivers into `target` (or discards it when `target` is INVALID_HANDLE_VALUE);

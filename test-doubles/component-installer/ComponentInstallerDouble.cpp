@@ -4,6 +4,8 @@
 //   folder: <the current directory>
 //   call: <the command line after the program's name>
 // The exit code is the number after an argument "/exit=", else 0; the argument "/wait=<ms>" makes it sleep first.
+#include "DoubleRecord.h"
+
 #include "common/Raii.h"
 
 #include <windows.h>
@@ -19,32 +21,6 @@ std::wstring OwnPath() {
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     path[MAX_PATH] = L'\0';
     return path;
-}
-
-void Append(const std::wstring& file, const std::wstring& text) {
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
-                          nullptr);
-    const raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    DWORD written = 0;
-    if (handle) ::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-// The command line without the program's name, as the platform's parser skips it.
-std::wstring ArgumentsText(const wchar_t* line) {
-    const wchar_t* at = line;
-    if (*at == L'"') {
-        ++at;
-        while (*at && *at != L'"') ++at;
-        if (*at) ++at;
-    } else {
-        while (*at && *at != L' ' && *at != L'\t') ++at;
-    }
-    while (*at == L' ' || *at == L'\t') ++at;
-    return at;
 }
 
 }  // namespace
@@ -69,6 +45,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::wstring file = self + L".calls.txt";
     const DWORD length = ::GetEnvironmentVariableW(L"COMPONENT_INSTALLER_CALLS", calls, MAX_PATH);
     if (length > 0 && length < MAX_PATH) file = calls;
-    Append(file, L"program: " + self + L"\r\nfolder: " + folder + L"\r\ncall: " + ArgumentsText(line) + L"\r\n");
+    double_record::AppendUtf8(file, L"program: " + self + L"\r\nfolder: " + folder + L"\r\ncall: " +
+                                        double_record::ArgumentsText(line) + L"\r\n");
     return exitCode;
 }
