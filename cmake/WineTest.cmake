@@ -1,6 +1,6 @@
 # add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [WRAPPER command...]
 #                [RESOURCE_LOCK names...])
-# Builds a GoogleTest program. In the x86_64 build it is registered with ctest and run under wine64 in the
+# Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
 # scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. WRAPPER runs the test through a
 # host command that takes the test's command line last (servers the test talks to, for example). RESOURCE_LOCK
@@ -18,7 +18,7 @@ endif()
 function(add_wine_gtest)
   cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA;WRAPPER;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
   foreach(d IN LISTS T_DATA)
     if(IS_DIRECTORY ${d})

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ScratchFiles.h"
 #include "common/Raii.h"
 #include "errors/CurrentErrorInfo.h"
 #include "errors/ErrorSites.h"
@@ -202,8 +204,10 @@ void AfterTeardown() {
     const ErrorSiteTexts execute{L"Failed to retrieve Current Error Info instance for component execute error",
                                  L"Failed to create instance of StandardError for Component Execute error.", nullptr,
                                  nullptr};
-    const bool replaced = ReplaceCurrentError(&log, repair, 15, 0x8A280A21) == ErrorSiteResult::NoHolder;
-    const bool kept = KeepOrSetCurrentError(&log, execute, 13, 0x80070643, L"CorePackage") == ErrorSiteResult::NoHolder;
+    const bool replaced =
+        ReplaceCurrentError(&log, repair, static_cast<StandardErrorType>(15), 0x8A280A21) == ErrorSiteResult::NoHolder;
+    const bool kept = KeepOrSetCurrentError(&log, execute, static_cast<StandardErrorType>(13), 0x80070643,
+                                            L"CorePackage") == ErrorSiteResult::NoHolder;
     AppendChildLog(replaced && kept ? "after: sites found no holder" : "after: a site stored an error");
 }
 
@@ -213,7 +217,7 @@ TEST(LibraryTeardownChild, Run) {
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     ASSERT_NE(nullptr, holder);
     StandardError* error = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(15, 0x8A280A21, nullptr, nullptr, &error));
+    ASSERT_EQ(S_OK, StandardError::Create(static_cast<StandardErrorType>(15), 0x8A280A21, nullptr, nullptr, &error));
     holder->SetError(error);
     error->Release();
     CRegisteredSingleton* probe = SingletonRegistry::Library()->GetOrCreate(&HolderProbeFactory);
@@ -222,17 +226,15 @@ TEST(LibraryTeardownChild, Run) {
 }
 
 TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
-    wchar_t logPath[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempFileNameW(temp, L"reg", 0, logPath));
+    const test_support::ScratchFolder scratch;
+    const std::wstring logPath = scratch / L"child.log";
 
     wchar_t self[MAX_PATH + 1] = {};
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     ASSERT_TRUE(n > 0 && n < MAX_PATH);
     std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=LibraryTeardownChild.*";
 
-    ASSERT_TRUE(SetEnvironmentVariableW(kChildLogVariable, logPath));
+    ASSERT_TRUE(SetEnvironmentVariableW(kChildLogVariable, logPath.c_str()));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -247,10 +249,8 @@ TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
     GetExitCodeProcess(process.get(), &exitCode);
     EXPECT_EQ(0u, exitCode);
 
-    std::ifstream in(logPath);
+    std::ifstream in{std::filesystem::path(logPath)};
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
-    DeleteFileW(logPath);
     EXPECT_EQ(
         "probe: holder alive with type 15\n"
         "after: no holder\n"

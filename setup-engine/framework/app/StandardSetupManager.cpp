@@ -1,6 +1,8 @@
 #include "app/StandardSetupManager.h"
 
-using namespace setup_manager_errors;
+#include "errors/FrameworkErrors.h"
+
+using namespace framework_errors;
 
 namespace {
 
@@ -32,7 +34,6 @@ bool StandardSetupManager::Guard(HRESULT code, bool needsUI) {
 HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
                                          IStandardUI* ui, IAppInfo* appInfo, IStandardLogging* logging,
                                          bool prerequisiteMode) {
-    logging_ = raii::ComPtr<IStandardLogging>(logging);
     log_ = FailureLog{logging};
     prerequisiteMode_ = prerequisiteMode;
     appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
@@ -46,7 +47,6 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
 void StandardSetupManager::Uninitialize() {
     initialized_ = false;
     log_ = FailureLog{};
-    logging_.reset();
     setupStarted_ = false;
     prerequisiteMode_ = false;
     setupAction_ = SETUP_ACTION_NONE;
@@ -193,9 +193,9 @@ HRESULT StandardSetupManager::HandleError(HRESULT hr, LPCWSTR text) {
     errorShown_ = true;
     if (!Guard(E_GUARD_HANDLE_ERROR, true)) return E_GUARD_HANDLE_ERROR;
     if (text) {
-        logging_->LogHRMessage(hr, text);
+        log_.Tolerated(hr, L"%ls", text);
     } else {
-        logging_->LogHR(hr);
+        log_.Tolerated(hr);
     }
     return S_OK;
 }

@@ -14,16 +14,6 @@
 #include "common/FailureLog.h"
 #include "common/Raii.h"
 
-namespace setup_manager_errors {
-inline constexpr HRESULT E_GUARD_HANDLE_CONFIGURATION = static_cast<HRESULT>(0x8A280215);
-inline constexpr HRESULT E_GUARD_START_SETUP = static_cast<HRESULT>(0x8A280013);
-inline constexpr HRESULT E_GUARD_SHUTDOWN = static_cast<HRESULT>(0x8A280014);
-inline constexpr HRESULT E_GUARD_SET_PROGRESS = static_cast<HRESULT>(0x8A280018);
-inline constexpr HRESULT E_GUARD_SET_UI_STATE = static_cast<HRESULT>(0x8A280125);
-inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = static_cast<HRESULT>(0x8A280126);
-inline constexpr HRESULT E_GUARD_HANDLE_ERROR = static_cast<HRESULT>(0x8A280127);
-}  // namespace setup_manager_errors
-
 class StandardSetupManager : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
 public:
     StandardSetupManager() = default;
@@ -114,7 +104,6 @@ protected:
     // Logs the guard line and returns false when the manager is not initialized (or lacks the user interface).
     bool Guard(HRESULT code, bool needsUI);
 
-    raii::ComPtr<IStandardLogging> logging_;
     raii::ComPtr<IAppInfo> appInfo_;
     raii::ComPtr<IBootstrapperEngine> engine_;
     raii::ComPtr<IStandardUI> ui_;
