@@ -22,7 +22,6 @@ inline constexpr DWORD ErrorNoInstallerName = ERROR_INVALID_PARAMETER;        //
 inline constexpr DWORD ErrorInstallerMissing = ERROR_FILE_NOT_FOUND;          // no settings file, or no installer
 inline constexpr DWORD ErrorComponentUnreadable = ERROR_UNIDENTIFIED_ERROR;   // a section or target that fails
 inline constexpr DWORD ErrorUnknownDownloadScheme = ERROR_INVALID_PARAMETER;  // not ftp, http or https
-inline constexpr DWORD ErrorNoDownloadFolder = ERROR_PATH_NOT_FOUND;          // the private download folder failed
 
 // The download utility's results besides WinInet's and the system's own errors.
 inline constexpr DWORD DownloadNotConnected = 1;                            // also: the file is an HTML page
