@@ -41,7 +41,7 @@ protected:
     // The download log's lines as ANSI text.
     std::string LogText() const { return ReadBytes(log); }
 
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring target = temp / L"Downloads\\Setup.exe";
     const std::wstring log = temp / L"InternetUtility.log";
     InternetUtility utility{L"http://" + Http + L"/status/200"};
@@ -159,7 +159,7 @@ TEST_F(Downloads, AServerThatAsksForCredentialsPromptsOnce) {
         EXPECT_TRUE(cancel.Seen());
     }
     {
-        DialogAnswer confirm{true, ModuleFolder() + L"\\tidewell-credentials-dialog.png"};
+        DialogAnswer confirm{true, ProgramFolder() + L"\\tidewell-credentials-dialog.png"};
         EXPECT_EQ(0u, utility.DownloadUsingHTTP(address, target));
         EXPECT_TRUE(confirm.Seen());
     }

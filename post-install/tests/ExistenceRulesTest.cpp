@@ -15,7 +15,7 @@ namespace {
 class ExistenceRules : public RunnerFixture {
 protected:
     ExistenceRules() {
-        WriteText(present, "here");
+        WriteBytes(present, "here");
         // A key in the 64-bit view only: the rules look in the 32-bit view and must not see it.
         raii::RegKey key;
         ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key64.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr,

@@ -17,7 +17,7 @@ namespace tidewell_test {
 
 // The build tree's folder of the tests' programs and the doubles' folder beside it.
 inline std::wstring BuildFolder() {
-    const std::wstring tests = ModuleFolder();
+    const std::wstring tests = ProgramFolder();
     const std::wstring postInstall = tests.substr(0, tests.find_last_of(L'\\'));
     return postInstall.substr(0, postInstall.find_last_of(L'\\'));
 }
@@ -56,7 +56,7 @@ protected:
     RunnerFixture() {
         MakeFolders(source);
         MakeFolders(logs);
-        WriteText(settings, "");
+        WriteBytes(settings, "");
         ::SetEnvironmentVariableW(L"COMPONENT_INSTALLER_CALLS", calls.c_str());
         environment.Initialize(source, settings, L"NARV", L"2020");
         logger.Init(logs + L"\\Tidewell.log");
@@ -72,11 +72,11 @@ protected:
         return runner;
     }
 
-    void WriteSettings(const std::string& text) { WriteText(settings, text); }
+    void WriteSettings(const std::string& text) { WriteBytes(settings, text); }
     std::vector<std::wstring> Messages() const { return LogMessages(logs + L"\\Tidewell.log"); }
     std::vector<InstallerCall> Calls() const { return InstallerCalls(calls); }
 
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring source = temp / L"Source";
     const std::wstring settings = source + L"\\AdditionalSettings.ini";
     const std::wstring logs = temp / L"Logs";

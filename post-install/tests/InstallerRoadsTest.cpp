@@ -79,7 +79,7 @@ protected:
 
 TEST_F(InstallerRoads, InstallRepairAndUninstallRunTheComponents) {
     const std::string http = Narrow(ServerAddress());
-    WriteText(settings,
+    WriteBytes(settings,
               "[options]\r\nAdditionalComponents=Local|Fetched|Package\r\n"
               "[Local]\r\nName=Local Tool\r\nFile=ComponentInstaller.exe\r\ninstallArguments=/install\r\n"
               "repairArguments=/repair\r\nuninstallArguments=/uninstall\r\n"
@@ -134,7 +134,7 @@ TEST_F(InstallerRoads, InstallRepairAndUninstallRunTheComponents) {
 }
 
 TEST_F(InstallerRoads, AnInstallWhoseComponentsAllFailFails) {
-    WriteText(settings,
+    WriteBytes(settings,
               "[options]\r\nAdditionalComponents=Nowhere|Refused\r\n"
               "[Nowhere]\r\nName=Nowhere\r\nFile=Nowhere.exe\r\n"
               "[Refused]\r\nName=Refused\r\nFile=ComponentInstaller.exe\r\nArguments=/exit=1603\r\n"

@@ -115,7 +115,7 @@ TEST_F(RunnerFixture, InstallersAreFoundBesideTheBundleThenBesideTheSettingsFile
     ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (source + L"\\Sub\\InSource.exe").c_str(), FALSE));
     ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (elsewhere + L"\\InSettings.exe").c_str(), FALSE));
     ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (temp / L"Outside.exe").c_str(), FALSE));
-    WriteText(ownSettings,
+    WriteBytes(ownSettings,
               "[Source]\nName=S\nFile=Sub\\InSource.exe\nArguments=/s\n"
               "[Settings]\nName=T\nFile=InSettings.exe\nArguments=/t\n"
               "[Climb]\nName=C\nFile=..\\Outside.exe\nArguments=/c\n");
@@ -260,7 +260,7 @@ TEST_F(RunnerFixture, DownloadsGoToAPrivateFolderOfTheRunThatGoesWithIt) {
 
         ASSERT_TRUE(other->GetOutputFilePath(info, path));
         EXPECT_NE(folder, other->GetDownloadFolder());
-        WriteText(path, "left behind");
+        WriteBytes(path, "left behind");
     }
     EXPECT_FALSE(Exists(folder));
 }

@@ -108,7 +108,7 @@ TEST_F(WindowsInstaller, TheDecisionFollowsModeRulesAndInstalledVersion) {
         bool reinstall;
     };
     const std::wstring present = source + L"\\present.txt";
-    WriteText(present, "x");
+    WriteBytes(present, "x");
     const Case cases[] = {
         {L"install", Package(L"UnitA_1_0"), false, L"", false, false},  // skipped because of version
         {L"install", Package(L"UnitA_2_0"), false, L"", false, false},
