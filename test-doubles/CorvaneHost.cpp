@@ -1,5 +1,6 @@
 #include "CorvaneHost.h"
 #include "common/Format.h"
+#include <filesystem>
 
 HRESULT CorvaneHost::Load(const std::wstring& path, std::wstring* error) {
     module_ = ::LoadLibraryW(path.c_str());
@@ -48,7 +49,36 @@ std::wstring ProgramFolder() {
     return folder;
 }
 
-bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
+bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& configFolder, std::wstring* corvanePath,
+                          std::wstring* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(folder);
+    fs::create_directories(target, ec);
+    if (ec) {
+        if (error) *error = L"cannot create " + folder;
+        return false;
+    }
+    const auto copy = [&](const fs::path& from) {
+        if (::CopyFileW(from.c_str(), (target / from.filename()).c_str(), FALSE)) return true;
+        if (error)
+            *error = fmt::Format(L"cannot copy %ls to %ls, error %lu", from.c_str(), folder.c_str(), ::GetLastError());
+        return false;
+    };
+    if (!copy(fs::path(ProgramFolder()) / L"Corvane.dll")) return false;
+    for (const wchar_t* name : kCorvaneConfigFiles) {
+        const fs::path from = fs::path(configFolder) / name;
+        if (!fs::exists(from, ec)) {
+            fs::remove(target / name, ec);  // left from an earlier run of another configuration
+        } else if (!copy(from)) {
+            return false;
+        }
+    }
+    *corvanePath = (target / L"Corvane.dll").wstring();
+    return true;
+}
+
+bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const StartApplication& start,
                      SampleRun* run) {
     run->engine = BundleEngineDouble::Create();
     run->ui = ManagedUIDouble::Create(bundle.ui);
@@ -58,13 +88,20 @@ bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, con
     run->engine->SetString(L"WixBundleOriginalSourceFolder", folder);
     bundle.ApplyTo(*run->engine.get());
 
-    run->startResult = run->host.Load(corvanePath, &run->error);
-    if (SUCCEEDED(run->startResult)) {
-        const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
-        run->startResult = run->host.StartRun(*run->engine.get(), command, *run->ui.get(), &run->error);
-    }
+    const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
+    run->startResult = start(*run->engine.get(), command, *run->ui.get(), &run->error);
     if (FAILED(run->startResult)) return false;
     run->engine->WaitForShutdown(bundle.timeoutMs);
     run->problems = CheckRun(bundle.expect, *run->engine.get(), *run->ui.get());
     return run->problems.empty();
+}
+
+bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
+                     SampleRun* run) {
+    const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                           std::wstring* error) {
+        const HRESULT hr = run->host.Load(corvanePath, error);
+        return FAILED(hr) ? hr : run->host.StartRun(engine, command, ui, error);
+    };
+    return RunSampleBundle(bundle, bundleFolder, start, run);
 }

@@ -269,7 +269,13 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStateChange(int state, VARIANT_BOOL
         if (script_.cancelAtState && state == script_.cancelAtState && !cancelSent_) cancel = cancelSent_ = true;
     }
     if (cancel) {
+        // As the user interface confirms a cancel: setup pauses at once (the engine's next cancel test waits), then
+        // the user's answer ends setup as cancelled and setup resumes.
+        if (auto cb = Callback()) RecordAnswer(L"SetPauseSetup", L"true", cb->SetPauseSetup(VARIANT_TRUE));
         PostEndSetup(END_REASON_CANCELLED);
+        Post([this] {
+            if (auto cb = Callback()) RecordAnswer(L"SetPauseSetup", L"false", cb->SetPauseSetup(VARIANT_FALSE));
+        });
     } else if (script_.endSetupOnFinalState) {
         if (const int reason = EndReasonOfFinalState(state)) PostEndSetup(reason);
     }

@@ -1,27 +1,69 @@
 #pragma once
-// The setup state machine behind IStandardSetupManager.
+// The setup state machine behind IStandardSetupManager. It owns the configuration manager, the user-interface
+// manager, the component manager and the related-bundle registry, keeps the run's state and decides: the
+// configuration at detect begin and the start handshake after detection (StandardSetupManagerStart.cpp), the
+// planning rules (StandardSetupManagerPlanning.cpp), progress, errors and restarts during apply
+// (StandardSetupManagerApply.cpp) and the shut-down sequence (StandardSetupManagerShutdown.cpp).
 //
-// For now this is the least that runs a whole bundle: the action comes from the engine's command record
-// (install when it names none we carry), every package is requested present on install, repaired on repair and absent
-// on uninstall, state, progress and current component go to the user interface, the flags are plain fields, and
-// Shutdown asks the user interface nothing and never restarts. Configuration, the start handshake, error objects,
-// languages, reboot handling beyond a pending flag and the product's own steps are filled in later.
-#include <set>
+// Everything runs on the bundle engine's thread; the waits for the user interface block that thread on the
+// user-interface manager's events, and nothing here takes a lock of its own.
+#include <memory>
 #include <string>
 
 #include "IStandardSetupManager.h"
 #include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
+#include "components/StandardComponentManager.h"
+#include "config/StandardConfigManager.h"
+#include "process/SingleInstanceGuard.h"
+#include "related/RelatedBundleManager.h"
+#include "ui/StandardUIManager.h"
 
 namespace setup_manager_errors {
+// Guards: an operation called before Initialize (or without the part it needs).
 inline constexpr HRESULT E_GUARD_HANDLE_CONFIGURATION = static_cast<HRESULT>(0x8A280215);
 inline constexpr HRESULT E_GUARD_START_SETUP = static_cast<HRESULT>(0x8A280013);
 inline constexpr HRESULT E_GUARD_SHUTDOWN = static_cast<HRESULT>(0x8A280014);
+inline constexpr HRESULT E_GUARD_ADD_RELATED_BUNDLE = static_cast<HRESULT>(0x8A280015);
+inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_STATE = static_cast<HRESULT>(0x8A280016);
+inline constexpr HRESULT E_GUARD_COMPONENT_STATE = static_cast<HRESULT>(0x8A280017);
 inline constexpr HRESULT E_GUARD_SET_PROGRESS = static_cast<HRESULT>(0x8A280018);
+inline constexpr HRESULT E_GUARD_RESOLVE_SOURCE = static_cast<HRESULT>(0x8A280019);
+inline constexpr HRESULT E_GUARD_RELATED_MSI_PACKAGE = static_cast<HRESULT>(0x8A280026);
+inline constexpr HRESULT E_GUARD_COMPONENT_REBOOT = static_cast<HRESULT>(0x8A280124);
 inline constexpr HRESULT E_GUARD_SET_UI_STATE = static_cast<HRESULT>(0x8A280125);
 inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = static_cast<HRESULT>(0x8A280126);
 inline constexpr HRESULT E_GUARD_HANDLE_ERROR = static_cast<HRESULT>(0x8A280127);
+inline constexpr HRESULT E_GUARD_COMPONENT_INSTALLED = static_cast<HRESULT>(0x8A280128);
+inline constexpr HRESULT E_GUARD_COMPONENT_ACQUIRE = static_cast<HRESULT>(0x8A280129);
+inline constexpr HRESULT E_GUARD_ACQUIRE_ERROR = static_cast<HRESULT>(0x8A280130);
+// One code for two guards: the verification and the execution errors.
+inline constexpr HRESULT E_GUARD_VERIFY_OR_EXECUTE_ERROR = static_cast<HRESULT>(0x8A280133);
+inline constexpr HRESULT E_GUARD_IS_RELATED_BUNDLE = static_cast<HRESULT>(0x8A280160);
+inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_REBOOT = static_cast<HRESULT>(0x8A280161);
+inline constexpr HRESULT E_GUARD_SETUP_LANGUAGES = static_cast<HRESULT>(0x8A280164);
+inline constexpr HRESULT E_GUARD_VERIFY_MESSAGE = static_cast<HRESULT>(0x8A280204);
+inline constexpr HRESULT E_GUARD_UPDATE_BURN_VARIABLES = static_cast<HRESULT>(0x8A280273);
+// Parts that could not be created.
+inline constexpr HRESULT E_CREATE_CONFIG_MANAGER = static_cast<HRESULT>(0x8A280307);
+inline constexpr HRESULT E_CREATE_COMPONENT_MANAGER = static_cast<HRESULT>(0x8A280306);
+inline constexpr HRESULT E_CREATE_UI_DATA = static_cast<HRESULT>(0x8A280006);
+// Start checks (each with its error object current).
+inline constexpr HRESULT E_REQUIRED_OS = static_cast<HRESULT>(0x8A280A12);
+inline constexpr HRESULT E_REQUIRED_PLATFORM = static_cast<HRESULT>(0x8A280A13);
+inline constexpr HRESULT E_REPAIR_NOT_INSTALLED = static_cast<HRESULT>(0x8A280A21);
+// Errors of the apply and the restart handling.
+inline constexpr HRESULT E_UNKNOWN_REBOOT_TYPE = static_cast<HRESULT>(0x8A280021);
+inline constexpr HRESULT E_NO_HOLDER_ACQUIRE = static_cast<HRESULT>(0x8A280184);
+inline constexpr HRESULT E_NO_HOLDER_VERIFY = static_cast<HRESULT>(0x8A280183);
+inline constexpr HRESULT E_NO_HOLDER_EXECUTE = static_cast<HRESULT>(0x8A280181);
+inline constexpr HRESULT E_NO_HOLDER_UNEXPECTED = static_cast<HRESULT>(0x8A280180);
+// Launch of the installed program.
+inline constexpr HRESULT E_LAUNCH_EXE_MISSING = static_cast<HRESULT>(0x8A280011);
+inline constexpr HRESULT E_RUN_ONCE_OPEN = static_cast<HRESULT>(0x8A280188);
+inline constexpr HRESULT E_RUN_ONCE_WRITE = static_cast<HRESULT>(0x8A280189);
+inline constexpr HRESULT E_LAUNCH_EXE_FAILED = static_cast<HRESULT>(0x8A280022);
 }  // namespace setup_manager_errors
 
 class StandardSetupManager : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
@@ -111,14 +153,31 @@ public:
     HRESULT GetVerifySetupMessage(std::wstring* message) override;
 
 protected:
-    // Logs the guard line and returns false when the manager is not initialized (or lacks the user interface).
-    bool Guard(HRESULT code, bool needsUI);
+    // The language steps that the start, the planning and the detect completion call (see
+    // StandardSetupManagerLanguages.cpp).
+    HRESULT DetermineSelectedSetupLanguages(std::wstring* languages, bool allowSeveral);
+    HRESULT DetermineInstallerUILanguage(std::wstring* language);
+    HRESULT IsComponentExcludedBySetupLanguages(LPCWSTR componentId, bool* excluded);
 
-    raii::ComPtr<IStandardLogging> logging_;
+    // True when initialized and every named part is there; else logs the guard line with code.
+    enum Part : unsigned {
+        kConfig = 1,
+        kUI = 2,
+        kEngine = 4,
+        kComponents = 8,
+        kRelated = 16,
+        kConfigInterface = 32,
+        kConfigured = 64,  // HandleConfiguration has run
+    };
+    bool Guard(HRESULT code, unsigned parts);
+    IStandardLogging* Logging() const { return log_.get(); }
+
+    FailureLog log_;  // the logging object, counted inside
     raii::ComPtr<IAppInfo> appInfo_;
     raii::ComPtr<IBootstrapperEngine> engine_;
-    raii::ComPtr<IStandardUI> ui_;
-    FailureLog log_;
+    raii::ComPtr<IStandardConfigManager> configuration_;
+    raii::ComPtr<IStandardComponentManagerAccess> componentAccess_;
+    LanguageSet supportedSetupLanguages_;
     bool prerequisiteMode_ = false;
     SetupAction setupAction_ = SETUP_ACTION_NONE;
     bool failed_ = false;
@@ -126,18 +185,56 @@ protected:
     bool rebootPending_ = false;
     bool rebootPrompt_ = false;
     bool rebootImmediate_ = false;
+    std::wstring resumePackage_;  // the package processed last before a forced restart
     bool executeStarted_ = false;
     bool rollback_ = false;
+    bool removeShared_ = false;
     bool initialized_ = false;
     bool configurationHandled_ = false;
     bool setupStarted_ = false;
     bool bundleInstalled_ = false;
     bool applyCompleted_ = false;
-    std::set<std::wstring> relatedBundles_;
+    bool relatedUpgrade_ = false;  // the run upgrades or patches an installed version
+    bool upgradeControlMsiUpgrade_ = false;
+    bool upgradeControlMsiDowngrade_ = false;
+    bool upgradeControlMsiDecided_ = false;
+    ComponentIdSet storedRequestedComponents_;
+    bool storedRequestedComponentsPresent_ = false;
+    LanguageSet setupLanguages_;
+    LanguageList userLanguages_;
+    SingleInstanceGuard singleInstance_;
+    std::wstring installerUILanguageToSave_;
     HWND window_ = nullptr;
+    std::unique_ptr<StandardUIManager> uiManager_;
+    raii::ComPtr<StandardComponentManager> componentManager_;
+    std::unique_ptr<RelatedBundleManager> relatedBundles_;
+    raii::ComPtr<StandardConfigManager> configManager_;
 
 private:
     friend ComObject;
-    // The last reference releases what Initialize created.
+    // The last reference releases what Initialize created (nothing is left after Shutdown).
     void OnFinalRelease() { Uninitialize(); }
+
+    // Start steps (StandardSetupManagerStart.cpp).
+    HRESULT HandleExtractionAction(SetupAction action, bool* handled);
+    HRESULT CheckUpgradeControlMsi(SetupAction action);
+    HRESULT VerifySetup(SetupAction action, bool bundleInstalled);
+    HRESULT OfferLanguageChoices(SetupAction action, std::wstring* supportedText, std::wstring* selectedLanguages);
+    void PreCreateUserKey();
+    HRESULT AnyRelatedUpgrade(bool* found);
+
+    // Planning rules (StandardSetupManagerPlanning.cpp); each true when it decided the package's state.
+    HRESULT PlanLayout(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    HRESULT PlanInstallOverInstalled(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    HRESULT PlanRepair(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    void Skip(BOOTSTRAPPER_REQUEST_STATE* state, const wchar_t* line, LPCWSTR packageId);
+
+    // Error objects and sources (StandardSetupManagerApply.cpp).
+    HRESULT CreatePackageCacheError(LPCWSTR id, HRESULT hr, bool verify);
+    // The download address's host addresses for a log line; a failed lookup is logged and gives what was found.
+    std::wstring HostAddressesForLog(LPCWSTR url);
+
+    // Shut-down steps (StandardSetupManagerShutdown.cpp).
+    void MarkBundleForDeletion();
+    void ClearStoredRequestsAfterUninstall();
 };
