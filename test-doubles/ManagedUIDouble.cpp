@@ -179,6 +179,20 @@ void ManagedUIDouble::PostUIError() {
     });
 }
 
+void ManagedUIDouble::Vanish() {
+    Post([this] {
+        raii::ComPtr<IStandardUICallback> callback;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            callback = std::move(callback_);
+            stopping_ = true;  // the thread ends after this job
+        }
+        changed_.notify_all();
+        callback.reset();
+        Record(L"Vanished", L"");
+    });
+}
+
 void ManagedUIDouble::PauseSetup(bool pause) {
     Post([this, pause] {
         if (auto cb = Callback()) {
@@ -242,6 +256,9 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
         case UIScript::StartAnswer::UIError:
             PostUIError();
             break;
+        case UIScript::StartAnswer::Vanish:
+            Vanish();
+            break;
         case UIScript::StartAnswer::None:
             break;
     }
@@ -304,6 +321,11 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnError(IStandardError* error) {
             break;
         case UIScript::ErrorAnswer::UIError:
             PostUIError();
+            break;
+        case UIScript::ErrorAnswer::Vanish:
+            Vanish();
+            break;
+        case UIScript::ErrorAnswer::None:
             break;
     }
     return S_OK;

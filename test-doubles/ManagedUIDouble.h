@@ -22,6 +22,7 @@ struct UIScript {
         Start,     // StartSetup with the choices below; for help (6, 7) the help shows and EndSetup(4) follows
         EndSetup,  // EndSetup(startEndReason): cancel (3), help done (4), ...
         UIError,   // OnUIError: the user interface failed or closed
+        Vanish,    // goes away without a word (see Vanish)
         None,      // never answers (the run then hangs until the watchdog)
     };
     StartAnswer start = StartAnswer::Start;
@@ -36,7 +37,7 @@ struct UIScript {
     // During the run.
     // As soon as this state shows (0: never): pause setup, then EndSetup(3) and resume, as a confirmed cancel.
     int cancelAtState = 0;
-    enum class ErrorAnswer { Handled, EndSetup, UIError };
+    enum class ErrorAnswer { Handled, EndSetup, UIError, Vanish, None };
     ErrorAnswer errorAnswer = ErrorAnswer::Handled;
     int errorEndReason = END_REASON_CANCELLED;
     bool restartNow = false;           // RebootHandled's answer
@@ -80,6 +81,11 @@ public:
     bool WaitForCall(const std::wstring& name, size_t count = 1, DWORD timeoutMs = kDefaultWaitMs) const;
     // Pauses (or resumes) setup from the user interface's thread, as a confirmation prompt does.
     void PauseSetup(bool pause);
+    // The user interface goes away without a word, as when its thread dies: the thread lets go of the callback
+    // (recorded as "Vanished") and ends; nothing answers any more and SetupWaitOnShutdownForUIClosed returns.
+    void Vanish();
+    // The engine's callback as SetCallback handed it over (null before, or after Vanish).
+    raii::ComPtr<IStandardUICallback> Callback() const;
 
     // --- IUnknown -----------------------------------------------------------------------------------------
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -123,7 +129,6 @@ private:
     void StopThread();
     static DWORD WINAPI ThreadMain(void* parameter);
     void Close();
-    raii::ComPtr<IStandardUICallback> Callback() const;
 
     LONG references_ = 1;
     const UIScript script_;

@@ -24,22 +24,33 @@ std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStand
 
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) { return Give(action, choices_.action); }
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) {
-    return Give(isUpgrade, choices_.isUpgrade);
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) {
+    return Answer(L"GetSetupAction", [&] { return Give(action, choices_.action); });
 }
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) { return Give(v, choices_.removeShared); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) {
+    return Answer(L"GetIsUpgrade", [&] { return Give(isUpgrade, choices_.isUpgrade); });
+}
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) {
+    return Answer(L"GetRemoveShared", [&] { return Give(v, choices_.removeShared); });
+}
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveUserSettings(VARIANT_BOOL* v) {
-    return Give(v, choices_.removeUserSettings);
+    return Answer(L"GetRemoveUserSettings", [&] { return Give(v, choices_.removeUserSettings); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSupportedLanguages(BSTR* languages) {
-    return GiveString(languages, choices_.supportedLanguages);
+    return Answer(L"GetSupportedLanguages", [&] { return GiveString(languages, choices_.supportedLanguages); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSelectedLanguages(BSTR* languages) {
-    return GiveString(languages, choices_.selectedLanguages);
+    return Answer(L"GetSelectedLanguages", [&] {
+        if (choices_.nullSelectedLanguages) return Give(languages, static_cast<BSTR>(nullptr));
+        return GiveString(languages, choices_.selectedLanguages);
+    });
 }
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2018Selected(VARIANT_BOOL* v) { return Give(v, choices_.narv2018); }
-HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2019Selected(VARIANT_BOOL* v) { return Give(v, choices_.narv2019); }
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2018Selected(VARIANT_BOOL* v) {
+    return Answer(L"GetNARV2018Selected", [&] { return Give(v, choices_.narv2018); });
+}
+HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2019Selected(VARIANT_BOOL* v) {
+    return Answer(L"GetNARV2019Selected", [&] { return Give(v, choices_.narv2019); });
+}
 
 UIStartChoices UIStartDataDouble::Read(IStandardUIData* data) {
     UIStartChoices c;

@@ -3,6 +3,7 @@
 // choices. A plain value object behind IStandardUIData.
 #include "ComDouble.h"
 #include "IStandardUIData.h"
+#include <map>
 #include <string>
 
 struct UIStartChoices {
@@ -14,6 +15,10 @@ struct UIStartChoices {
     std::wstring selectedLanguages;
     VARIANT_BOOL narv2018 = VARIANT_FALSE;
     VARIANT_BOOL narv2019 = VARIANT_FALSE;
+
+    // Faults of the data object (Read leaves them empty).
+    std::map<std::wstring, HRESULT> failures;  // getter name (L"GetRemoveShared") -> the HRESULT it fails with
+    bool nullSelectedLanguages = false;        // GetSelectedLanguages succeeds with a null string
 };
 
 class UIStartDataDouble final : public ComDouble<IStandardUIData, IID_IStandardUIData> {
@@ -36,6 +41,12 @@ public:
 private:
     explicit UIStartDataDouble(const UIStartChoices& choices) : choices_(choices) {}
     ~UIStartDataDouble() override = default;
+    // The scripted failure of the getter, else its answer.
+    template <typename Answering>
+    HRESULT Answer(const wchar_t* getter, Answering&& answering) const {
+        const auto it = choices_.failures.find(getter);
+        return it != choices_.failures.end() ? it->second : answering();
+    }
 
     const UIStartChoices choices_;
 };

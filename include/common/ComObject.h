@@ -26,7 +26,7 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
 
     ULONG STDMETHODCALLTYPE Release() override {
-        const LONG references = ::InterlockedDecrement(&references_);
+        const LONG references = DropReference();
         if (references == 0) {
             Self* self = static_cast<Self*>(this);
             self->OnFinalRelease();
@@ -42,6 +42,10 @@ protected:
     ~ComObject() = default;  // Self owns the destructor (virtual where classes derive from it)
 
     void OnFinalRelease() noexcept {}
+
+    // The decrement alone, for an object that watches its count under a lock of its own and then deletes itself
+    // at zero.
+    LONG DropReference() noexcept { return ::InterlockedDecrement(&references_); }
 
 private:
     LONG references_ = InitialReferences;

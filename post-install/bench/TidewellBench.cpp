@@ -1,5 +1,8 @@
-// Applies a generated AdditionalSettings.ini of 10,000 [Configuration Changes] entries to three product
-// languages, and then makes the same profile writes bare, so the two times can be set side by side.
+// Applies a generated AdditionalSettings.ini of [Configuration Changes] entries to three product languages
+// (processing, with the log on and off) and makes the same profile writes bare, so the times can be set side
+// by side. The three phases alternate over several rounds, each round in another order, so that neither a
+// warming cache nor a slowing disk favours one of them; the report gives each phase's median and spread and
+// the ratio of processing to the bare writes of the same round.
 // Everything it makes lies under a product name of its own in ProgramData and in the temporary folder, and
 // is removed at the end.
 #include "AdditionalSettingsFile.h"
@@ -11,6 +14,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,7 +23,8 @@
 
 namespace {
 
-constexpr int EntryCount = 10000;
+constexpr int EntryCount = 2000;
+constexpr int Rounds = 7;
 constexpr int FileCount = 20;
 const wchar_t* const Languages[] = {L"deu", L"fra", L"enu"};
 
@@ -68,6 +74,17 @@ double TimeProcess(const std::wstring& settingsRoot, const std::wstring& sourceD
     return Seconds(start, end);
 }
 
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
 }  // namespace
 
 int wmain() {
@@ -104,19 +121,44 @@ int wmain() {
         ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     }
 
-    const double withLog = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, work + L"\\Logs\\Bench.log");
-    const double withoutLog = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, L"");
+    const auto bareWrites = [&] {
+        ResetLanguageFolders(settingsRoot);
+        const LARGE_INTEGER start = Now();
+        for (const auto& write : writes)
+            ::WritePrivateProfileStringW(write.section.c_str(), write.key.c_str(), write.value.c_str(),
+                                         write.file.c_str());
+        return Seconds(start, Now());
+    };
+    enum Phase { WithLog, WithoutLog, Bare, PhaseCount };
+    const char* const names[PhaseCount] = {"processing, log on", "processing, log off", "bare profile writes"};
+    std::array<std::vector<double>, PhaseCount> seconds;
+    for (int round = 0; round < Rounds; ++round) {
+        for (int step = 0; step < PhaseCount; ++step) {
+            const int phase = (round + step) % PhaseCount;
+            if (phase == WithLog)
+                seconds[phase].push_back(
+                    TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, work + L"\\Logs\\Bench.log"));
+            else if (phase == WithoutLog)
+                seconds[phase].push_back(TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, L""));
+            else
+                seconds[phase].push_back(bareWrites());
+        }
+    }
 
-    ResetLanguageFolders(settingsRoot);
-    const LARGE_INTEGER start = Now();
-    for (const auto& write : writes)
-        ::WritePrivateProfileStringW(write.section.c_str(), write.key.c_str(), write.value.c_str(), write.file.c_str());
-    const double bare = Seconds(start, Now());
-
-    std::printf("entries: %d, languages: 3, profile writes: %zu\n", EntryCount, writes.size());
-    std::printf("Process with log:    %8.3f s  (%.2fx the bare writes)\n", withLog, withLog / bare);
-    std::printf("Process without log: %8.3f s  (%.2fx the bare writes)\n", withoutLog, withoutLog / bare);
-    std::printf("bare profile writes: %8.3f s\n", bare);
+    std::printf("entries: %d, languages: 3, profile writes per phase: %zu, rounds: %d\n", EntryCount, writes.size(),
+                Rounds);
+    std::printf("%-22s %9s %9s %9s\n", "phase", "median s", "min s", "max s");
+    for (int phase = 0; phase < PhaseCount; ++phase) {
+        const Spread spread = SpreadOf(seconds[phase]);
+        std::printf("%-22s %9.3f %9.3f %9.3f\n", names[phase], spread.median, spread.min, spread.max);
+    }
+    std::printf("%-22s %9s %9s %9s\n", "ratio to bare writes", "median", "min", "max");
+    for (int phase : {WithLog, WithoutLog}) {
+        std::vector<double> ratios;
+        for (int round = 0; round < Rounds; ++round) ratios.push_back(seconds[phase][round] / seconds[Bare][round]);
+        const Spread spread = SpreadOf(ratios);
+        std::printf("%-22s %9.2f %9.2f %9.2f\n", names[phase], spread.median, spread.min, spread.max);
+    }
 
     RemoveTree(productRoot);
     RemoveTree(work);

@@ -4,16 +4,11 @@
 #include "Logger.h"
 #include "NoCase.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include <shlwapi.h>
 
 #include <cstdio>
-
-namespace {
-
-const wchar_t* const ProductInformationSection = L"Product Information";
-
-}  // namespace
 
 AdditionalSettingsFile::AdditionalSettingsFile(Environment& environment, Logger& logger)
     : environment_(environment), logger_(logger) {}
@@ -89,7 +84,8 @@ std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& sett
                                                         const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(ProductInformationSection, L"Product Version", defaultValue, value, settingsFilePath);
+    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductVersionKey, defaultValue, value,
+                           settingsFilePath);
     return value;
 }
 
@@ -97,7 +93,8 @@ std::wstring AdditionalSettingsFile::ReadProductLanguages(const std::wstring& se
                                                           const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(ProductInformationSection, L"Product Languages", defaultValue, value, settingsFilePath);
+    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductLanguagesKey, defaultValue, value,
+                           settingsFilePath);
     return value;
 }
 
@@ -127,7 +124,8 @@ bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mod
     }
 
     std::wstring components;
-    Utility::ReadIniString(L"options", L"AdditionalComponents", L"", components, settingsFilePath_);
+    Utility::ReadIniString(tidewell::OptionsSection, tidewell::AdditionalComponentsKey, L"", components,
+                           settingsFilePath_);
     if (components.empty()) {
         logger_.Log(
             L"AdditionalSettingsFile::InstallAdditionalComponents status: No additional components were "
@@ -176,7 +174,7 @@ bool AdditionalSettingsFile::InstallAdditionalSettingsFile() {
     if (folder.empty()) return false;
     if (!Utility::CreateDirectoryTree(folder)) return false;
     std::wstring target = folder;
-    if (!Utility::PathAppendW(target, L"AdditionalSettings.ini")) return false;
+    if (!Utility::PathAppendW(target, tidewell::SettingsFileName)) return false;
     // A repair that found no other file runs from the kept copy itself: it is already where it belongs, and
     // copying a file onto itself would only fail with a sharing violation.
     if (IsSameFile(settingsFilePath_, target)) {
@@ -204,7 +202,7 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
     if (folder.empty()) return false;
     if (!Utility::IsDirectory(folder)) return true;
     std::wstring copy = folder;
-    if (!Utility::PathAppendW(copy, L"AdditionalSettings.ini") || !Utility::PathExists(copy)) return true;
+    if (!Utility::PathAppendW(copy, tidewell::SettingsFileName) || !Utility::PathExists(copy)) return true;
 
     logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the settings file '%ls'.",
                 copy.c_str());
@@ -238,14 +236,22 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
 
 bool AdditionalSettingsFile::IsProductInfoValid() const { return productInfo_.IsValid(); }
 
-std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const {
-    if (!IsProductInfoValid()) return {};
-    // A base path that does not fit a path buffer counts as not found.
+std::wstring AdditionalSettingsFile::ProductPath(const std::wstring& base, const wchar_t* leaf) const {
+    // The product name and version become folder names of their own, never paths that lead elsewhere.
+    if (!IsProductInfoValid() || !Utility::IsPlainName(productInfo_.product) ||
+        !Utility::IsPlainName(productInfo_.version))
+        return {};
     wchar_t buffer[MAX_PATH] = {};
-    const int length = std::swprintf(buffer, MAX_PATH, L"%ls\\Orinthal\\%ls\\%ls\\%ls", programDataPath_.c_str(),
+    const int length = std::swprintf(buffer, MAX_PATH, L"%ls\\Orinthal\\%ls\\%ls\\%ls", base.c_str(),
                                      productInfo_.product.c_str(), productInfo_.version.c_str(), leaf);
-    if (length < 0 || length >= MAX_PATH || !Utility::IsDirectory(buffer)) return {};
+    if (length < 0 || length >= MAX_PATH) return {};
     return buffer;
+}
+
+std::wstring AdditionalSettingsFile::ProductFolder(const wchar_t* leaf) const {
+    // A base path that does not fit a path buffer counts as not found.
+    std::wstring folder = ProductPath(programDataPath_, leaf);
+    return Utility::IsDirectory(folder) ? folder : std::wstring();
 }
 
 std::wstring AdditionalSettingsFile::GetScriptsDirectory() const { return ProductFolder(L"Scripts"); }
@@ -254,14 +260,12 @@ std::wstring AdditionalSettingsFile::GetSettingsDirectory() const { return Produ
 
 namespace {
 
-std::wstring SubFolder(std::wstring folder, const std::wstring& name) {
-    if (folder.empty() || !Utility::PathAppendW(folder, name) || !Utility::IsDirectory(folder)) return {};
-    return folder;
-}
-
-// A language code names one folder below the base folder, never a path that leads elsewhere.
-bool IsFolderName(const std::wstring& lang) {
-    return Utility::IsContainedRelativePath(lang) && lang.find_first_of(L"\\/") == std::wstring::npos;
+std::wstring SubFolder(const std::wstring& folder, const std::wstring& name) {
+    std::wstring path;
+    if (folder.empty() || !Utility::IsPlainName(name) || !Utility::JoinInside(folder, name, path) ||
+        !Utility::IsDirectory(path))
+        return {};
+    return path;
 }
 
 }  // namespace
@@ -271,21 +275,57 @@ std::wstring AdditionalSettingsFile::GetVoiceProfilesDirectory() const {
 }
 
 std::wstring AdditionalSettingsFile::GetLanguageScriptsDirectory(const std::wstring& lang) const {
-    return IsFolderName(lang) ? SubFolder(GetScriptsDirectory(), lang) : std::wstring();
+    return SubFolder(GetScriptsDirectory(), lang);
 }
 
 std::wstring AdditionalSettingsFile::GetLanguageSettingsDirectory(const std::wstring& lang) const {
-    return IsFolderName(lang) ? SubFolder(GetSettingsDirectory(), lang) : std::wstring();
+    return SubFolder(GetSettingsDirectory(), lang);
 }
 
-AdditionalSettingsFile::SectionData AdditionalSettingsFile::ReadSection(const wchar_t* section) const {
-    return Utility::ReadIniSection(section, settingsFilePath_);
+bool AdditionalSettingsFile::StepMayRun(const wchar_t* step, bool needsProductInfo) {
+    if (!fileInUse_) {
+        logger_.Log(L"AdditionalSettingsFile::%ls failed: No Additional Settings file is in use.", step);
+        return false;
+    }
+    if (needsProductInfo && !IsProductInfoValid()) {
+        logger_.Log(L"AdditionalSettingsFile::%ls failed: productInfo is invalid.", step);
+        return false;
+    }
+    return true;
+}
+
+bool AdditionalSettingsFile::ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified,
+                                         SectionData& data) {
+    bool cut = false;
+    data = Utility::ReadIniSection(section, settingsFilePath_, &cut);
+    if (cut)
+        logger_.Log(
+            L"AdditionalSettingsFile::%ls status: The section '%ls' is longer than %zu characters; the entries "
+            L"beyond the first %zu are not applied.",
+            step, section, Utility::MaxIniSectionCharacters, data.size());
+    if (!data.empty()) return true;
+    logger_.Log(L"AdditionalSettingsFile::%ls status: %ls", step, nothingSpecified);
+    return false;
+}
+
+bool AdditionalSettingsFile::ApplyEntries(const SectionData& sectionData, bool allowEmptyValue,
+                                          const InvalidEntry& invalid, const EntryAction& apply) {
+    bool anyApplied = false;
+    for (const auto& entry : sectionData) {
+        std::wstring key;
+        std::wstring value;
+        if (!Utility::SplitKeyValue(entry, key, value, allowEmptyValue)) {
+            if (invalid) invalid(entry);
+            continue;
+        }
+        if (apply(key, value)) anyApplied = true;
+    }
+    return anyApplied;
 }
 
 bool AdditionalSettingsFile::ResolveDataFile(const std::wstring& caller, const std::wstring& folder,
                                              const std::wstring& item, std::wstring& path) {
-    path = folder;
-    if (Utility::IsContainedRelativePath(item) && Utility::PathAppendW(path, item)) return true;
+    if (Utility::JoinInside(folder, item, path)) return true;
     logger_.Log(L"%ls status: The file '%ls' does not name a file inside '%ls'. The entry is skipped.", caller.c_str(),
                 item.c_str(), folder.c_str());
     return false;

@@ -14,6 +14,13 @@
 class Environment;
 class Logger;
 
+// One add entry of [Devices]: a speech synthesizer ('s') or a braille display ('b') and the six items of its
+// value, the first three required (name, language, driver), the last three optional (empty when absent).
+struct DeviceEntry {
+    wchar_t type = 0;
+    std::wstring items[6];
+};
+
 class AdditionalSettingsFile {
 public:
     using SectionData = std::vector<std::wstring>;  // the section's "key=value" entries in file order
@@ -33,7 +40,10 @@ public:
     bool ProcessDomains();
     bool ProcessVoiceProfilesChanges();
     bool ProcessDevices();
+    bool ParseAddDevice(const std::wstring& value, wchar_t type, DeviceEntry& entry);
+    bool AddDeviceUsingPerimond(const DeviceEntry& entry);
     bool ProcessAppConfiguration();
+    std::wstring GetAppConfigurationKeyPath() const;
     bool InstallAdditionalSettingsFile();
     bool UninstallAdditionalSettingsFile();
 
@@ -50,9 +60,19 @@ public:
 
 private:
     using LanguageWorker = boost::function<bool(const std::wstring& lang, const SectionData& sectionData)>;
+    // Applies one valid entry; true when it counts as applied.
+    using EntryAction = boost::function<bool(const std::wstring& key, const std::wstring& value)>;
+    using InvalidEntry = boost::function<void(const std::wstring& entry)>;
 
     bool IsProductInfoValid() const;
-    SectionData ReadSection(const wchar_t* section) const;
+    // The guards of a section step: a settings file in use and, when the step needs them, valid product facts.
+    bool StepMayRun(const wchar_t* step, bool needsProductInfo);
+    // Reads a whole section; false, after the step's nothing-specified status line, when it has no entry.
+    bool ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified, SectionData& data);
+    // The walk over a section's entries in file order: each entry is split into key and value; a valid one
+    // goes to `apply`, an invalid one to `invalid`. True when at least one entry counted as applied.
+    static bool ApplyEntries(const SectionData& sectionData, bool allowEmptyValue, const InvalidEntry& invalid,
+                             const EntryAction& apply);
     // The guards, the section read and the walk over the product languages shared by the per-language steps.
     bool ProcessForEachLanguage(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified,
                                 const LanguageWorker& worker);
@@ -61,6 +81,15 @@ private:
                          std::wstring& path);
     bool ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section, const wchar_t* notFoundMessage,
                                      const std::wstring& lang, const SectionData& sectionData);
+    // One [Configuration Changes] or [Voice Profiles Changes] entry: file|section|key|value below `folder`.
+    bool ApplySettingChange(const std::wstring& caller, const std::wstring& prefix, const std::wstring& folder,
+                            const std::wstring& value);
+    // Writes one Default.nrv value into the settings folder of every product language; the number written.
+    int WriteDefaultSettingForEachLanguage(const wchar_t* section, const wchar_t* key, const std::wstring& value,
+                                           const wchar_t* statusFormat);
+    // "<base>\Orinthal\<product>\<version>\<leaf>", or empty when the product facts are invalid or not plain
+    // names, or the path does not fit a path buffer.
+    std::wstring ProductPath(const std::wstring& base, const wchar_t* leaf) const;
     std::wstring ProductFolder(const wchar_t* leaf) const;
 
     Environment& environment_;

@@ -5,17 +5,20 @@
 #include "NoCase.h"
 #include "ProductInfo.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include "common/Raii.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <locale>
 #include <stdexcept>
 
 namespace {
 
-const wchar_t* const ComponentsKey = L"SOFTWARE\\Orinthal\\${Product}\\${Version}\\Components";
-const wchar_t* const AppConfigurationKey = L"SOFTWARE\\Orinthal\\${Product}\\${Version}\\AppConfiguration";
+bool IsProductName(const std::wstring& name) {
+    return Utility::IsPlainName(name) && name.find(L"${") == std::wstring::npos;
+}
 
 // The system's ANSI code page becomes the program's locale. Some standard libraries cannot make a
 // std::locale of that name; the C runtime's locale is set then and the classic facets stay.
@@ -40,11 +43,11 @@ int App::Run() {
     UseAnsiCodePageLocale();
     com_.emplace();  // for the shell calls of the run; a failure does not stop it
 
-    if (!ParseCommandLine()) return 1;
+    if (!ParseCommandLine()) return tidewell::ExitFailure;
 
     if (helpRequested_) {
         ::MessageBoxW(nullptr, UsageText, L"Usage", MB_ICONINFORMATION | MB_OK);
-        return 0;
+        return tidewell::ExitSuccess;
     }
 
     (void)logger_.Init(log_);
@@ -55,7 +58,14 @@ int App::Run() {
     const std::wstring sourceDir = sourceDir_;
     if (!environment_.Initialize(sourceDir, settings, product, version)) {
         logger_.Log(L"App::Run error: Failed to initialize the environment object.");
-        return 1;
+        return tidewell::ExitFailure;
+    }
+    // The product name and version name folders and registry keys: each must be one plain name, and one
+    // without variable references, which the key paths would expand and the folder paths would not.
+    for (const auto& [what, name] : {std::pair{L"product name", product}, std::pair{L"product version", version}}) {
+        if (name.empty() || IsProductName(name)) continue;
+        logger_.Log(L"App::Run error: The %ls '%ls' is not a plain folder name.", what, name.c_str());
+        return Exit(false);
     }
 
     logger_.Log(
@@ -68,7 +78,7 @@ int App::Run() {
     if (!IsUninstall())
         (void)CreateComponentsRegistryEntry();
     else if (ShouldIgnoreUninstallRequest())
-        return 0;
+        return tidewell::ExitSuccess;
 
     const ProductInfo productInfo{product_, GetProductVersion(), GetProductLanguages(),
                                   GetInstallationInformationPath()};
@@ -83,12 +93,24 @@ int App::Run() {
         (void)DeleteComponentsRegistryEntry();
     }
 
-    if (useAdditionalSettings_ && !ok) {
+    return Exit(!(useAdditionalSettings_ && !ok) && !expansionFailed_);
+}
+
+int App::Exit(bool success) {
+    if (!success) {
         logger_.Log(L"App::Run status: Returning EXIT_FAILURE.");
-        return 1;
+        return tidewell::ExitFailure;
     }
     logger_.Log(L"App::Run status: Returning EXIT_SUCCESS.");
-    return 0;
+    return tidewell::ExitSuccess;
+}
+
+bool App::Expand(const wchar_t* caller, const std::wstring& text, std::wstring& expanded) {
+    if (environment_.Expand(text, expanded)) return true;
+    logger_.Log(L"%ls failed: The expansion of '%ls' is longer than %zu characters.", caller, text.c_str(),
+                Environment::MaxExpandedLength);
+    expansionFailed_ = true;
+    return false;
 }
 
 std::wstring App::GetAdditionalSettings() {
@@ -102,7 +124,7 @@ std::wstring App::GetAdditionalSettings() {
     std::wstring candidate;
     if (!sourceDir_.empty()) {
         candidate = sourceDir_;
-        if (!Utility::PathAppendW(candidate, L"AdditionalSettings.ini")) {
+        if (!Utility::PathAppendW(candidate, tidewell::SettingsFileName)) {
             logger_.Log(L"App::GetAdditionalSettings failed: Utility::PathAppendW returned false.");
             return {};
         }
@@ -114,7 +136,7 @@ std::wstring App::GetAdditionalSettings() {
         !NoCase::Equals(mode_, L"install")) {
         std::wstring kept = GetInstallationInformationPath();
         if (Utility::IsDirectory(kept)) {
-            if (!Utility::PathAppendW(kept, L"AdditionalSettings.ini")) {
+            if (!Utility::PathAppendW(kept, tidewell::SettingsFileName)) {
                 logger_.Log(L"App::GetAdditionalSettings failed: Utility::PathAppendW returned false.");
                 return {};
             }
@@ -156,8 +178,9 @@ std::wstring App::GetProductLanguages() {
     (void)GetProductVersion();
 
     std::wstring languages;
-    const std::wstring localeFolder = environment_.Expand(L"${ProgramData}\\Orinthal\\${Product}\\${Version}\\Locale");
-    if (Utility::PathExists(localeFolder)) {
+    std::wstring localeFolder;
+    if (Expand(L"App::GetProductLanguages", tidewell::LocaleFolderPattern, localeFolder) &&
+        Utility::PathExists(localeFolder)) {
         wchar_t fullPath[MAX_PATH] = {};
         const DWORD length = ::GetFullPathNameW(localeFolder.c_str(), MAX_PATH, fullPath, nullptr);
         std::wstring pattern = fullPath;
@@ -198,7 +221,7 @@ std::wstring App::GetInstallationInformationPath() {
 }
 
 bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath) {
-    keyPath = environment_.Expand(ComponentsKey);
+    if (!Expand(caller, tidewell::ComponentsKeyPattern, keyPath)) return false;
     if (keyPath.find(L"${") == std::wstring::npos) return true;
     logger_.Log(L"%ls failed: The key path '%ls' holds an unknown variable.", caller, keyPath.c_str());
     return false;
@@ -214,7 +237,8 @@ bool App::CreateComponentsRegistryEntry() {
         return false;
     }
     const std::wstring fullVersion = GetProductFullVersion();
-    if (::RegSetValueExW(key.get(), L"Tidewell", 0, REG_SZ, reinterpret_cast<const BYTE*>(fullVersion.c_str()),
+    if (::RegSetValueExW(key.get(), tidewell::ComponentsValueName, 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(fullVersion.c_str()),
                          static_cast<DWORD>((fullVersion.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
         logger_.Log(L"App::CreateComponentsRegistryEntry failed: The Tidewell entry could could not be written.");
         return false;
@@ -235,7 +259,7 @@ bool App::DeleteComponentsRegistryEntry() {
         logger_.Log(L"App::DeleteComponentsRegistryEntry failed: The '%ls' key could not be created.", keyPath.c_str());
         return false;
     }
-    if (::RegDeleteValueW(key.get(), L"Tidewell") != ERROR_SUCCESS) {
+    if (::RegDeleteValueW(key.get(), tidewell::ComponentsValueName) != ERROR_SUCCESS) {
         logger_.Log(L"App::DeleteComponentsRegistryEntry failed: The Tidewell entry could could not be deleted.");
         return false;
     }
@@ -246,7 +270,8 @@ bool App::DeleteComponentsRegistryEntry() {
 }
 
 bool App::DeleteAppConfigurationKey() {
-    const std::wstring keyPath = environment_.Expand(AppConfigurationKey);
+    std::wstring keyPath;
+    if (!Expand(L"App::DeleteAppConfigurationKey", tidewell::AppConfigurationKeyPattern, keyPath)) return false;
     const REGSAM view = Utility::IsWow64() ? KEY_WOW64_64KEY : 0;
     if (::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), view, 0) != ERROR_SUCCESS) return false;
     logger_.Log(L"App::DeleteAppConfigurationKey status: Deleted the registry key [HKEY_LOCAL_MACHINE\\%ls].",

@@ -50,12 +50,18 @@ public:
 
 private:
     bool IsUninstall() const;
+    // Logs the run's last line and gives the exit code.
+    int Exit(bool success);
+    // Expands the environment's variables in `text`; a result beyond the expansion bound is logged and makes
+    // the run fail.
+    bool Expand(const wchar_t* caller, const std::wstring& text, std::wstring& expanded);
     // The expanded registry path of the product version's Components key; false while a variable of it is
     // unknown, so that no key named after a literal ${Product} is made.
     bool ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath);
 
     bool helpRequested_ = false;
     bool useAdditionalSettings_ = true;
+    bool expansionFailed_ = false;
     std::wstring mode_ = L"install";
     std::wstring sourceDir_;
     std::wstring log_;

@@ -2,6 +2,7 @@
 
 #include "Logger.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 CustomInstallUtility::CustomInstallUtility(Environment& environment, Logger& logger)
     : environment_(environment), logger_(logger) {}
@@ -34,5 +35,5 @@ DWORD CustomInstallUtility::RunInstaller(const std::wstring& installerName, cons
         L"InstallUtility::RunInstaller status: The component installer runner is not available; '%ls' was not "
         L"run (mode %ls).",
         installerName.c_str(), mode.c_str());
-    return ERROR_CALL_NOT_IMPLEMENTED;
+    return tidewell::ErrorInstallerNotRun;
 }

@@ -71,18 +71,26 @@ std::wstring Environment::GetVariable(const std::wstring& name) const {
     return {};
 }
 
-std::wstring Environment::Expand(const std::wstring& text) const {
-    std::wstring result = text;
+bool Environment::Expand(const std::wstring& text, std::wstring& expanded) const {
+    expanded = text;
+    if (expanded.size() > MaxExpandedLength) {
+        expanded.clear();
+        return false;
+    }
     for (const auto& [name, value] : variables_) {
         const std::wstring pattern = L"${" + name + L"}";
         // The search goes on after the inserted value, so a value that refers to its own variable is
         // inserted once and left as it reads instead of growing without end.
         std::wstring::size_type from = 0;
-        for (auto at = NoCase::Find(result, pattern, from); at != std::wstring::npos;
-             at = NoCase::Find(result, pattern, from)) {
-            result.replace(at, pattern.size(), value);
+        for (auto at = NoCase::Find(expanded, pattern, from); at != std::wstring::npos;
+             at = NoCase::Find(expanded, pattern, from)) {
+            if (expanded.size() - pattern.size() + value.size() > MaxExpandedLength) {
+                expanded.clear();
+                return false;
+            }
+            expanded.replace(at, pattern.size(), value);
             from = at + value.size();
         }
     }
-    return result;
+    return true;
 }

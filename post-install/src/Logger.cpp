@@ -1,6 +1,7 @@
 #include "Logger.h"
 
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include "common/Raii.h"
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+const wchar_t* const CutMark = L" [cut]";
 
 std::string TimeStamp() {
     SYSTEMTIME now = {};
@@ -73,7 +76,7 @@ void Logger::Write(const wchar_t* format, va_list args) {
 }
 
 DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args) {
-    if (file.empty() || !format || !*format) return ERROR_INVALID_PARAMETER;
+    if (file.empty() || !format || !*format) return tidewell::ErrorLogLineNotWritten;
 
     raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -81,14 +84,24 @@ DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args
     LARGE_INTEGER end = {};
     if (!::SetFilePointerEx(handle.get(), LARGE_INTEGER{}, &end, FILE_END)) return ::GetLastError();
 
-    // A message that does not fit its buffer is dropped, not cut.
+    // A message longer than its buffer is cut at the bound and marked, so that one long value costs neither
+    // its line nor the rest of the log.
     const size_t capacity = std::max<size_t>(10 * std::wcslen(format), 4096);
     std::vector<wchar_t> text(capacity, L'\0');
     va_list copy;
     va_copy(copy, args);
-    const int length = std::vswprintf(text.data(), capacity, format, copy);
+    int length = std::vswprintf(text.data(), capacity, format, copy);
     va_end(copy);
-    if (length < 0 || static_cast<size_t>(length) >= capacity) return ERROR_INSUFFICIENT_BUFFER;
+    text[capacity - 1] = L'\0';
+    // Depending on the runtime, a text that does not fit reports its whole length or a negative result; the
+    // buffer holds what fitted either way.
+    const bool cut = length < 0 ? std::wcslen(text.data()) == capacity - 1 : static_cast<size_t>(length) >= capacity;
+    if (length < 0 && !cut) return tidewell::ErrorLogLineNotWritten;
+    if (cut) {
+        const size_t kept = capacity - 1 - std::wcslen(CutMark);
+        std::wcscpy(text.data() + kept, CutMark);
+        length = static_cast<int>(capacity - 1);
+    }
 
     std::string bytes;
     bytes.reserve(3 * static_cast<size_t>(length) + 64);

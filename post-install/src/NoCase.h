@@ -26,6 +26,8 @@ inline bool Contains(const std::wstring& text, const std::wstring& part) {
 
 inline std::wstring ToLower(const std::wstring& text) { return boost::algorithm::to_lower_copy(text, std::locale()); }
 
+inline std::wstring ToUpper(const std::wstring& text) { return boost::algorithm::to_upper_copy(text, std::locale()); }
+
 // Position of the first occurrence of `pattern` at or after `from`, or npos.
 inline std::wstring::size_type Find(const std::wstring& text, const std::wstring& pattern,
                                     std::wstring::size_type from) {

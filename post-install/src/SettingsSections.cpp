@@ -5,6 +5,7 @@
 #include "Logger.h"
 #include "NoCase.h"
 #include "Utility.h"
+#include "TidewellNames.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -30,19 +31,9 @@ bool WriteProfileString(const std::wstring& section, const std::wstring& key, co
 
 bool AdditionalSettingsFile::ProcessForEachLanguage(const wchar_t* step, const wchar_t* section,
                                                     const wchar_t* nothingSpecified, const LanguageWorker& worker) {
-    if (!fileInUse_) {
-        logger_.Log(L"AdditionalSettingsFile::%ls failed: No Additional Settings file is in use.", step);
-        return false;
-    }
-    if (!IsProductInfoValid()) {
-        logger_.Log(L"AdditionalSettingsFile::%ls failed: productInfo is invalid.", step);
-        return false;
-    }
-    const SectionData sectionData = ReadSection(section);
-    if (sectionData.empty()) {
-        logger_.Log(L"AdditionalSettingsFile::%ls status: %ls", step, nothingSpecified);
-        return true;
-    }
+    SectionData sectionData;
+    if (!StepMayRun(step, true)) return false;
+    if (!ReadSection(step, section, nothingSpecified, sectionData)) return true;
     bool anySucceeded = false;
     for (const auto& lang : Utility::Split(productInfo_.languages)) {
         if (worker(lang, sectionData)) anySucceeded = true;
@@ -51,27 +42,28 @@ bool AdditionalSettingsFile::ProcessForEachLanguage(const wchar_t* step, const w
 }
 
 bool AdditionalSettingsFile::ProcessKeyAssignments() {
-    return ProcessForEachLanguage(L"ProcessKeyAssignments", L"Key Assignments",
+    return ProcessForEachLanguage(L"ProcessKeyAssignments", tidewell::KeyAssignmentsSection,
                                   L"No key assignment or keyboard layout changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessConfigurationChanges() {
-    return ProcessForEachLanguage(L"ProcessConfigurationChanges", L"Configuration Changes",
+    return ProcessForEachLanguage(L"ProcessConfigurationChanges", tidewell::ConfigurationChangesSection,
                                   L"No configuration changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigurationChangesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessConfigNames() {
-    return ProcessForEachLanguage(L"ProcessConfigNames", L"ConfigNames", L"No ConfigNames changes were specified.",
+    return ProcessForEachLanguage(L"ProcessConfigNames", tidewell::ConfigNamesSection,
+                                  L"No ConfigNames changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigNamesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessDomains() {
-    return ProcessForEachLanguage(L"ProcessDomains", L"Domains", L"No Domains changes were specified.",
+    return ProcessForEachLanguage(L"ProcessDomains", tidewell::DomainsSection, L"No Domains changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessDomainsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
@@ -108,15 +100,11 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
         return false;
     }
 
-    bool anyApplied = false;
-    for (const auto& entry : sectionData) {
-        std::wstring key;
-        std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, false)) {
-            logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.",
-                        KeyAssignments, lang.c_str(), entry.c_str());
-            continue;
-        }
+    const auto invalid = [&](const std::wstring& entry) {
+        logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.", KeyAssignments,
+                    lang.c_str(), entry.c_str());
+    };
+    return ApplyEntries(sectionData, false, invalid, [&](const std::wstring& key, const std::wstring& value) {
         const std::vector<std::wstring> items = Utility::Split(value);
         if (NoCase::StartsWith(key, L"Add")) {
             if (items.size() != 4) {
@@ -124,51 +112,49 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
                     L"%ls(%ls) status: The format of the Add entry '%ls' is not valid. 4 tokens are required. "
                     L"%zu tokens are present.",
                     KeyAssignments, lang.c_str(), value.c_str(), items.size());
-                continue;
+                return false;
             }
             std::wstring target;
-            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) continue;
+            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) return false;
             logger_.Log(
                 L"%ls(%ls) status: Adding an assignment for the script '%ls' to the key '%ls' to the '%ls' "
                 L"section of '%ls'.",
                 KeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
-            if (WriteProfileString(items[1], items[2], items[3].c_str(), target))
-                anyApplied = true;
-            else
-                logger_.Log(L"%ls(%ls) status: Failed to add the key assignment: %#x", KeyAssignments, lang.c_str(),
-                            ::GetLastError());
-        } else if (NoCase::StartsWith(key, L"Remove")) {
+            if (WriteProfileString(items[1], items[2], items[3].c_str(), target)) return true;
+            logger_.Log(L"%ls(%ls) status: Failed to add the key assignment: %#x", KeyAssignments, lang.c_str(),
+                        ::GetLastError());
+            return false;
+        }
+        if (NoCase::StartsWith(key, L"Remove")) {
             if (items.size() != 3) {
                 logger_.Log(
                     L"%ls(%ls) status: The format of the Remove entry '%ls' is not valid. 3 tokens are "
                     L"required. %zu tokens are present.",
                     KeyAssignments, lang.c_str(), value.c_str(), items.size());
-                continue;
+                return false;
             }
             std::wstring target;
-            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) continue;
+            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) return false;
             logger_.Log(L"%ls(%ls) status: Removing the key assignment '%ls' from the '%ls' section of '%ls'.",
                         KeyAssignments, lang.c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
-            if (WriteProfileString(items[1], items[2], nullptr, target))
-                anyApplied = true;
-            else
-                logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", KeyAssignments, lang.c_str(),
-                            ::GetLastError());
-        } else if (NoCase::StartsWith(key, L"KeyboardLayout")) {
+            if (WriteProfileString(items[1], items[2], nullptr, target)) return true;
+            logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", KeyAssignments, lang.c_str(),
+                        ::GetLastError());
+            return false;
+        }
+        if (NoCase::StartsWith(key, L"KeyboardLayout")) {
             std::wstring target = settings;
-            Utility::PathAppendW(target, L"Default.nrv");
+            Utility::PathAppendW(target, tidewell::DefaultSettingsFile);
             logger_.Log(L"%ls(%ls) status: Setting the keyboard layout to '%ls'.", KeyAssignments, lang.c_str(),
                         value.c_str());
-            if (WriteProfileString(L"options", L"KeyboardType", value.c_str(), target))
-                anyApplied = true;
-            else
-                logger_.Log(L"%ls(%ls) status: Failed to set the keyboard layout: %#x", KeyAssignments, lang.c_str(),
-                            ::GetLastError());
-        } else {
-            anyApplied = true;  // not ours to act on; it does not make the language fail
+            if (WriteProfileString(tidewell::KeyboardTypeSection, tidewell::KeyboardTypeKey, value.c_str(), target))
+                return true;
+            logger_.Log(L"%ls(%ls) status: Failed to set the keyboard layout: %#x", KeyAssignments, lang.c_str(),
+                        ::GetLastError());
+            return false;
         }
-    }
-    return anyApplied;
+        return true;  // not ours to act on; it does not make the language fail
+    });
 }
 
 bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::wstring& lang,
@@ -180,43 +166,24 @@ bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::w
         return false;
     }
 
-    bool anyApplied = false;
-    for (const auto& entry : sectionData) {
-        std::wstring key;
-        std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, false)) {
-            logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.",
-                        ConfigurationChanges, lang.c_str(), entry.c_str());
-            continue;
-        }
-        std::vector<std::wstring> items;
-        if (Utility::SplitLimited(items, value, 4) < 4) {
-            logger_.Log(
-                L"%ls(%ls) status: The format of the entry '%ls' is not valid. 4 tokens are required. %zu "
-                L"tokens are present.",
-                ConfigurationChanges, lang.c_str(), value.c_str(), items.size());
-            continue;
-        }
-        std::wstring target;
-        if (!ResolveDataFile(WorkerName(ConfigurationChanges, lang), settings, items[0], target)) continue;
-        logger_.Log(L"%ls(%ls) status: Setting the setting '%ls' to the value '%ls' in the '%ls' section of '%ls'.",
-                    ConfigurationChanges, lang.c_str(), items[2].c_str(), items[3].c_str(), items[1].c_str(),
-                    target.c_str());
-        if (WriteProfileString(items[1], items[2], items[3].c_str(), target))
-            anyApplied = true;
-        else
-            logger_.Log(L"%ls(%ls) status: Write failed: %#x", ConfigurationChanges, lang.c_str(), ::GetLastError());
-    }
-    return anyApplied;
+    const std::wstring caller = WorkerName(ConfigurationChanges, lang);
+    const auto invalid = [&](const std::wstring& entry) {
+        logger_.Log(L"%ls status: The entry '%ls' is invalid. Both key and value are required.", caller.c_str(),
+                    entry.c_str());
+    };
+    return ApplyEntries(sectionData, false, invalid, [&](const std::wstring&, const std::wstring& value) {
+        return ApplySettingChange(caller, caller + L" status: ", settings, value);
+    });
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesForLanguage(const std::wstring& lang, const SectionData& sectionData) {
-    return ProcessConfigNamesOrDomains(ConfigNames, L"ConfigNames", L"because ConfigNames.ini could not be found.",
-                                       lang, sectionData);
+    return ProcessConfigNamesOrDomains(ConfigNames, tidewell::ConfigNamesSection,
+                                       L"because ConfigNames.ini could not be found.", lang, sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessDomainsForLanguage(const std::wstring& lang, const SectionData& sectionData) {
-    return ProcessConfigNamesOrDomains(Domains, L"Domains", L"ConfigNames.ini could not be found.", lang, sectionData);
+    return ProcessConfigNamesOrDomains(Domains, tidewell::DomainsSection, L"ConfigNames.ini could not be found.", lang,
+                                       sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section,
@@ -229,71 +196,55 @@ bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, 
         return false;
     }
     std::wstring target = settings;
-    if (!Utility::PathAppendW(target, L"ConfigNames.ini") || !Utility::PathExists(target)) {
+    if (!Utility::PathAppendW(target, tidewell::ConfigNamesFile) || !Utility::PathExists(target)) {
         logger_.Log(L"%ls(%ls) failed: %ls", worker, lang.c_str(), notFoundMessage);
         return false;
     }
 
-    bool anyApplied = false;
-    for (const auto& entry : sectionData) {
-        std::wstring key;
-        std::wstring value;
-        Utility::SplitKeyValue(entry, key, value, true);
+    return ApplyEntries(sectionData, true, {}, [&](const std::wstring& key, const std::wstring& value) {
         logger_.Log(L"%ls(%ls) status: Adding the entry '%ls=%ls' to the %ls section of ConfigNames.ini.", worker,
                     lang.c_str(), key.c_str(), value.c_str(), section);
-        if (WriteProfileString(section, key, value.c_str(), target))
-            anyApplied = true;
-        else
-            logger_.Log(L"%ls(%ls) status: Write failed: %#x", worker, lang.c_str(), ::GetLastError());
-    }
-    return anyApplied;
+        if (WriteProfileString(section, key, value.c_str(), target)) return true;
+        logger_.Log(L"%ls(%ls) status: Write failed: %#x", worker, lang.c_str(), ::GetLastError());
+        return false;
+    });
 }
 
 bool AdditionalSettingsFile::ProcessVoiceProfilesChanges() {
-    if (!fileInUse_) {
-        logger_.Log(L"%ls failed: No Additional Settings file is in use.", VoiceProfiles);
-        return false;
-    }
-    if (!IsProductInfoValid()) {
-        logger_.Log(L"%ls failed: productInfo is invalid.", VoiceProfiles);
-        return false;
-    }
+    if (!StepMayRun(L"ProcessVoiceProfilesChanges", true)) return false;
     const std::wstring folder = GetVoiceProfilesDirectory();
     if (folder.empty()) {
         logger_.Log(L"%lsfailed: The VoiceProfiles directory could not be found.", VoiceProfiles);
         return false;
     }
-    const SectionData sectionData = ReadSection(L"Voice Profiles Changes");
-    if (sectionData.empty()) {
-        logger_.Log(L"%ls status: No Voice Profiles changes were specified.", VoiceProfiles);
+    SectionData sectionData;
+    if (!ReadSection(L"ProcessVoiceProfilesChanges", tidewell::VoiceProfilesChangesSection,
+                     L"No Voice Profiles changes were specified.", sectionData))
         return true;
-    }
 
-    bool anyApplied = false;
-    for (const auto& entry : sectionData) {
-        std::wstring key;
-        std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, false)) {
-            logger_.Log(L"%lsstatus: The entry '%ls' is invalid. Both key and value are required.", VoiceProfiles,
-                        entry.c_str());
-            continue;
-        }
-        std::vector<std::wstring> items;
-        if (Utility::SplitLimited(items, value, 4) < 4) {
-            logger_.Log(
-                L"%lsstatus: The format of the entry '%ls' is not valid. 4 tokens are required. %zu tokens "
-                L"are present.",
-                VoiceProfiles, value.c_str(), items.size());
-            continue;
-        }
-        std::wstring target;
-        if (!ResolveDataFile(VoiceProfiles, folder, items[0], target)) continue;
-        logger_.Log(L"%lsstatus: Setting the setting '%ls' to the value '%ls' in the '%ls' section of '%ls'.",
-                    VoiceProfiles, items[2].c_str(), items[3].c_str(), items[1].c_str(), target.c_str());
-        if (WriteProfileString(items[1], items[2], items[3].c_str(), target))
-            anyApplied = true;
-        else
-            logger_.Log(L"%lsstatus: Write failed: %#x", VoiceProfiles, ::GetLastError());
+    const auto invalid = [&](const std::wstring& entry) {
+        logger_.Log(L"%lsstatus: The entry '%ls' is invalid. Both key and value are required.", VoiceProfiles,
+                    entry.c_str());
+    };
+    return ApplyEntries(sectionData, false, invalid, [&](const std::wstring&, const std::wstring& value) {
+        return ApplySettingChange(VoiceProfiles, std::wstring(VoiceProfiles) + L"status: ", folder, value);
+    });
+}
+
+bool AdditionalSettingsFile::ApplySettingChange(const std::wstring& caller, const std::wstring& prefix,
+                                                const std::wstring& folder, const std::wstring& value) {
+    // `prefix` opens the step's own messages, up to and including its "status: ".
+    std::vector<std::wstring> items;
+    if (Utility::SplitLimited(items, value, 4) < 4) {
+        logger_.Log(L"%lsThe format of the entry '%ls' is not valid. 4 tokens are required. %zu tokens are present.",
+                    prefix.c_str(), value.c_str(), items.size());
+        return false;
     }
-    return anyApplied;
+    std::wstring target;
+    if (!ResolveDataFile(caller, folder, items[0], target)) return false;
+    logger_.Log(L"%lsSetting the setting '%ls' to the value '%ls' in the '%ls' section of '%ls'.", prefix.c_str(),
+                items[2].c_str(), items[3].c_str(), items[1].c_str(), target.c_str());
+    if (WriteProfileString(items[1], items[2], items[3].c_str(), target)) return true;
+    logger_.Log(L"%lsWrite failed: %#x", prefix.c_str(), ::GetLastError());
+    return false;
 }

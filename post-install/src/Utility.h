@@ -23,9 +23,20 @@ bool FindOnPath(const std::wstring& fileName);
 bool PathExists(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
 bool CreateDirectoryTree(const std::wstring& folder);  // with all missing parents; true when it exists after
-// True when `item` names a file or sub-folder below a folder: not empty, not rooted, no drive or stream
-// colon, no UNC prefix and no "." or ".." element. Settings entries name their files this way.
-bool IsContainedRelativePath(const std::wstring& item);
+// The full, normalised form of a path as the file functions will read it (GetFullPathNameW); false on failure.
+bool FullPathName(const std::wstring& path, std::wstring& full);
+// True for the names the platform maps to devices (CON, PRN, AUX, NUL, COM0-9, LPT0-9 and the like), with or
+// without an extension: a file of that name stores nothing.
+bool IsReservedDeviceName(const std::wstring& name);
+// True when `name` can stand as one folder or file name of its own: not empty, at most 255 characters, none of
+// the characters a name cannot hold (separators, drive and stream colons, wildcards, control characters), no
+// trailing dot or blank (the platform drops them, so "..." or ".. " would mean something else), and no device.
+bool IsPlainName(const std::wstring& name);
+// Joins `item` to `folder` and keeps the result only when its normalised form lies below `folder`: every
+// element of the folder matched whole (any case), and every element below it a plain name, so no climb,
+// root, drive, UNC or device form and no stream. `path` is that normalised path, the one to use; it fits a
+// path buffer (MAX_PATH). Every path built from the settings file or the command line goes through here.
+bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstring& path);
 
 // Texts
 bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& text);
@@ -33,6 +44,9 @@ bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& v
 size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit);
 std::vector<std::wstring> Split(const std::wstring& text);  // at every "|", empty items kept
 std::wstring Unescape(const std::wstring& text);
+// `text` as one double-quoted program argument that the program's command-line parser reads back unchanged:
+// a quote inside is escaped, and backslashes are doubled where they stand before a quote or at the end.
+std::wstring QuoteArgument(const std::wstring& text);
 
 // System
 bool IsWow64();
@@ -46,8 +60,10 @@ std::wstring GetInstallationInformationPath(const std::wstring& product, const s
 // INI and registry
 size_t ReadIniString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue,
                      std::wstring& value, const std::wstring& file);
-// The entries of a whole section, each "key=value" as the profile functions give it, in file order.
-std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file);
+// The entries of a whole section, each "key=value" as the profile functions give it, in file order. A section
+// longer than MaxIniSectionCharacters is cut: only the entries that fitted whole are returned and `cut` is set.
+inline constexpr size_t MaxIniSectionCharacters = 0x100000;
+std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file, bool* cut = nullptr);
 void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value);
 
 // Processes

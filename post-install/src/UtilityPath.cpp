@@ -1,8 +1,11 @@
 #include "Utility.h"
 
+#include "NoCase.h"
+
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace Utility {
 
@@ -72,17 +75,84 @@ bool FindOnPath(const std::wstring& fileName) {
     return foundLength > 0 && foundLength < MAX_PATH;
 }
 
-bool IsContainedRelativePath(const std::wstring& item) {
-    if (item.empty() || item.front() == L'\\' || item.front() == L'/') return false;
-    if (item.find(L':') != std::wstring::npos) return false;
+bool FullPathName(const std::wstring& path, std::wstring& full) {
+    full.clear();
+    if (path.empty()) return false;
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return false;
+    std::vector<wchar_t> buffer(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
+    if (length == 0 || length >= needed) return false;
+    full.assign(buffer.data(), length);
+    return true;
+}
+
+bool IsReservedDeviceName(const std::wstring& name) {
+    // The platform looks at the part before the first dot, without trailing blanks.
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    const std::wstring upper = NoCase::ToUpper(base);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"}) {
+        if (upper == device) return true;
+    }
+    if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) {
+        const wchar_t digit = upper[3];
+        return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+    }
+    return false;
+}
+
+bool IsPlainName(const std::wstring& name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (const wchar_t c : name) {
+        if (c < 0x20 || std::wcschr(L"<>:\"/\\|?*", c)) return false;
+    }
+    if (name.back() == L'.' || name.back() == L' ') return false;
+    return !IsReservedDeviceName(name);
+}
+
+namespace {
+
+std::vector<std::wstring> PathElements(const std::wstring& path) {
+    std::vector<std::wstring> elements;
     std::wstring::size_type start = 0;
-    while (start <= item.size()) {
-        const auto end = item.find_first_of(L"\\/", start);
-        const std::wstring element = item.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (element == L"." || element == L"..") return false;
-        if (end == std::wstring::npos) break;
+    while (start < path.size()) {
+        const auto end = std::min(path.find(L'\\', start), path.size());
+        if (end > start) elements.push_back(path.substr(start, end - start));
         start = end + 1;
     }
+    return elements;
+}
+
+bool SameElement(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstring& path) {
+    path.clear();
+    std::wstring joined = folder;
+    std::wstring base;
+    std::wstring full;
+    if (item.empty() || !PathAppendW(joined, item) || !FullPathName(folder, base) || !FullPathName(joined, full))
+        return false;
+    if (full.size() >= MAX_PATH) return false;
+
+    // The test is made on the path as the file functions will see it, so that no spelling the platform reads
+    // differently from its text can lead out of the folder.
+    const std::vector<std::wstring> baseElements = PathElements(base);
+    const std::vector<std::wstring> fullElements = PathElements(full);
+    if (baseElements.empty() || fullElements.size() <= baseElements.size()) return false;
+    if (base.starts_with(L"\\\\") != full.starts_with(L"\\\\")) return false;
+    for (size_t i = 0; i < baseElements.size(); ++i) {
+        if (!SameElement(baseElements[i], fullElements[i])) return false;
+    }
+    for (size_t i = baseElements.size(); i < fullElements.size(); ++i) {
+        if (!IsPlainName(fullElements[i])) return false;
+    }
+    path = full;
     return true;
 }
 

@@ -2,12 +2,14 @@
 
 #include "Logger.h"
 #include "NoCase.h"
+#include "TidewellNames.h"
 
 #include "common/Raii.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #ifndef TIDEWELL_NARV_PRODUCT_GUID
@@ -107,22 +109,26 @@ size_t ReadIniString(const std::wstring& section, const std::wstring& key, const
     return count;
 }
 
-std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file) {
-    // The buffer grows until the whole section fits: a cut buffer would lose the entries beyond it and
-    // hand on the last one cut short.
+std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file, bool* cut) {
+    // The buffer grows until the whole section fits, up to a bound. A section beyond the bound is cut: its
+    // last entry read may have been cut short, so it is left out with the rest.
     std::vector<wchar_t> buffer(0x8000, L'\0');
     DWORD count = 0;
+    bool truncated = false;
     for (;;) {
         count = ::GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
                                             file.c_str());
-        if (count < buffer.size() - 2 || buffer.size() >= 0x4000000) break;
-        buffer.assign(buffer.size() * 4, L'\0');
+        truncated = count >= buffer.size() - 2;
+        if (!truncated || buffer.size() >= MaxIniSectionCharacters) break;
+        buffer.assign(std::min<size_t>(buffer.size() * 4, MaxIniSectionCharacters), L'\0');
     }
     std::vector<std::wstring> entries;
-    for (const wchar_t* entry = buffer.data(); *entry && entry < buffer.data() + count;) {
+    for (const wchar_t* entry = buffer.data(); entry < buffer.data() + count && *entry;) {
         entries.emplace_back(entry);
         entry += entries.back().size() + 1;
     }
+    if (truncated && !entries.empty()) entries.pop_back();
+    if (cut) *cut = truncated;
     return entries;
 }
 
@@ -132,8 +138,8 @@ void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
     std::vector<wchar_t> buffer(4096 + 1, L'\0');
     DWORD size = 4096 * sizeof(wchar_t);
     DWORD type = 0;
-    if (::RegQueryValueExW(key.get(), L"Tidewell", nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-        ERROR_SUCCESS)
+    if (::RegQueryValueExW(key.get(), tidewell::ComponentsValueName, nullptr, &type,
+                           reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
         return;
     if (type == REG_SZ) {
         value = buffer.data();
@@ -145,10 +151,10 @@ void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
 }
 
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments) {
-    if (program.empty()) return ERROR_INVALID_PARAMETER;
+    if (program.empty()) return tidewell::ErrorNoProgram;
     if (!PathExists(program) && !FindOnPath(program)) {
         logger.Log(L"Utility::Run failed: File \"%ls\" does not exist.", program.c_str());
-        return ERROR_FILE_NOT_FOUND;
+        return tidewell::ErrorProgramNotFound;
     }
     logger.Log(L"Utility::Run status: Launching \"%ls\" with arguments [%ls].", program.c_str(), arguments.c_str());
 
@@ -169,7 +175,7 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
     // exit code to read.
     if (!process) {
         logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
-        return ERROR_INVALID_HANDLE;
+        return tidewell::ErrorNoProcessHandle;
     }
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||

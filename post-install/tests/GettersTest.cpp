@@ -93,10 +93,11 @@ TEST(Getters, SettingsFileSearch) {
 }
 
 TEST(Getters, InstallationInformationFolder) {
-    const std::wstring expected = Utility::GetProgramFilesPath() + L"\\Orinthal Installation Information\\" +
-                                  Utility::GetProductGuid(L"NARV") + L"-2020";
-    EXPECT_EQ(36u, Utility::GetProductGuid(L"narv").size());
-    EXPECT_EQ(36u, Utility::GetProductGuid(L"LUMARO").size());
+    // The product identifiers are the build's settings; these are their defaults.
+    const std::wstring expected =
+        L"C:\\Program Files\\Orinthal Installation Information\\3E45A859-D1B0-431A-95AB-57C06BD6E2AF-2020";
+    EXPECT_EQ(L"3E45A859-D1B0-431A-95AB-57C06BD6E2AF", Utility::GetProductGuid(L"narv"));
+    EXPECT_EQ(L"0AE0204C-5CFB-4A11-8386-E06D85CCF12C", Utility::GetProductGuid(L"LUMARO"));
     EXPECT_EQ(L"", Utility::GetProductGuid(L"Other"));
     EXPECT_EQ(expected, Utility::GetInstallationInformationPath(L"NARV", L"2020"));
     EXPECT_EQ(L"", Utility::GetInstallationInformationPath(L"Other", L"2020"));

@@ -1,4 +1,4 @@
-// Tidewell's log: where it goes, its UTF-8 lines with a byte-order mark, and a message too long to format.
+// Tidewell's log: where it goes, its UTF-8 lines with a byte-order mark, and a message too long for its buffer.
 #include "Logger.h"
 
 #include "support/TestFiles.h"
@@ -85,20 +85,26 @@ TEST(Logger, WritesUtf8LinesAndOneByteOrderMark) {
     EXPECT_EQ(" - ", bytes.substr(3 + 23, 3));
 }
 
-TEST(Logger, AMessageThatDoesNotFitIsDroppedAndLoggingStops) {
+TEST(Logger, AMessageLongerThanItsBufferIsCutAndMarkedAndLoggingGoesOn) {
     TempFolder temp;
     const std::wstring file = temp / L"Tidewell.log";
     Logger logger;
     ASSERT_TRUE(logger.Init(file));
     logger.Log(L"First status.");
-    const std::wstring huge(5000, L'x');  // the buffer of a short format holds 4096 characters
+    const std::wstring huge(5000, L'x');  // the buffer of a short format holds 4096 characters, terminator included
     logger.Log(L"Long status: %ls", huge.c_str());
-    EXPECT_FALSE(logger.IsEnabled());
+    const std::wstring longFormat = L"Format %ls " + std::wstring(500, L'f');  // 10 times its length: 5110
+    logger.Log(longFormat.c_str(), huge.c_str());
+    EXPECT_TRUE(logger.IsEnabled());
     logger.Log(L"After status.");
 
     const auto messages = LogMessages(file);
-    ASSERT_EQ(1u, messages.size());
+    ASSERT_EQ(4u, messages.size());
     EXPECT_EQ(L"First status.", messages[0]);
+    EXPECT_EQ(L"Long status: " + std::wstring(4095 - 13 - 6, L'x') + L" [cut]", messages[1]);
+    // 5109 characters: the formatted text up to the mark.
+    EXPECT_EQ(L"Format " + huge + L" " + std::wstring(5109 - 7 - 5000 - 1 - 6, L'f') + L" [cut]", messages[2]);
+    EXPECT_EQ(L"After status.", messages[3]);
 }
 
 TEST(Logger, NothingIsWrittenBeforeInit) {

@@ -1,63 +1,13 @@
 // Runs the real Tidewell.exe as the bundle does and checks the files, registry values, log lines and exit code
 // it leaves. Each test uses a product name of its own, so its data folder under ProgramData and its registry
 // keys belong to it alone; both are removed at the end.
-#include "Utility.h"
-
-#include "support/TestFiles.h"
-#include "support/TidewellProcess.h"
+#include "ProductFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tidewell_test;
-
-namespace {
-
-std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(text)); }
-
-// The version of Tidewell.exe's own version resource and its major number.
-const std::wstring OwnVersion = Widen(TIDEWELL_VERSION);
-const std::wstring OwnMajor = OwnVersion.substr(0, OwnVersion.find(L'.'));
-
-class ProductFixture : public ::testing::Test {
-protected:
-    ProductFixture() {
-        MakeFolders(source);
-        CopyFile((DataFolder() + L"\\AdditionalSettings.ini").c_str(), settings.c_str(), FALSE);
-        CopyTree(DataFolder() + L"\\ProductData", dataRoot);
-    }
-
-    ~ProductFixture() override {
-        RemoveTree(productRoot);
-        DeleteKeyTree(L"SOFTWARE\\Orinthal\\" + product);
-    }
-
-    // The usual bundle command line for this product.
-    std::wstring Arguments(const std::wstring& mode, const std::wstring& more = {}) const {
-        return L"--mode " + mode + L" --product " + product + L" --version " + version + L" --fullversion " +
-               OwnVersion + L" --log " + Quote(log) + L" --installinfo " + Quote(info) + L" " + more;
-    }
-
-    std::vector<std::wstring> Messages() const { return LogMessages(log); }
-
-    TempFolder temp;
-    const std::wstring product = UniqueName(L"TidewellTest");
-    const std::wstring version = OwnMajor;
-    const std::wstring productRoot = Utility::GetProgramDataPath() + L"\\Orinthal\\" + product;
-    const std::wstring dataRoot = productRoot + L"\\" + version;
-    const std::wstring source = temp / L"Source";
-    const std::wstring settings = source + L"\\AdditionalSettings.ini";
-    const std::wstring log = temp / L"Logs\\Setup_Tidewell.log";
-    const std::wstring info = temp / L"Information\\Product-2020";
-    const std::wstring componentsKey = L"SOFTWARE\\Orinthal\\" + product + L"\\" + version + L"\\Components";
-    const std::wstring appConfigurationKey =
-        L"SOFTWARE\\Orinthal\\" + product + L"\\" + version + L"\\AppConfiguration";
-};
-
-const std::wstring Absent = L"<absent>";
-
-}  // namespace
 
 TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage) {
     // An absolute target must not be written either.
@@ -108,18 +58,18 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage) {
 
     const auto messages = Messages();
     const std::wstring ka = L"AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage";
-    EXPECT_TRUE(HasMessageContaining(messages, L"    Product Languages: "));
-    for (const auto& message : messages) {
-        if (message.rfind(L"App::Run status:\n", 0) != 0) continue;
-        EXPECT_NE(std::wstring::npos, message.find(L"\n    Mode: install\n    Source Directory: " + source +
-                                                   L"\n    Additional Settings File: " + settings + L"\n    Product: " +
-                                                   product + L"\n    Product Version: " + version));
-        // The Locale folder lists deu, fra and en-US: three-letter names only, English added at the end.
-        EXPECT_TRUE(message.find(L"Product Languages: deu|fra|enu\n") != std::wstring::npos ||
-                    message.find(L"Product Languages: fra|deu|enu\n") != std::wstring::npos)
-            << "got: " << std::string(message.begin(), message.end());
-        EXPECT_NE(std::wstring::npos, message.find(L"\n    Product Full Version: " + OwnVersion));
-    }
+    // The run's status entry, one message over several lines. The Locale folder lists deu, fra and en-US:
+    // three-letter names only, in the order the file system lists them, English added at the end.
+    const auto status = std::find_if(messages.begin(), messages.end(),
+                                     [](const std::wstring& m) { return m.starts_with(L"App::Run status:\n"); });
+    ASSERT_NE(messages.end(), status);
+    const std::wstring statusHead = L"App::Run status:\n    Mode: install\n    Source Directory: " + source +
+                                    L"\n    Additional Settings File: " + settings + L"\n    Product: " + product +
+                                    L"\n    Product Version: " + version + L"\n    Product Languages: ";
+    const std::wstring statusTail = L"\n    Product Full Version: " + OwnVersion;
+    EXPECT_TRUE(*status == statusHead + L"deu|fra|enu" + statusTail ||
+                *status == statusHead + L"fra|deu|enu" + statusTail)
+        << std::string(status->begin(), status->end());
     const std::vector<std::wstring> expectedMessages = {
         L"App::CreateComponentsRegistryEntry status: Wrote the Tidewell entry to [HKEY_LOCAL_MACHINE\\" +
             componentsKey + L"], value: " + OwnVersion + L".",
@@ -293,19 +243,11 @@ TEST_F(ProductFixture, FailedProcessingExitsWithOne) {
     EXPECT_EQ(OwnVersion, RegistryString(componentsKey, L"Tidewell"));  // written before processing
 }
 
-TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep) {
-    WriteText(settings,
-              "[Devices]\r\nAddSpeechSynthesizer1=x|y|z\r\n[AppConfiguration]\r\nWelcomeMessage=Hi\r\n"
-              "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
+TEST_F(ProductFixture, AdditionalComponentsAreNotRunYetAndAbsentSectionsAreNothingToDo) {
+    WriteText(settings, "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
     // Every step but the copy fails or has nothing to do; the copy succeeds, so the run succeeds.
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
     const auto messages = Messages();
-    EXPECT_TRUE(HasMessageContaining(messages,
-                                     L"AdditionalSettingsFile::ProcessDevices status: Device changes are not "
-                                     L"supported yet"));
-    EXPECT_TRUE(HasMessageContaining(messages,
-                                     L"AdditionalSettingsFile::ProcessAppConfiguration status: Application "
-                                     L"Configuration changes are not supported yet"));
     EXPECT_TRUE(HasMessage(messages,
                            L"AdditionalSettingsFile::InstallAdditionalComponents status: Running installer "
                            L"Extra."));
@@ -318,7 +260,9 @@ TEST_F(ProductFixture, SectionsThatAreNotAppliedYetFailTheirStep) {
              L"ProcessConfigurationChanges status: No configuration changes were specified.",
              L"ProcessConfigNames status: No ConfigNames changes were specified.",
              L"ProcessDomains status: No Domains changes were specified.",
-             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified."}) {
+             L"ProcessVoiceProfilesChanges status: No Voice Profiles changes were specified.",
+             L"ProcessDevices status: No device changes were specified.",
+             L"ProcessAppConfiguration status: No Application Configuration changes were specified."}) {
         EXPECT_TRUE(HasMessage(messages, L"AdditionalSettingsFile::" + nothing));
     }
 }

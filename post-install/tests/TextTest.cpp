@@ -1,4 +1,4 @@
-// Key-value splitting, "|" splitting, the C-style unescaper, data-file path checks and section reading.
+// Key-value splitting, "|" splitting, the C-style unescaper and section reading.
 #include "Utility.h"
 
 #include "support/TestFiles.h"
@@ -93,34 +93,6 @@ TEST(Unescape, DecodesCStyleEscapes) {
     }
 }
 
-TEST(IsContainedRelativePath, RefusesPathsThatLeaveTheFolder) {
-    struct Case {
-        const wchar_t* item;
-        bool contained;
-    };
-    const Case cases[] = {
-        {L"Default.jkm", true},
-        {L"Sub\\Default.jkm", true},
-        {L"a..b.ini", true},
-        {L"", false},
-        {L"\\Windows\\win.ini", false},
-        {L"/etc/x.ini", false},
-        {L"C:\\Windows\\win.ini", false},
-        {L"C:win.ini", false},
-        {L"\\\\server\\share\\x.ini", false},
-        {L"..\\x.ini", false},
-        {L"Sub\\..\\..\\x.ini", false},
-        {L"Sub/../x.ini", false},
-        {L"..", false},
-        {L".\\x.ini", false},
-        {L"x.ini:stream", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        EXPECT_EQ(c.contained, Utility::IsContainedRelativePath(c.item));
-    }
-}
-
 TEST(ReadIniSection, ReadsASectionLongerThanTheFirstBufferWhole) {
     TempFolder temp;
     std::string text = "[ConfigNames]\r\n";
@@ -133,4 +105,21 @@ TEST(ReadIniSection, ReadsASectionLongerThanTheFirstBufferWhole) {
     EXPECT_EQ(L"Name0=Value number 0", entries.front());
     EXPECT_EQ(L"Name2999=Value number 2999", entries.back());
     EXPECT_TRUE(Utility::ReadIniSection(L"Missing", temp / L"AdditionalSettings.ini").empty());
+}
+
+TEST(ReadIniSection, CutsASectionBeyondItsBoundAtAWholeEntry) {
+    TempFolder temp;
+    std::string text = "[Big]\r\n";
+    const std::string value(1000, 'v');
+    for (int i = 0; i < 1100; ++i) text += "Key" + std::to_string(i) + "=" + value + "\r\n";  // about 1.1M characters
+    WriteText(temp / L"AdditionalSettings.ini", text);
+
+    bool cut = false;
+    const auto entries = Utility::ReadIniSection(L"Big", temp / L"AdditionalSettings.ini", &cut);
+    EXPECT_TRUE(cut);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_LT(entries.size(), 1100u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ(L"Key" + std::to_wstring(i) + L"=" + std::wstring(1000, L'v'), entries[i]);
+    }
 }

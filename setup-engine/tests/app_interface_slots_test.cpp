@@ -7,6 +7,8 @@
 
 #include "IActionCallback.h"
 #include "IAppInfo.h"
+#include "IStandardComponentManagerAccess.h"
+#include "IStandardConfigManager.h"
 #include "IStandardLogging.h"
 #include "IStandardSetupManager.h"
 #include "bundle/BootstrapperApplication.h"
@@ -52,6 +54,14 @@ TEST(InterfaceSlots, FixedInterfacesMatchTheirTables) {
         {"ActionComplete", EntryOf(&IActionCallback::ActionComplete), 3},
         {"GetModule", EntryOf(&IAppInfo::GetModule), 3},
         {"GetModuleFolder", EntryOf(&IAppInfo::GetModuleFolder), 4},
+        {"GetComponentAlreadyInstalled", EntryOf(&IStandardComponentManagerAccess::GetComponentAlreadyInstalled), 3},
+        {"SetComponentRequested", EntryOf(&IStandardComponentManagerAccess::SetComponentRequested), 6},
+        {"GetComponentLanguageCode", EntryOf(&IStandardComponentManagerAccess::GetComponentLanguageCode), 7},
+        {"IsSilent", EntryOf(&IStandardConfigManager::IsSilent), 3},
+        {"GetSetupAction", EntryOf(&IStandardConfigManager::GetSetupAction), 6},
+        {"IsStartedFromSetupApp", EntryOf(&IStandardConfigManager::IsStartedFromSetupApp), 10},
+        {"IsRemoveUserSettings", EntryOf(&IStandardConfigManager::IsRemoveUserSettings), 12},
+        {"IsDeleteOnComplete", EntryOf(&IStandardConfigManager::IsDeleteOnComplete), 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

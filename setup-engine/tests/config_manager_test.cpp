@@ -431,6 +431,12 @@ TEST_F(ConfigManagerTest, TheAdditionalSettingsPathIsChosenAndPublishedEvenWitho
          H(0x8A280A22),
          L"",
          false},
+        {"the option naming a device",
+         {BOOTSTRAPPER_ACTION_INSTALL, BOOTSTRAPPER_DISPLAY_FULL, L"/AdditionalSettings NUL"},
+         std::nullopt,
+         H(0x8A280A22),
+         L"",
+         false},
     };
     engine->SetString(L"InfoRoot", info.path());
     for (const auto& c : cases) {

@@ -3,11 +3,16 @@
 #include "TestFiles.h"
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tidewell_test {
 
-std::wstring TidewellPath() { return ModuleFolder() + L"\\Tidewell.exe"; }
+// The program as the build made it, one folder above the tests.
+std::wstring TidewellPath() {
+    const std::wstring tests = ModuleFolder();
+    return tests.substr(0, tests.find_last_of(L'\\')) + L"\\Tidewell.exe";
+}
 
 namespace {
 
@@ -46,7 +51,7 @@ TidewellProcess::TidewellProcess(const std::wstring& arguments, const std::wstri
     PROCESS_INFORMATION info = {};
     if (!::CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                           environment.empty() ? nullptr : environment.data(), nullptr, &startup, &info))
-        throw std::runtime_error("cannot start Tidewell.exe");
+        throw std::runtime_error("cannot start Tidewell.exe, error " + std::to_string(::GetLastError()));
     process_.reset(info.hProcess);
     raii::UniqueHandle thread{info.hThread};
     id_ = info.dwProcessId;

@@ -1,4 +1,4 @@
-// Starts the real Tidewell.exe (copied next to the test program) the way the bundle does: a new process with
+// Starts the real Tidewell.exe (the build's own, in the folder above the tests) the way the bundle does: a new process with
 // a command line, here with its temporary folder pointed at a test folder.
 #pragma once
 

@@ -355,10 +355,11 @@ HRESULT StandardConfigManager::ChooseAdditionalSettingsPath(IBootstrapperEngine*
         std::wstring option;
         hr = commandLine_->GetAdditionalSettingsFile(option);
         if (FAILED(hr)) return hr;
-        if (::_waccess(option.c_str(), 0) != 0) return E_ADDITIONAL_SETTINGS_NOT_ACCESSIBLE;
-        // The file that passed the test, as a full path: the profile functions would look for a bare name in
-        // the Windows folder, and the post-install program runs in another folder.
+        // Used as a full path: the profile functions would look for a bare name in the Windows folder, and the
+        // post-install program runs in another folder. A device name passes the first test but is no file.
         path = config::FullPath(option);
+        if (::_waccess(option.c_str(), 0) != 0 || !config::PathExists(path))
+            return E_ADDITIONAL_SETTINGS_NOT_ACCESSIBLE;
     } else if (!config::PathExists(path) &&
                (setupAction_ == SETUP_ACTION_REPAIR || setupAction_ == SETUP_ACTION_UNINSTALL)) {
         std::wstring copy = InstallationInformationCopy(engine);

@@ -13,31 +13,35 @@ HRESULT RecordingLogger::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-bool RecordingLogger::Has(const std::wstring& text) const {
+template <typename Test>
+bool RecordingLogger::Any(Test&& test) const {
+    std::lock_guard<std::mutex> guard(mutex_);
     for (const auto& line : lines)
-        if (line.text == text) return true;
+        if (test(line)) return true;
     return false;
+}
+
+bool RecordingLogger::Has(const std::wstring& text) const {
+    return Any([&](const LogLine& line) { return line.text == text; });
 }
 
 bool RecordingLogger::HasWithCode(const std::wstring& text, HRESULT hr) const {
-    for (const auto& line : lines)
-        if (line.level == 'H' && line.hr == hr && line.text == text) return true;
-    return false;
+    return Any([&](const LogLine& line) { return line.level == 'H' && line.hr == hr && line.text == text; });
 }
 
 bool RecordingLogger::HasError(const std::wstring& text) const {
-    for (const auto& line : lines)
-        if (line.level == 'E' && line.text == text) return true;
-    return false;
+    return Any([&](const LogLine& line) { return line.level == 'E' && line.text == text; });
 }
 
 size_t RecordingLogger::CountErrors() const {
+    std::lock_guard<std::mutex> guard(mutex_);
     size_t n = 0;
     for (const auto& line : lines) n += line.level != 'I';
     return n;
 }
 
 HRESULT RecordingLogger::Add(char level, HRESULT hr, LPCWSTR text) {
+    std::lock_guard<std::mutex> guard(mutex_);
     lines.push_back({level, hr, text ? text : L""});
     return S_OK;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A logger double for setup-engine tests: keeps every line with its level and HRESULT, so a test can ask
 // whether a sentence was written (and with which code). It lives on the test's stack: its count only tracks.
+// Lines may come from several threads (the user interface's answers log on its own threads): writes and the
+// queries below are serialized; read `lines` directly only once those threads are quiet.
 #include <windows.h>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "IStandardLogging.h"
@@ -17,8 +20,8 @@ struct LogLine {
 class RecordingLogger : public IStandardLogging {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs)); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(::InterlockedDecrement(&refs)); }
     HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override { return Add('I', S_OK, text); }
     HRESULT STDMETHODCALLTYPE LogError(LPCWSTR text) override { return Add('E', S_OK, text); }
     HRESULT STDMETHODCALLTYPE LogHR(HRESULT hr) override { return Add('H', hr, L""); }
@@ -34,10 +37,14 @@ public:
     size_t CountErrors() const;
 
     std::vector<LogLine> lines;
-    ULONG refs = 1;
+    LONG refs = 1;
 
 private:
     HRESULT Add(char level, HRESULT hr, LPCWSTR text);
+    template <typename Test>
+    bool Any(Test&& test) const;
+
+    mutable std::mutex mutex_;
 };
 
 }  // namespace test_support

@@ -1,0 +1,45 @@
+#pragma once
+// The start data: the choices the engine proposes to the user interface in OnStartup, and the user's choices that
+// come back through StartSetup. The setters are not part of the interface; readers see only IStandardUIData.
+#include <string>
+
+#include "IStandardUIData.h"
+#include "common/ComObject.h"
+
+class StandardUIData final : public ComObject<StandardUIData, IStandardUIData, IID_IStandardUIData> {
+public:
+    StandardUIData() = default;
+
+    void SetSetupAction(int action) noexcept { setupAction_ = action; }
+    void SetIsUpgrade(bool value) noexcept { isUpgrade_ = value; }
+    void SetRemoveShared(bool value) noexcept { removeShared_ = value; }
+    void SetRemoveUserSettings(bool value) noexcept { removeUserSettings_ = value; }
+    // Both copy the text; null stores an empty list.
+    void SetSupportedLanguages(const wchar_t* languages) { supportedLanguages_ = languages ? languages : L""; }
+    void SetSelectedLanguages(const wchar_t* languages) { selectedLanguages_ = languages ? languages : L""; }
+    void SetNARV2018Selected(bool value) noexcept { narv2018Selected_ = value; }
+    void SetNARV2019Selected(bool value) noexcept { narv2019Selected_ = value; }
+
+    // IStandardUIData
+    HRESULT STDMETHODCALLTYPE GetSetupAction(int* action) override;
+    HRESULT STDMETHODCALLTYPE GetIsUpgrade(short* isUpgrade) override;
+    HRESULT STDMETHODCALLTYPE GetRemoveShared(VARIANT_BOOL* removeShared) override;
+    HRESULT STDMETHODCALLTYPE GetRemoveUserSettings(VARIANT_BOOL* remove) override;
+    HRESULT STDMETHODCALLTYPE GetSupportedLanguages(BSTR* languages) override;
+    HRESULT STDMETHODCALLTYPE GetSelectedLanguages(BSTR* languages) override;
+    HRESULT STDMETHODCALLTYPE GetNARV2018Selected(VARIANT_BOOL* selected) override;
+    HRESULT STDMETHODCALLTYPE GetNARV2019Selected(VARIANT_BOOL* selected) override;
+
+private:
+    friend ComObject;
+    ~StandardUIData() = default;
+
+    int setupAction_ = 0;
+    bool isUpgrade_ = false;
+    bool removeShared_ = false;
+    bool removeUserSettings_ = false;
+    std::wstring supportedLanguages_;
+    std::wstring selectedLanguages_;
+    bool narv2018Selected_ = false;
+    bool narv2019Selected_ = false;
+};
