@@ -1,4 +1,5 @@
 #include "ManagedUIDouble.h"
+#include "IStandardError.h"
 #include "common/Format.h"
 #include <chrono>
 
@@ -10,6 +11,19 @@ constexpr int kMoreHelpAction = 7;
 
 const wchar_t* Flag(VARIANT_BOOL value) {
     return value == VARIANT_TRUE ? L"true" : value == VARIANT_FALSE ? L"false" : L"other";
+}
+
+// What the user would be shown: the error's type, code and first parameter.
+std::wstring ErrorText(IStandardError* error) {
+    if (!error) return L"null";
+    int type = 0;
+    int code = 0;
+    raii::Bstr param1;
+    error->GetType(&type);
+    error->GetCode(&code);
+    error->GetParam1(param1.put());
+    return fmt::Format(L"type=%d, code=0x%08lX, param1=%ls", type, static_cast<unsigned long>(code),
+                       param1.get() ? param1.get() : L"");
 }
 
 int EndReasonOfFinalState(int state) {
@@ -308,7 +322,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnCurrentComponentChange(LPCWSTR pack
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnError(IStandardError* error) {
-    const HRESULT hr = Record(L"OnError", error ? L"error" : L"null");
+    const HRESULT hr = Record(L"OnError", ErrorText(error));
     if (FAILED(hr)) return hr;
     switch (script_.errorAnswer) {
         case UIScript::ErrorAnswer::Handled:

@@ -372,9 +372,7 @@ std::wstring JoinStates(const std::vector<int>& states) {
     return Join(items);
 }
 
-std::wstring PlannedText(const BundleEngineDouble::PlannedPackage& p) {
-    return p.id + L":" + NameOf(p.requested);
-}
+std::wstring PlannedText(const BundleEngineDouble::PlannedPackage& p) { return p.id + L":" + NameOf(p.requested); }
 
 // The stored requested components of a bundle, or nothing when no value is stored.
 std::optional<std::wstring> StoredRequests(const std::wstring& bundleName) {
@@ -416,8 +414,8 @@ std::vector<std::wstring> PendingRenames() {
                        &size) != ERROR_SUCCESS)
         return {};
     std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr,
-                       data.data(), &size) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
+                       &size) != ERROR_SUCCESS)
         return {};
     std::vector<std::wstring> entries;
     for (size_t at = 0; at < size / sizeof(wchar_t);) {
@@ -617,7 +615,8 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     for (const auto& [call, count] : e.uiCalls) {
         const size_t n = CountCalls(ui, call);
         if (n != count)
-            problems.push_back(fmt::Format(L"user interface call %ls: expected %zu times, got %zu", call.c_str(), count, n));
+            problems.push_back(
+                fmt::Format(L"user interface call %ls: expected %zu times, got %zu", call.c_str(), count, n));
     }
     for (const auto& text : e.logContains)
         if (!engine.LogContains(text)) problems.push_back(L"the log lacks: " + text);

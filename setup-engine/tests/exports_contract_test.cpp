@@ -158,8 +158,8 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     // A copy of the library next to the configuration it reads there.
     std::wstring corvane;
     std::wstring error;
-    ASSERT_TRUE(PrepareCorvaneFolder(ProgramFolder() + L"exports_contract_test-run", ProgramFolder() +
-                                     L"setup_exports_contract_test-data", &corvane, &error))
+    ASSERT_TRUE(PrepareCorvaneFolder(ProgramFolder() + L"exports_contract_test-run",
+                                     ProgramFolder() + L"setup_exports_contract_test-data", &corvane, &error))
         << error;
     const raii::Library copy{::LoadLibraryW(corvane.c_str())};
     ASSERT_TRUE(copy);

@@ -95,7 +95,8 @@ std::wstring Report(const SampleRun& run) {
 
 const Scenario kScenarios[] = {
     // --- Elevation at start-up -------------------------------------------------------------------------------
-    {"ElevatesAtStartupThenInstalls", LR"(
+    {"ElevatesAtStartupThenInstalls",
+     LR"(
 [bundle]
 elevation = elevated
 [expect]
@@ -112,7 +113,8 @@ logContains = Engine: Elevation: granted, WixBundleElevated = 1
 logContains = SetupApp: Launch Exe on Install exe path is empty. Skipping launching exe on install.
 logLacks = SetupApp: The setup was run elevated
 )"},
-    {"AlreadyElevated", LR"(
+    {"AlreadyElevated",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [expect]
@@ -122,7 +124,8 @@ executed = NARV64, Tidewell
 logContains = SetupApp: The setup was run elevated
 logLacks = Engine: Elevate requested
 )"},
-    {"ElevationDeclinedCancelsTheRun", LR"(
+    {"ElevationDeclinedCancelsTheRun",
+     LR"(
 [bundle]
 elevation = declined
 [expect]
@@ -133,7 +136,8 @@ executed =
 uiCalls = OnStartup:0
 logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
-    {"ElevationFailingOtherwiseGoesOnWithoutIt", LR"(
+    {"ElevationFailingOtherwiseGoesOnWithoutIt",
+     LR"(
 [bundle]
 elevation = error
 elevationError = 0x80070005
@@ -143,7 +147,8 @@ uiStates = 1, 2, 3, 4, 6
 executed = NARV64, Tidewell
 logContains = SetupApp: Failed to elevate at startup. Continuing with regular elevation., 0x80070005
 )"},
-    {"ElevationRequestRefusedGoesOnWithoutIt", LR"(
+    {"ElevationRequestRefusedGoesOnWithoutIt",
+     LR"(
 [bundle]
 elevation = refused
 elevationError = 0x80004005
@@ -154,7 +159,8 @@ logContains = SetupApp: Failed to begin elevation at startup. Continuing with re
 )"},
 
     // --- Silent runs and runs that end at detect begin --------------------------------------------------------
-    {"SilentInstall", LR"(
+    {"SilentInstall",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -166,7 +172,8 @@ executed = NARV64, Tidewell
 uiCalls = SetCallback:1, DisplayRemoveUserSettingsOption:1, EnableSetupLanguageSelection:1, OnStartup:0, OnStateChange:0, OnComplete:0, OnShutdown:0
 logContains = SetupApp: The setup is silent. Skipping launch exe on install.
 )"},
-    {"SilentInstallOverTheInstalledVersionEndsQuietly", LR"(
+    {"SilentInstallOverTheInstalledVersionEndsQuietly",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [bundle]
@@ -199,7 +206,8 @@ logContains = SetupApp: Setup Package already running. Exiting silently, 0x8A280
      "", nullptr, true},
 
     // --- The start handshake ----------------------------------------------------------------------------------
-    {"CancelBeforeTheStart", LR"(
+    {"CancelBeforeTheStart",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [ui]
@@ -212,7 +220,8 @@ executed =
 logContains = SetupApp: User cancelled while waiting to start setup
 logContains = SetupApp: Detect cancelled on setup complete. This error is expected.
 )"},
-    {"HelpEndsAsComplete", LR"(
+    {"HelpEndsAsComplete",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -224,7 +233,8 @@ planned =
 uiCalls = OnStartup(action=6, upgrade=0, supported=, selected=):1
 logContains = SetupApp: A UI only setup action has completed. Marking setup complete.
 )"},
-    {"ExtractingTheSettingsEndsBeforeTheUserInterface", LR"(
+    {"ExtractingTheSettingsEndsBeforeTheUserInterface",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -236,7 +246,8 @@ planned =
 uiCalls = OnStartup:0
 logContains = SetupApp: Handled No Start UI, No Process Action. Marking setup complete. Action: 8
 )"},
-    {"RepairOfABundleThatIsNotInstalledShowsItsError", LR"(
+    {"RepairOfABundleThatIsNotInstalledShowsItsError",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -250,7 +261,8 @@ logContains = SetupApp: A repair was run when the setup package was not installe
 )"},
 
     // --- Cancel and failure during apply ----------------------------------------------------------------------
-    {"CancelDuringCache", LR"(
+    {"CancelDuringCache",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [ui]
@@ -261,7 +273,8 @@ uiStates = 1, 2, 3, 7
 executed =
 logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
-    {"CancelDuringApply", LR"(
+    {"CancelDuringApply",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [ui]
@@ -272,7 +285,8 @@ uiStates = 1, 2, 3, 4, 7
 executed =
 logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
-    {"ExecuteFailureIsShownOnceAndRolledBack", LR"(
+    {"ExecuteFailureIsShownOnceAndRolledBack",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [package Tidewell]
@@ -288,7 +302,43 @@ uiCalls = OnError:1
 logContains = SetupApp: HRESULT, 0x80070643
 logContains = SetupApp: The setup has failed. Skipping launch exe on install.
 )"},
-    {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart", LR"(
+    {"CopyFailureShowsTheCopyError",
+     LR"(
+[numbers]
+WixBundleElevated = 1
+[package NARV64]
+acquire = 0x80070005
+[expect]
+exitCode = 0x80070005
+uiStates = 1, 2, 3, 8
+executed =
+uiCalls = OnError:1, OnError(type=11, code=0x80070005, param1=NARV64):1
+)"},
+    {"VerifyFailureShowsTheVerifyError",
+     LR"(
+[numbers]
+WixBundleElevated = 1
+[package Tidewell]
+verify = 0x8007000D
+[expect]
+exitCode = 0x8007000D
+uiStates = 1, 2, 3, 8
+executed =
+uiCalls = OnError:1, OnError(type=12, code=0x8007000D, param1=Tidewell):1
+)"},
+    {"DownloadWhenTheLocalSourceIsMissing",
+     LR"(
+[numbers]
+WixBundleElevated = 1
+[package NARV64]
+sourceMissing = 1
+[expect]
+exitCode = 0
+executed = NARV64, Tidewell
+logContains = SetupApp: Downloading Component. Id NARV64, Source: https://downloads.invalid/NARV64.payload, HostIPAddresses: 
+)"},
+    {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart",
+     LR"(
 [bundle]
 elevation = refused
 applyLaunchFailures = 1
@@ -299,7 +349,8 @@ executed = NARV64, Tidewell
 uiCalls = OnError:0
 logContains = SetupApp: Retrying the apply stage based on a known failure to launch elevated child process.
 )"},
-    {"SecondLaunchFailureEndsTheRun", LR"(
+    {"SecondLaunchFailureEndsTheRun",
+     LR"(
 [bundle]
 elevation = refused
 applyLaunchFailures = 2
@@ -404,6 +455,39 @@ uiCalls = OnReboot(false):1
 logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
 )",
      "[NARV64]\r\nReboot=force\r\n"},
+    {"RebootDeferForceAfterADeferDropsThePrompt",
+     LR"(
+[numbers]
+WixBundleElevated = 1
+[package NARV64]
+restart = required
+[package Tidewell]
+restart = required
+[expect]
+shutdown = none
+executed = NARV64, Tidewell
+uiCalls = OnReboot(false):1
+)",
+     "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=deferforce\r\n"},
+    {"RebootImmediateForceAfterADeferRestartsAtOnceWithoutAsking",
+     LR"(
+[numbers]
+WixBundleElevated = 1
+[related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
+relation = upgrade
+operation = majorupgrade
+version = 2019.1.3.0
+[package NARV64]
+restart = required
+[package Tidewell]
+restart = required
+[expect]
+shutdown = none
+executed = NARV64, Tidewell
+uiCalls = OnReboot(false):1
+logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
+)",
+     "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=immediateforce\r\n"},
     {"RebootNoneIgnoresTheRequest",
      LR"(
 [numbers]
@@ -416,7 +500,8 @@ executed = NARV64, Tidewell
 uiCalls = OnReboot:0
 )",
      "[NARV64]\r\nReboot=none\r\n"},
-    {"RebootDeclinedByTheUser", LR"(
+    {"RebootDeclinedByTheUser",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [package NARV64]
@@ -438,7 +523,8 @@ uiCalls = OnReboot:0
 logContains = SetupApp: The RebootRequested option in AdditionalSettings.ini is true.
 )",
      "[options]\r\nRebootRequested=1\r\n"},
-    {"SilentRunWithAPendingRestartDoesNotRestart", LR"(
+    {"SilentRunWithAPendingRestartDoesNotRestart",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -452,7 +538,8 @@ uiCalls = OnReboot:0
 )"},
 
     // --- Shut-down: the bundle file and the stored requested components ---------------------------------------
-    {"DeleteOnCompleteMarksTheBundleFile", LR"(
+    {"DeleteOnCompleteMarksTheBundleFile",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -461,7 +548,8 @@ commandLine = /DeleteOnComplete
 exitCode = 0
 pendingDelete = 1
 )"},
-    {"DeleteOnCompleteMarksTheBundleFileAfterACancel", LR"(
+    {"DeleteOnCompleteMarksTheBundleFileAfterACancel",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [command]
@@ -472,7 +560,8 @@ start = cancel
 exitCode = 0x80070642
 pendingDelete = 1
 )"},
-    {"WithoutDeleteOnCompleteTheBundleFileStays", LR"(
+    {"WithoutDeleteOnCompleteTheBundleFileStays",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [expect]
@@ -539,7 +628,8 @@ logContains = SetupApp: Skipping repair of component not requested during the or
      "", L"VCRuntime|NARV64"},
 
     // --- Related bundles -------------------------------------------------------------------------------------
-    {"RelatedBundleIsUpgraded", LR"(
+    {"RelatedBundleIsUpgraded",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
@@ -553,7 +643,8 @@ executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
 uiCalls = OnStartup(action=1, upgrade=1, supported=, selected=):1
 logContains = SetupApp: A related bundle with an upgrade or a patch relation exists. Skipping launch exe on install.
 )"},
-    {"SameVersionRelatedBundleIsRemoved", LR"(
+    {"SameVersionRelatedBundleIsRemoved",
+     LR"(
 [numbers]
 WixBundleElevated = 1
 [related {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}]
@@ -567,12 +658,145 @@ logContains = SetupApp: Same Version Upgrade Detected. Marking to be uninstalled
 )"},
 };
 
-class BundleRun : public ::testing::TestWithParam<Scenario> {};
+// The planning rules on a bundle of five packages (planning\Bundle.ini): Runtime is the shared prerequisite, Core
+// has a run condition, Addon a repair-on-install condition, Locked the same and blocks updates, and Optional is
+// never requested.
+const Scenario kPlanningCases[] = {
+    {"InstallRequestsWhatTheSetupTypeNames",
+     LR"(
+[expect]
+planned = Runtime:present, Core:present, Addon:present, Locked:present, Optional:none
+logContains = SetupApp: Skipping non-requested component: Optional
+)"},
+    {"FailedRunConditionSkipsThePackage",
+     LR"(
+[conditions]
+CoreCondition = 0
+[expect]
+planned = Runtime:present, Core:none, Addon:present, Locked:present, Optional:none
+logContains = SetupApp: Skipping component based on failed RunCondition: Core
+)"},
+    {"InstallOverInstalledRepairsOnItsConditionUnlessUpdatesAreBlocked",
+     LR"(
+[package Addon]
+state = present
+[package Locked]
+state = present
+[conditions]
+RepairCondition = 1
+[expect]
+planned = Runtime:present, Core:present, Addon:repair, Locked:none, Optional:none
+logContains = SetupApp: Repairing component during install: Addon
+logContains = SetupApp: Blocking update for component: Locked
+)"},
+    {"LayoutTakesEveryPackageWhateverItsRules",
+     LR"(
+[command]
+action = layout
+layoutDirectory = {bundle}Layout
+[conditions]
+CoreCondition = 0
+[expect]
+exitCode = 0
+planned = Runtime:present, Core:present, Addon:present, Locked:present, Optional:present
+executed =
+logContains = SetupApp: Forcing requested state of "Present" during a layout for component : Optional
+)"},
+    {"PrerequisiteModeTakesOnlyThePrerequisites",
+     LR"(
+[bundle]
+installed = 1
+[expect]
+exitCode = 0
+planned = Runtime:present, Core:none, Addon:none, Locked:none, Optional:none
+logContains = SetupApp: Forcing install of prerequisite component: Runtime
+logContains = SetupApp: Skipping non-prereq component during prereq setup: Core
+logLacks = Uninstalling Prereq Setup Package
+)",
+     "", nullptr, false, true},
+    {"UninstallKeepsSharedComponents",
+     LR"(
+[bundle]
+installed = 1
+[package Runtime]
+state = present
+[package Core]
+state = present
+[package Addon]
+state = present
+[package Locked]
+state = present
+[command]
+action = uninstall
+[expect]
+planned = Runtime:none, Core:absent, Addon:absent, Locked:absent, Optional:none
+logContains = SetupApp: Skipping shared component: Runtime
+)"},
+    {"UninstallRemovesSharedComponentsWhenTheUserSaysSo",
+     LR"(
+[bundle]
+installed = 1
+[package Runtime]
+state = present
+[command]
+action = uninstall
+[ui]
+removeShared = 1
+[expect]
+planned = Runtime:absent, Core:absent, Addon:absent, Locked:absent, Optional:none
+)"},
+    {"RepairSkipsWhatWasNotStoredAndWhatBlocksUpdates",
+     LR"(
+[bundle]
+installed = 1
+[package Runtime]
+state = present
+[package Core]
+state = present
+[package Locked]
+state = present
+[command]
+action = repair
+[expect]
+planned = Runtime:repair, Core:repair, Addon:none, Locked:none, Optional:none
+logContains = SetupApp: Skipping repair of component not requested during the original install: Addon
+logContains = SetupApp: Blocking repair for component: Locked
+)",
+     "", L"Runtime|Core|Locked"},
+    {"RepairWithoutStoredRequestsKeepsTheProposal",
+     LR"(
+[bundle]
+installed = 1
+[command]
+action = repair
+[expect]
+planned = Runtime:repair, Core:repair, Addon:repair, Locked:repair, Optional:none
+)"},
+    {"ResumeAfterAForcedRestartSkipsUpToItsPackage",
+     LR"(
+[command]
+resume = reboot
+[strings]
+WixBundleForcedRestartPackage = Core
+[expect]
+planned = Runtime:none, Core:none, Addon:present, Locked:present, Optional:none
+logContains = SetupApp: Setting last component processed before restart to the Core component
+logContains = SetupApp: Resuming from reboot. Skipping previously handled component: Runtime
+)"},
+    {"ResumePackageThatNamesNoPackageSkipsThemAll",
+     LR"(
+[command]
+resume = reboot
+[strings]
+WixBundleForcedRestartPackage = Gone
+[expect]
+planned = Runtime:none, Core:none, Addon:none, Locked:none, Optional:none
+)"},
+};
 
-}  // namespace
-
-TEST_P(BundleRun, EndsAsExpected) {
-    const Scenario& c = GetParam();
+// Plays the scenario on the chain and configuration of the data folder (a subfolder of this test's data, or the
+// data folder itself).
+void Play(const Scenario& c, const std::wstring& dataFolder) {
     test_support::ScratchFolder bundleFolder;
     const std::wstring folder = bundleFolder.path() + L"\\";
     test_support::WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
@@ -581,7 +805,7 @@ TEST_P(BundleRun, EndsAsExpected) {
     // Each scenario stores its requests under a bundle name of its own.
     const std::wstring bundleName = L"Run " + Widen(c.name);
     std::wstring script =
-        ReadUtf8(test_support::Fixture(L"Bundle.ini")) + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
+        ReadUtf8(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
     ReplaceAll(&script, L"{bundle}", folder);
     ScriptFile file;
     SampleBundle bundle;
@@ -598,7 +822,7 @@ TEST_P(BundleRun, EndsAsExpected) {
 
     std::wstring corvane;
     ASSERT_TRUE(PrepareCorvaneFolder(test_support::ExeFolder() + L"\\run_bundle_test-runs\\" + Widen(c.name),
-                                     test_support::DataFolder(), &corvane, &error))
+                                     dataFolder, &corvane, &error))
         << error;
     SampleRun run;
     bool asExpected = false;
@@ -617,7 +841,18 @@ TEST_P(BundleRun, EndsAsExpected) {
     ForgetRequests(bundleName);
 }
 
+class BundleRun : public ::testing::TestWithParam<Scenario> {};
+class PlanningRules : public ::testing::TestWithParam<Scenario> {};
+
+}  // namespace
+
+TEST_P(BundleRun, EndsAsExpected) { Play(GetParam(), test_support::DataFolder()); }
+
+TEST_P(PlanningRules, RequestTheExpectedStates) { Play(GetParam(), test_support::Fixture(L"planning")); }
+
 INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it, and the

@@ -112,7 +112,8 @@ bool StandardSetupManager::IsCancelled() {
     if (!initialized_ || !uiManager_) return false;
     const HRESULT hr = uiManager_->WaitWhilePaused();
     if (FAILED(hr))
-        log_.Tolerated(hr, L"Failed to check and pause setup when determining if cancelled. Ignoring error and continuing.");
+        log_.Tolerated(
+            hr, L"Failed to check and pause setup when determining if cancelled. Ignoring error and continuing.");
     return uiManager_->IsCancelledByUser();
 }
 

@@ -49,7 +49,8 @@ HRESULT StandardSetupManager::SetCurrentComponent(LPCWSTR packageId) {
 
 HRESULT StandardSetupManager::UpdateBurnVariables() {
     if (!Guard(E_GUARD_UPDATE_BURN_VARIABLES, kConfigInterface)) return E_GUARD_UPDATE_BURN_VARIABLES;
-    const HRESULT hr = configManager_ ? configManager_->UpdateBurnVariables(engine_.get()) : E_GUARD_UPDATE_BURN_VARIABLES;
+    const HRESULT hr =
+        configManager_ ? configManager_->UpdateBurnVariables(engine_.get()) : E_GUARD_UPDATE_BURN_VARIABLES;
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to update burn variables in conifguraiton.");
     return S_OK;
 }
@@ -74,8 +75,7 @@ std::wstring StandardSetupManager::HostAddressesForLog(LPCWSTR url) {
     return addresses;
 }
 
-HRESULT StandardSetupManager::ResolveSource(LPCWSTR id, LPCWSTR localSource, LPCWSTR downloadSource,
-                                            bool* download) {
+HRESULT StandardSetupManager::ResolveSource(LPCWSTR id, LPCWSTR localSource, LPCWSTR downloadSource, bool* download) {
     if (!Guard(E_GUARD_RESOLVE_SOURCE, kComponents)) return E_GUARD_RESOLVE_SOURCE;
     if (!download) return E_INVALIDARG;
     *download = false;
@@ -190,8 +190,9 @@ HRESULT StandardSetupManager::HandleError(HRESULT hr, LPCWSTR text) {
     if (CurrentErrorInfo* holder = CurrentErrorInfo::Instance()) {
         const HRESULT hrGet = holder->GetError(error.put());
         if (FAILED(hrGet)) {
-            log_.Tolerated(hrGet, L"Failed to retrieve the error object for the current error. Proceeding with null "
-                                  L"and current HRESULT.");
+            log_.Tolerated(hrGet,
+                           L"Failed to retrieve the error object for the current error. Proceeding with null "
+                           L"and current HRESULT.");
             error.reset();
         }
     }

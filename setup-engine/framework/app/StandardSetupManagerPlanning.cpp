@@ -103,9 +103,9 @@ HRESULT StandardSetupManager::GetRelatedBundleRequestedState(LPCWSTR bundleId, B
         }
     } else if (operation == BOOTSTRAPPER_RELATED_OPERATION_DOWNGRADE) {
         // A newer version is installed: the user is told here, and once more by the planning callback.
-        HandleError(E_NEWER_VERSION_INSTALLED,
-                    fmt::Format(L"A newer version of this product is already installed. BundleId: %ls", bundleId)
-                        .c_str());
+        HandleError(
+            E_NEWER_VERSION_INSTALLED,
+            fmt::Format(L"A newer version of this product is already installed. BundleId: %ls", bundleId).c_str());
         return E_NEWER_VERSION_INSTALLED;
     }
     return S_OK;
@@ -202,8 +202,9 @@ HRESULT StandardSetupManager::PlanLayout(LPCWSTR packageId, BOOTSTRAPPER_REQUEST
         if (FAILED(hr)) return hr;
         if (excluded) {
             *state = BOOTSTRAPPER_REQUEST_STATE_NONE;
-            log_.Info(L"Forcing requested state of \"None\" during a layout for component based on Setup Language : %ls",
-                      packageId);
+            log_.Info(
+                L"Forcing requested state of \"None\" during a layout for component based on Setup Language : %ls",
+                packageId);
             return S_OK;
         }
     }
@@ -260,7 +261,8 @@ HRESULT StandardSetupManager::PlanRepair(LPCWSTR packageId, BOOTSTRAPPER_REQUEST
     HRESULT hr = componentAccess_->GetComponentAlreadyInstalled(packageId, &installed);
     if (FAILED(hr)) {
         log_.Tolerated(
-            hr, L"Failed to retrieve if component is already installed when determining to install on repair. Id: %ls. ",
+            hr,
+            L"Failed to retrieve if component is already installed when determining to install on repair. Id: %ls. ",
             packageId);
         return S_OK;
     }

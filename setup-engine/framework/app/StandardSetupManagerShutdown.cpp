@@ -42,8 +42,9 @@ HRESULT StandardSetupManager::Shutdown(bool* restart, bool* reloadBootstrapper) 
         bool requested = false;
         hr = configuration_->IsRebootRequested(&requested);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to retrieve if the reboot is requested after installation is completed on "
-                               L"shutdown");
+            log_.Tolerated(hr,
+                           L"Failed to retrieve if the reboot is requested after installation is completed on "
+                           L"shutdown");
             requested = false;
         }
         if (requested) {
@@ -93,29 +94,33 @@ void StandardSetupManager::MarkBundleForDeletion() {
     bool deleteOnComplete = false;
     HRESULT hr = configuration_->IsDeleteOnComplete(&deleteOnComplete);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to retrieve delete on complete from config manager. Skipping setup package "
-                           L"deletion on complete and continuing.");
+        log_.Tolerated(hr,
+                       L"Failed to retrieve delete on complete from config manager. Skipping setup package "
+                       L"deletion on complete and continuing.");
         return;
     }
     if (!deleteOnComplete) return;
     std::wstring bundleFile;
     hr = GetStringVariable(engine_.get(), L"WixBundleOriginalSource", &bundleFile);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to retrieve WixBundleOriginalSource burn variable. Skipping setup package "
-                           L"deletion on complete and continuing.");
+        log_.Tolerated(hr,
+                       L"Failed to retrieve WixBundleOriginalSource burn variable. Skipping setup package "
+                       L"deletion on complete and continuing.");
         return;
     }
     if (!::MoveFileExW(bundleFile.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
-        log_.Error(L"Failed to mark setup package for deletion on complete with MoveFileExW. Continuing. Last Error: %lu",
-                   ::GetLastError());
+        log_.Error(
+            L"Failed to mark setup package for deletion on complete with MoveFileExW. Continuing. Last Error: %lu",
+            ::GetLastError());
 }
 
 void StandardSetupManager::ClearStoredRequestsAfterUninstall() {
     BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
     HRESULT hr = configuration_->GetRelationType(&relation);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to get setup command line relation type when determining whether to clear stored "
-                           L"requested components. Ignoring error and continuing.");
+        log_.Tolerated(hr,
+                       L"Failed to get setup command line relation type when determining whether to clear stored "
+                       L"requested components. Ignoring error and continuing.");
         return;
     }
     // An uninstall that is part of an upgrade keeps them for the version that replaces this one.
@@ -139,12 +144,14 @@ bool StandardSetupManager::ShouldLaunchExeOnInstall() {
     if (failed_) return skip(L"The setup has failed. Skipping launch exe on install.");
     if (uiManager_->IsUISuppressed()) return skip(L"The setup is silent. Skipping launch exe on install.");
     if (prerequisiteMode_) return skip(L"The setup is a prereq setup. Skipping launch exe on install.");
-    if (setupAction_ != SETUP_ACTION_INSTALL) return skip(L"The setup is a not an install. Skipping launch exe on install.");
+    if (setupAction_ != SETUP_ACTION_INSTALL)
+        return skip(L"The setup is a not an install. Skipping launch exe on install.");
     bool upgrade = false;
     const HRESULT hr = AnyRelatedUpgrade(&upgrade);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to determine if related bundle with an upgrade or a patch relation existed. "
-                           L"Skipping launch exe on install.");
+        log_.Tolerated(hr,
+                       L"Failed to determine if related bundle with an upgrade or a patch relation existed. "
+                       L"Skipping launch exe on install.");
         return false;
     }
     if (upgrade)
@@ -177,9 +184,9 @@ HRESULT StandardSetupManager::LaunchExeOnInstall(bool runOnce) {
                                static_cast<int>(status));
         // Quoted, so that a path with blanks starts the program and nothing else.
         const std::wstring command = L"\"" + exePath + L"\"";
-        status = ::RegSetValueExW(key.get(), runOnceName.c_str(), 0, REG_SZ,
-                                  reinterpret_cast<const BYTE*>(command.c_str()),
-                                  static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        status =
+            ::RegSetValueExW(key.get(), runOnceName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                             static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         if (status != ERROR_SUCCESS)
             return log_.Failed(E_RUN_ONCE_WRITE,
                                L"Failed to set run once key value. ExePath: %ls, RunOnceKeyName: %ls, RegSetValueExW "
@@ -188,8 +195,8 @@ HRESULT StandardSetupManager::LaunchExeOnInstall(bool runOnce) {
         return S_OK;
     }
 
-    const auto started = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", exePath.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto started =
+        reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", exePath.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (started <= 32)
         return log_.Failed(E_LAUNCH_EXE_FAILED, L"Failed to execute exe on install. Path: %ls, ShellExecute Result: %d",
                            exePath.c_str(), static_cast<int>(started));

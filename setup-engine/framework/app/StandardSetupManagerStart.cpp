@@ -45,8 +45,9 @@ HRESULT StandardSetupManager::HandleConfiguration(bool* exit, bool bundleInstall
     HRESULT hr = configManager_->ProcessConfiguration(engine_.get(), bundleInstalled);
     if (FAILED(hr)) return failed(hr, L"Failed to process configuration when starting setup");
     if (hr == S_ALREADY_INSTALLED) {
-        log_.Info(L"A silent install was run when the current version was already installed. Exiting setup with no "
-                  L"actions performed.");
+        log_.Info(
+            L"A silent install was run when the current version was already installed. Exiting setup with no "
+            L"actions performed.");
         // The run ends without any user interface, at shut-down too.
         uiManager_->SetUISuppressed(true);
         *exit = true;
@@ -104,8 +105,9 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
     bool relatedUpgrade = false;
     hr = AnyRelatedUpgrade(&relatedUpgrade);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to determine if related bundle with an upgrade or a patch relation existed "
-                               L"during DetermineSelectedLanguage.");
+        return log_.Failed(hr,
+                           L"Failed to determine if related bundle with an upgrade or a patch relation existed "
+                           L"during DetermineSelectedLanguage.");
     if (relatedUpgrade) relatedUpgrade_ = true;
 
     hr = CheckUpgradeControlMsi(action);
@@ -260,7 +262,8 @@ HRESULT StandardSetupManager::VerifySetup(SetupAction action, bool bundleInstall
 
     bool requiredOS = false;
     HRESULT hr = configuration_->IsRequiredOS(&requiredOS);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if setup is running on required OS from config manager");
+    if (FAILED(hr))
+        return log_.Failed(hr, L"Failed to retrieve if setup is running on required OS from config manager");
     if (!requiredOS)
         return fail(E_REQUIRED_OS, L"The setup is not running on the required OS", 3,
                     {L"Failed to retrieve Current Error Info instance for Required OS error",
@@ -358,8 +361,9 @@ HRESULT StandardSetupManager::InitializeComponents() {
     if (resumeType == BOOTSTRAPPER_RESUME_TYPE_REBOOT) {
         hr = GetStringVariable(engine_.get(), L"WixBundleForcedRestartPackage", &resumePackage_);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to retrieve last package processed before restart variable. Ignoring error "
-                               L"and continuing.");
+            log_.Tolerated(hr,
+                           L"Failed to retrieve last package processed before restart variable. Ignoring error "
+                           L"and continuing.");
             resumePackage_.clear();
         } else {
             log_.Info(L"Setting last component processed before restart to the %ls component", resumePackage_.c_str());
