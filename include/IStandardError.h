@@ -18,28 +18,28 @@ struct IStandardError : public IUnknown {
 };
 
 // The type numbers. 1 and 17 are reserved and never created.
-namespace standard_error_type {
-inline constexpr int kByHResult = 0;                  // any HRESULT without a type of its own
-inline constexpr int kRestartRequired = 2;            // by HRESULT 0x8007015E
-inline constexpr int kRequiredOS = 3;                 // 0x8A280A12
-inline constexpr int kRequiredPlatform = 4;           // 0x8A280A13, param1 "32" or "64"
-inline constexpr int kOptionValueMissing = 5;         // param1 the option's name
-inline constexpr int kReplaceSettingsAccess = 6;      // 0x8A280A10, param1 option, param2 path
-inline constexpr int kSettingsKeyMissing = 7;         // param1 key, param2 section
-inline constexpr int kSettingsValueInvalid = 8;       // param1 key, param2 section
-inline constexpr int kSettingsSectionMissing = 9;     // param1 section
-inline constexpr int kPackageDownload = 10;           // param1 component Id
-inline constexpr int kPackageCopy = 11;               // param1 component Id, param2 acquire source
-inline constexpr int kPackageVerify = 12;             // param1 component Id, param2 acquire source
-inline constexpr int kPackageExecute = 13;            // param1 component Id
-inline constexpr int kNewerVersionInstalled = 14;     // by HRESULT 0x8A280A19
-inline constexpr int kRepairNotInstalled = 15;        // 0x8A280A21
-inline constexpr int kIncompatibleLanguages = 16;     // 0x8A280A25, param1 the saved languages
-inline constexpr int kUnsupportedLanguages = 18;      // 0x8A280A30, param1 the unsupported languages
-inline constexpr int kLanguageOptionInvalid = 19;     // 0x8A280A32 or 0x8A280A35, param1 the option
-inline constexpr int kSavedLanguagesMissing = 20;     // by HRESULT 0x8A280A33
-inline constexpr int kInstallerLanguageInvalid = 21;  // by HRESULT 0x8A280A36
-inline constexpr int kExampleSettingsCopy = 22;       // by HRESULT 0x8A280A40
-inline constexpr int kSeveralSetupLanguages = 23;     // by HRESULT 0x8A280A41
-inline constexpr int kVerifySetupMessage = 24;        // code 0, param1 the message; never made current
-}  // namespace standard_error_type
+enum StandardErrorType : int {
+    ERROR_TYPE_BY_HRESULT = 0,                   // any HRESULT without a type of its own
+    ERROR_TYPE_RESTART_REQUIRED = 2,             // by HRESULT 0x8007015E
+    ERROR_TYPE_REQUIRED_OS = 3,                  // 0x8A280A12
+    ERROR_TYPE_REQUIRED_PLATFORM = 4,            // 0x8A280A13, param1 "32" or "64"
+    ERROR_TYPE_OPTION_VALUE_MISSING = 5,         // param1 the option's name
+    ERROR_TYPE_REPLACE_SETTINGS_ACCESS = 6,      // 0x8A280A10, param1 option, param2 path
+    ERROR_TYPE_SETTINGS_KEY_MISSING = 7,         // param1 key, param2 section
+    ERROR_TYPE_SETTINGS_VALUE_INVALID = 8,       // param1 key, param2 section
+    ERROR_TYPE_SETTINGS_SECTION_MISSING = 9,     // param1 section
+    ERROR_TYPE_PACKAGE_DOWNLOAD = 10,            // param1 component Id
+    ERROR_TYPE_PACKAGE_COPY = 11,                // param1 component Id, param2 acquire source
+    ERROR_TYPE_PACKAGE_VERIFY = 12,              // param1 component Id, param2 acquire source
+    ERROR_TYPE_PACKAGE_EXECUTE = 13,             // param1 component Id
+    ERROR_TYPE_NEWER_VERSION_INSTALLED = 14,     // by HRESULT 0x8A280A19
+    ERROR_TYPE_REPAIR_NOT_INSTALLED = 15,        // 0x8A280A21
+    ERROR_TYPE_INCOMPATIBLE_LANGUAGES = 16,      // 0x8A280A25, param1 the saved languages
+    ERROR_TYPE_UNSUPPORTED_LANGUAGES = 18,       // 0x8A280A30, param1 the unsupported languages
+    ERROR_TYPE_LANGUAGE_OPTION_INVALID = 19,     // 0x8A280A32 or 0x8A280A35, param1 the option
+    ERROR_TYPE_SAVED_LANGUAGES_MISSING = 20,     // by HRESULT 0x8A280A33
+    ERROR_TYPE_INSTALLER_LANGUAGE_INVALID = 21,  // by HRESULT 0x8A280A36
+    ERROR_TYPE_EXAMPLE_SETTINGS_COPY = 22,       // by HRESULT 0x8A280A40
+    ERROR_TYPE_SEVERAL_SETUP_LANGUAGES = 23,     // by HRESULT 0x8A280A41
+    ERROR_TYPE_VERIFY_SETUP_MESSAGE = 24,        // code 0, param1 the message; never made current
+};

@@ -17,25 +17,12 @@
 #include "IAppInfo.h"
 #include "IStandardLogging.h"
 #include "IStandardUI.h"
+#include "SetupAction.h"
 #include "bundle/BootstrapperApplication.h"
 
 // {E2A4B7C9-1D3F-4E58-9B6A-7C0D2F8E4A31}
 inline constexpr IID IID_IStandardSetupManager = {
     0xE2A4B7C9, 0x1D3F, 0x4E58, {0x9B, 0x6A, 0x7C, 0x0D, 0x2F, 0x8E, 0x4A, 0x31}};
-
-// Setup actions as the setup manager carries them; 0 means not yet decided.
-enum SetupAction : int {
-    SETUP_ACTION_NONE = 0,
-    SETUP_ACTION_INSTALL = 1,
-    SETUP_ACTION_REPAIR = 2,
-    SETUP_ACTION_UNINSTALL = 3,
-    SETUP_ACTION_LAYOUT = 4,
-    SETUP_ACTION_CACHE = 5,
-    SETUP_ACTION_HELP = 6,
-    SETUP_ACTION_MORE_HELP = 7,
-    SETUP_ACTION_EXTRACT_SETTINGS = 8,
-    SETUP_ACTION_EXTRACT_ADDITIONAL_SETTINGS = 9,
-};
 
 using LanguageList = std::vector<std::wstring>;  // ordered lower-case language codes
 using LanguageSet = std::set<std::wstring>;      // lower-case language codes

@@ -1,4 +1,5 @@
 #include "BundleEngineDouble.h"
+#include "BundleVariables.h"
 #include "common/Format.h"
 #include <chrono>
 #include <cwchar>
@@ -76,13 +77,9 @@ const wchar_t* RequestKindName(BundleEngineDouble::RequestKind kind) {
     return L"?";
 }
 
-raii::ComPtr<BundleEngineDouble> BundleEngineDouble::Create() {
-    return raii::ComPtr<BundleEngineDouble>::Attach(new BundleEngineDouble());
-}
-
 BundleEngineDouble::BundleEngineDouble() {
     // The bundle engine always defines these; the script may override them.
-    variables_[L"WixBundleElevated"] = Variable{Variable::Type::Numeric, 0, {}, 0};
+    variables_[bundle_variables::kWixBundleElevated] = Variable{Variable::Type::Numeric, 0, {}, 0};
 }
 
 BundleEngineDouble::~BundleEngineDouble() = default;
@@ -248,7 +245,7 @@ HRESULT BundleEngineDouble::VersionOf(const std::wstring& name, DWORD64* value) 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVariable, LONGLONG* pllValue) {
     if (!wzVariable || !pllValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (std::wstring(wzVariable) == L"WixBundleElevated" && ::GetCurrentThreadId() != engineThreadId_) {
+    if (std::wstring(wzVariable) == bundle_variables::kWixBundleElevated && ::GetCurrentThreadId() != engineThreadId_) {
         ++elevatedWatches_;
         changed_.notify_all();
     }

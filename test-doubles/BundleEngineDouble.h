@@ -14,7 +14,7 @@
 //
 // Engine slots that the system must never call (3, 8, 11-15, 18, 19, 25) record a violation.
 #include "BundleScript.h"
-#include "ComDouble.h"
+#include "common/ComObject.h"
 #include "common/Raii.h"
 #include <condition_variable>
 #include <deque>
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class BundleEngineDouble final : public ComDouble<IBootstrapperEngine, IID_IBootstrapperEngine> {
+class BundleEngineDouble final : public ComObject<BundleEngineDouble, IBootstrapperEngine, IID_IBootstrapperEngine> {
 public:
     enum class RequestKind { Detect, Plan, Elevate, Apply, Quit };
 
@@ -78,7 +78,7 @@ public:
 
     static constexpr DWORD kDefaultRunTimeoutMs = 60000;
 
-    static raii::ComPtr<BundleEngineDouble> Create();
+    BundleEngineDouble();
 
     // --- Set-up (before Start) ---------------------------------------------------------------------------
     void SetScript(const BundleScript& script);
@@ -179,9 +179,9 @@ private:
     };
     class Run;  // the engine thread's play of the bundle (BundleEngineRun.cpp)
     friend class Run;
+    friend ComObject;
 
-    BundleEngineDouble();
-    ~BundleEngineDouble() override;
+    ~BundleEngineDouble();
 
     HRESULT Forbidden(int slot, const wchar_t* name);
     HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result);

@@ -1,6 +1,7 @@
 // The engine thread of BundleEngineDouble: OnStartup, then each queued request played over the scripted bundle
 // in the bundle engine's order, with the answers honoured as the engine honours them.
 #include "BundleEngineDouble.h"
+#include "BundleVariables.h"
 #include "common/Format.h"
 #include <algorithm>
 #include <chrono>
@@ -283,7 +284,7 @@ private:
         for (int attempt = 0;; ++attempt) {
             switch (script_.elevation) {
                 case ElevationOutcome::Elevated:
-                    e_.SetNumeric(L"WixBundleElevated", 1);
+                    e_.SetNumeric(bundle_variables::kWixBundleElevated, 1);
                     Note(L"Elevation: granted, WixBundleElevated = 1");
                     return;
                 case ElevationOutcome::Pending:
@@ -308,7 +309,7 @@ private:
     }
 
     bool IsElevated() {
-        const auto v = e_.Numeric(L"WixBundleElevated");
+        const auto v = e_.Numeric(bundle_variables::kWixBundleElevated);
         return v && *v == 1;
     }
 
@@ -339,7 +340,7 @@ private:
                     hr = kElevatedStartFailed;
                     Note(L"Apply: the elevated process could not start, " + Hex(hr));
                 } else {
-                    e_.SetNumeric(L"WixBundleElevated", 1);
+                    e_.SetNumeric(bundle_variables::kWixBundleElevated, 1);
                     Note(L"Apply: elevated, WixBundleElevated = 1");
                 }
             }

@@ -1,4 +1,5 @@
 #include "CorvaneHost.h"
+#include "BundleVariables.h"
 #include "common/Format.h"
 #include <filesystem>
 
@@ -80,12 +81,12 @@ bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& config
 
 bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const StartApplication& start,
                      SampleRun* run) {
-    run->engine = BundleEngineDouble::Create();
-    run->ui = ManagedUIDouble::Create(bundle.ui);
+    run->engine = MakeComObject<BundleEngineDouble>();
+    run->ui = MakeComObject<ManagedUIDouble>(bundle.ui);
     std::wstring folder = bundleFolder;
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    run->engine->SetString(L"WixBundleOriginalSource", folder + L"SampleBundle.exe");
-    run->engine->SetString(L"WixBundleOriginalSourceFolder", folder);
+    run->engine->SetString(bundle_variables::kWixBundleOriginalSource, folder + L"SampleBundle.exe");
+    run->engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, folder);
     bundle.ApplyTo(*run->engine.get());
 
     const BOOTSTRAPPER_COMMAND command = bundle.command.Get();

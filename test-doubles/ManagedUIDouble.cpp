@@ -5,10 +5,6 @@
 
 namespace {
 
-// The setup actions that the user interface shows itself (help, more help) and then ends with reason 4.
-constexpr int kHelpAction = 6;
-constexpr int kMoreHelpAction = 7;
-
 const wchar_t* Flag(VARIANT_BOOL value) {
     return value == VARIANT_TRUE ? L"true" : value == VARIANT_FALSE ? L"false" : L"other";
 }
@@ -40,10 +36,6 @@ int EndReasonOfFinalState(int state) {
 }
 
 }  // namespace
-
-raii::ComPtr<ManagedUIDouble> ManagedUIDouble::Create(const UIScript& script) {
-    return raii::ComPtr<ManagedUIDouble>::Attach(new ManagedUIDouble(script));
-}
 
 ManagedUIDouble::ManagedUIDouble(const UIScript& script) : script_(script) {
     thread_.reset(::CreateThread(nullptr, 0, &ManagedUIDouble::ThreadMain, this, 0, nullptr));
@@ -241,19 +233,19 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
     switch (script_.start) {
         case UIScript::StartAnswer::Start: {
             UIStartChoices choice = proposal;
-            if (script_.action) choice.action = script_.action;
+            if (script_.action != SETUP_ACTION_NONE) choice.action = script_.action;
             if (script_.languages) choice.selectedLanguages = *script_.languages;
             choice.removeShared = script_.removeShared ? VARIANT_TRUE : VARIANT_FALSE;
             choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
-            if (choice.action == kHelpAction || choice.action == kMoreHelpAction) {
+            // Help and more help the user interface shows itself, then ends as a user-interface-only action.
+            if (choice.action == SETUP_ACTION_HELP || choice.action == SETUP_ACTION_MORE_HELP) {
                 PostEndSetup(END_REASON_UI_ONLY_ACTION_DONE);
                 break;
             }
             Post([this, choice] {
-                raii::ComPtr<IStandardUIData> data =
-                    raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choice));
+                const auto data = MakeComObject<UIStartDataDouble>(choice);
                 if (auto cb = Callback()) {
                     const HRESULT result = cb->StartSetup(data.get(), nullptr);
                     RecordAnswer(
@@ -427,21 +419,10 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::DisplayPrimaryLanguageInfo(VARIANT_BO
 // --- IUnknown -----------------------------------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardUI))
-        *object = static_cast<IStandardUI*>(this);
-    else if (IsEqualIID(riid, IID_IStandardUIConfig) && script_.implementConfig)
+    if (object && IsEqualIID(riid, IID_IStandardUIConfig) && script_.implementConfig) {
         *object = static_cast<IStandardUIConfig*>(this);
-    if (!*object) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE ManagedUIDouble::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
-
-ULONG STDMETHODCALLTYPE ManagedUIDouble::Release() {
-    const LONG n = ::InterlockedDecrement(&references_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
+        AddRef();
+        return S_OK;
+    }
+    return ComObject::QueryInterface(riid, object);
 }

@@ -6,6 +6,7 @@
 #include "IStandardUI.h"
 #include "IStandardUIConfig.h"
 #include "UIStartDataDouble.h"
+#include "common/ComObject.h"
 #include "common/Raii.h"
 #include <condition_variable>
 #include <deque>
@@ -27,8 +28,8 @@ struct UIScript {
     };
     StartAnswer start = StartAnswer::Start;
     int startEndReason = END_REASON_CANCELLED;
-    int action = 0;                         // 0: the action the engine proposed
-    std::optional<std::wstring> languages;  // unset: the languages the engine proposed
+    SetupAction action = SETUP_ACTION_NONE;  // none: the action the engine proposed
+    std::optional<std::wstring> languages;   // unset: the languages the engine proposed
     bool removeShared = false;
     bool removeUserSettings = false;
     bool narv2018 = false;
@@ -51,7 +52,8 @@ struct UIScript {
     std::map<std::wstring, HRESULT> failures;
 };
 
-class ManagedUIDouble final : public IStandardUI, public IStandardUIConfig {
+class ManagedUIDouble final : public ComObject<ManagedUIDouble, IStandardUI, IID_IStandardUI>,
+                              public IStandardUIConfig {
 public:
     struct Call {
         std::wstring name;
@@ -61,8 +63,8 @@ public:
 
     static constexpr DWORD kDefaultWaitMs = 60000;
 
-    // Starts the user interface's thread. One reference for the caller.
-    static raii::ComPtr<ManagedUIDouble> Create(const UIScript& script = UIScript{});
+    // Starts the user interface's thread.
+    explicit ManagedUIDouble(const UIScript& script = UIScript{});
 
     IStandardUI* AsStandardUI() { return static_cast<IStandardUI*>(this); }
 
@@ -87,10 +89,10 @@ public:
     // The engine's callback as SetCallback handed it over (null before, or after Vanish).
     raii::ComPtr<IStandardUICallback> Callback() const;
 
-    // --- IUnknown -----------------------------------------------------------------------------------------
+    // --- IUnknown (shared by both interfaces) -------------------------------------------------------------
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ComObject::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return ComObject::Release(); }
 
     // --- IStandardUI --------------------------------------------------------------------------------------
     HRESULT STDMETHODCALLTYPE SetCallback(IStandardUICallback* callback) override;
@@ -116,7 +118,7 @@ public:
     HRESULT STDMETHODCALLTYPE DisplayPrimaryLanguageInfo(VARIANT_BOOL display) override;
 
 private:
-    explicit ManagedUIDouble(const UIScript& script);
+    friend ComObject;
     ~ManagedUIDouble();
 
     // Records the call; returns the scripted failure for it, or S_OK.
@@ -130,7 +132,6 @@ private:
     static DWORD WINAPI ThreadMain(void* parameter);
     void Close();
 
-    LONG references_ = 1;
     const UIScript script_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -10,10 +10,6 @@ const wchar_t* Flag(bool value) { return value ? L"1" : L"0"; }
 std::wstring NameOf(const std::wstring& call) { return call.substr(0, call.find(L'(')); }
 }  // namespace
 
-raii::ComPtr<SetupManagerDouble> SetupManagerDouble::Create() {
-    return raii::ComPtr<SetupManagerDouble>::Attach(new SetupManagerDouble());
-}
-
 SetupManagerDouble::~SetupManagerDouble() = default;
 
 void SetupManagerDouble::SetResult(const std::wstring& method, HRESULT hr) {
@@ -85,25 +81,6 @@ HRESULT SetupManagerDouble::Record(const wchar_t* name, const std::wstring& args
 void SetupManagerDouble::Store(const wchar_t* name, bool& field, bool value) {
     field = value;
     Record(name, Flag(value));
-}
-
-HRESULT STDMETHODCALLTYPE SetupManagerDouble::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IStandardSetupManager)) {
-        *object = static_cast<IStandardSetupManager*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE SetupManagerDouble::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
-
-ULONG STDMETHODCALLTYPE SetupManagerDouble::Release() {
-    const LONG refs = ::InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
 }
 
 HRESULT SetupManagerDouble::HandleConfiguration(bool* exit, bool bundleInstalled) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "IStandardSetupManager.h"
+#include "common/ComObject.h"
 #include "common/Raii.h"
 
-class SetupManagerDouble final : public IStandardSetupManager {
+class SetupManagerDouble final
+    : public ComObject<SetupManagerDouble, IStandardSetupManager, IID_IStandardSetupManager> {
 public:
     // Outputs the scripted slots give. Set before the calls that read them.
     struct Script {
@@ -34,7 +36,7 @@ public:
         bool handleErrorMarksShown = true;  // HandleError sets failed and error shown, as the real one does
     };
 
-    static raii::ComPtr<SetupManagerDouble> Create();
+    SetupManagerDouble() = default;
 
     Script script;
     // The flag fields the Set*/Is* slots write and read.
@@ -52,11 +54,6 @@ public:
     // Back to the state of a new double: default script, flags cleared, every slot answering S_OK. Calls stay.
     void Reset();
     bool WaitForCall(const std::wstring& method, size_t count = 1, DWORD timeoutMs = 60000) const;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IStandardSetupManager
     HRESULT HandleConfiguration(bool* exit, bool bundleInstalled) override;
@@ -138,7 +135,6 @@ public:
     HRESULT GetVerifySetupMessage(std::wstring* message) override;
 
 private:
-    SetupManagerDouble() = default;
     // Records "name(args)" and returns the scripted result of the slot.
     HRESULT Record(const wchar_t* name, const std::wstring& args = L"");
     // A query slot: records the call and answers the value.
@@ -150,7 +146,6 @@ private:
     // A setter slot: stores the flag and records the call.
     void Store(const wchar_t* name, bool& field, bool value);
 
-    LONG refs_ = 1;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<std::wstring> calls_;

@@ -25,7 +25,7 @@ std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStand
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) {
-    return Answer(L"GetSetupAction", [&] { return Give(action, choices_.action); });
+    return Answer(L"GetSetupAction", [&] { return Give<int>(action, choices_.action); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) {
     return Answer(L"GetIsUpgrade", [&] { return Give(isUpgrade, choices_.isUpgrade); });
@@ -55,7 +55,9 @@ HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2019Selected(VARIANT_BOOL* v
 UIStartChoices UIStartDataDouble::Read(IStandardUIData* data) {
     UIStartChoices c;
     if (!data) return c;
-    data->GetSetupAction(&c.action);
+    int action = SETUP_ACTION_NONE;
+    data->GetSetupAction(&action);
+    c.action = static_cast<SetupAction>(action);
     data->GetIsUpgrade(&c.isUpgrade);
     data->GetRemoveShared(&c.removeShared);
     data->GetRemoveUserSettings(&c.removeUserSettings);

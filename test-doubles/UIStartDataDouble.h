@@ -1,13 +1,14 @@
 #pragma once
 // The start data that the user-interface double hands back to IStandardUICallback::StartSetup: the user's
 // choices. A plain value object behind IStandardUIData.
-#include "ComDouble.h"
 #include "IStandardUIData.h"
+#include "SetupAction.h"
+#include "common/ComObject.h"
 #include <map>
 #include <string>
 
 struct UIStartChoices {
-    int action = 0;
+    SetupAction action = SETUP_ACTION_NONE;
     short isUpgrade = 0;
     VARIANT_BOOL removeShared = VARIANT_FALSE;
     VARIANT_BOOL removeUserSettings = VARIANT_FALSE;
@@ -21,10 +22,9 @@ struct UIStartChoices {
     bool nullSelectedLanguages = false;        // GetSelectedLanguages succeeds with a null string
 };
 
-class UIStartDataDouble final : public ComDouble<IStandardUIData, IID_IStandardUIData> {
+class UIStartDataDouble final : public ComObject<UIStartDataDouble, IStandardUIData, IID_IStandardUIData> {
 public:
-    // One reference for the caller.
-    static UIStartDataDouble* Create(const UIStartChoices& choices) { return new UIStartDataDouble(choices); }
+    explicit UIStartDataDouble(const UIStartChoices& choices) : choices_(choices) {}
 
     HRESULT STDMETHODCALLTYPE GetSetupAction(int* action) override;
     HRESULT STDMETHODCALLTYPE GetIsUpgrade(short* isUpgrade) override;
@@ -39,8 +39,8 @@ public:
     static UIStartChoices Read(IStandardUIData* data);
 
 private:
-    explicit UIStartDataDouble(const UIStartChoices& choices) : choices_(choices) {}
-    ~UIStartDataDouble() override = default;
+    friend ComObject;
+    ~UIStartDataDouble() = default;
     // The scripted failure of the getter, else its answer.
     template <typename Answering>
     HRESULT Answer(const wchar_t* getter, Answering&& answering) const {

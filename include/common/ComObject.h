@@ -1,15 +1,17 @@
 #pragma once
 // IUnknown for an object that implements one COM-style interface: interlocked reference counting that deletes
-// the object at zero, and QueryInterface answering IUnknown and that interface.
-//   class StandardError final : public ComObject<StandardError, IStandardError, IID_IStandardError, 1> { ... };
-// Self may declare OnFinalRelease() to run work before the last reference deletes it.
+// the object at zero, and QueryInterface answering IUnknown and that interface. Every object starts at zero
+// references and is made with MakeComObject, whose counted pointer holds the first one.
+//   class StandardLogging final : public ComObject<StandardLogging, IStandardLogging, IID_IStandardLogging> {...};
+// Self may declare OnFinalRelease() to run work before the last reference deletes it. An object with a second
+// interface derives from it too, answers it in its own QueryInterface and forwards AddRef and Release here.
 #include <windows.h>
 #include <objbase.h>
 #include <new>
 #include <utility>
 #include "common/Raii.h"
 
-template <typename Self, typename Interface, const IID& InterfaceId, LONG InitialReferences = 0>
+template <typename Self, typename Interface, const IID& InterfaceId>
 class ComObject : public Interface {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -48,7 +50,7 @@ protected:
     LONG DropReference() noexcept { return ::InterlockedDecrement(&references_); }
 
 private:
-    LONG references_ = InitialReferences;
+    LONG references_ = 0;
 };
 
 // The one way to make a COM-style object: a counted pointer holding the first reference, empty when out of memory.

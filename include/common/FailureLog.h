@@ -3,6 +3,7 @@
 //   log_ = FailureLog{logging};                                              // one member, counted inside
 //   if (FAILED(hr)) return log_.Failed(hr, L"Failed to read the settings file %ls", path);
 //   if (FAILED(hr)) log_.Tolerated(hr, L"Failed to ... Ignoring error and continuing.");
+// A function that logs for its caller takes `const FailureLog& log`; the owner passes its member.
 // Without a logger every method is silent; Failed still hands the HRESULT back.
 #include "IStandardLogging.h"
 #include "common/Format.h"
@@ -11,7 +12,8 @@
 class FailureLog {
 public:
     FailureLog() noexcept = default;
-    explicit FailureLog(IStandardLogging* logging) noexcept : logging_(logging) {}
+    // Implicit, so that a function taking `const FailureLog&` also takes a bare logger.
+    FailureLog(IStandardLogging* logging) noexcept : logging_(logging) {}
 
     IStandardLogging* get() const noexcept { return logging_.get(); }
     explicit operator bool() const noexcept { return static_cast<bool>(logging_); }
@@ -32,6 +34,13 @@ public:
         Write(Kind::WithResult, hr, format, args);
         va_end(args);
     }
+
+    // "HRESULT, 0x%lX" alone, for a failure with nothing to add.
+    HRESULT Failed(HRESULT hr) const {
+        if (logging_) logging_->LogHR(hr);
+        return hr;
+    }
+    void Tolerated(HRESULT hr) const { Failed(hr); }
 
     void Info(const wchar_t* format, ...) const {
         va_list args;
@@ -54,9 +63,15 @@ private:
         if (!logging_) return;
         const std::wstring text = fmt::VFormat(format, args);
         switch (kind) {
-            case Kind::Info: logging_->LogInfo(text.c_str()); break;
-            case Kind::Error: logging_->LogError(text.c_str()); break;
-            case Kind::WithResult: logging_->LogHRMessage(hr, text.c_str()); break;
+            case Kind::Info:
+                logging_->LogInfo(text.c_str());
+                break;
+            case Kind::Error:
+                logging_->LogError(text.c_str());
+                break;
+            case Kind::WithResult:
+                logging_->LogHRMessage(hr, text.c_str());
+                break;
         }
     }
 

@@ -69,6 +69,11 @@ struct WindowTraits {
     static Type Invalid() noexcept { return nullptr; }
     static void Close(Type w) noexcept { ::DestroyWindow(w); }
 };
+struct DesktopTraits {
+    using Type = HDESK;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type d) noexcept { ::CloseDesktop(d); }
+};
 struct LocalTraits {
     using Type = HLOCAL;
     static Type Invalid() noexcept { return nullptr; }
@@ -82,6 +87,7 @@ using RegKey = Unique<RegKeyTraits>;
 using Library = Unique<LibraryTraits>;
 using UniqueWindow = Unique<WindowTraits>;
 using UniqueLocal = Unique<LocalTraits>;
+using UniqueDesktop = Unique<DesktopTraits>;
 
 // Counted COM reference.
 template <typename T>

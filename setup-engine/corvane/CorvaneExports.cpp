@@ -1,24 +1,22 @@
 // The two creation functions the managed user interface calls: the log sink, then the bootstrapper application.
 #include <windows.h>
 
-#include <new>
-
 #include "IStandardLogging.h"
 #include "IStandardUI.h"
 #include "app/StandardSetupApp.h"
 #include "bundle/BootstrapperApplication.h"
-#include "common/Raii.h"
+#include "common/ComObject.h"
+#include "common/FailureLog.h"
 #include "logging/StandardLogging.h"
 #include "process/AppInfo.h"
 #include "product/NARVSetupManager.h"
 
 extern "C" HRESULT WINAPI CreateLoggingImpl(IBootstrapperEngine* engine, IStandardLogging** logging) {
     if (!engine || !logging) return E_INVALIDARG;
-    StandardLogging* created = new (std::nothrow) StandardLogging();
+    auto created = MakeComObject<StandardLogging>();
     if (!created) return E_UNEXPECTED;
-    created->AddRef();
     created->Initialize(engine);
-    *logging = created;  // the caller receives this one reference
+    *logging = created.Detach();  // the caller receives this one reference
     return S_OK;
 }
 
@@ -27,26 +25,20 @@ extern "C" HRESULT WINAPI CreateSetupAppImpl(IBootstrapperEngine* engine, const 
                                              IBootstrapperApplication** application) {
     if (!engine || !command || !ui || !application) return E_INVALIDARG;
 
-    AppInfo* appInfoObject = new (std::nothrow) AppInfo();
-    if (!appInfoObject) return E_UNEXPECTED;
-    const auto appInfo = raii::ComPtr<AppInfo>(appInfoObject);
+    const auto appInfo = MakeComObject<AppInfo>();
+    if (!appInfo) return E_UNEXPECTED;
     HRESULT hr = appInfo->Initialize();
     if (FAILED(hr)) return hr;
 
-    NARVSetupManager* managerObject = new (std::nothrow) NARVSetupManager();
-    if (!managerObject) return E_UNEXPECTED;
-    const auto setupManager = raii::ComPtr<IStandardSetupManager>(managerObject);
-
-    StandardSetupApp* appObject = new (std::nothrow) StandardSetupApp();
-    if (!appObject) return E_UNEXPECTED;
-    auto app = raii::ComPtr<StandardSetupApp>(appObject);
+    const auto setupManager = MakeComObject<NARVSetupManager>();
+    if (!setupManager) return E_UNEXPECTED;
+    auto app = MakeComObject<StandardSetupApp>();
+    if (!app) return E_UNEXPECTED;
 
     hr = setupManager->Initialize(engine, command, ui, appInfo.get(), logging, false);
     if (SUCCEEDED(hr)) hr = app->Initialize(engine, setupManager.get(), logging);
-    if (FAILED(hr)) {
-        if (logging) logging->LogHR(hr);
-        return hr;  // the local references go here, and with them everything created
-    }
+    // The local references go on return, and with them everything created.
+    if (FAILED(hr)) return FailureLog{logging}.Failed(hr);
 
     *application = static_cast<IBootstrapperApplication*>(app.Detach());
     return S_OK;

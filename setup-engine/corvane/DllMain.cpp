@@ -1,7 +1,7 @@
 // Corvane's entry point: keeps the library's own module handle for AppInfo.
 #include <windows.h>
 
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     switch (reason) {

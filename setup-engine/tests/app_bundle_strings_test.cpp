@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "BundleEngineDouble.h"
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 #include "SetupErrors.h"
 #include "process/AppInfo.h"
 #include "process/BundleStrings.h"
@@ -70,7 +70,7 @@ private:
 }  // namespace
 
 TEST(BundleStrings, ReadsAndFormatsThroughTheEngine) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     engine->SetString(L"Folder", L"C:\\Some Folder");
     engine->SetString(L"Empty", L"");
     std::wstring value = L"unchanged";
@@ -127,7 +127,7 @@ TEST(BundleStrings, ProtocolCorners) {
 }
 
 TEST(AppInfo, KnowsItsModuleAndFolderWithoutTrailingBackslash) {
-    auto info = raii::ComPtr<AppInfo>(new AppInfo());
+    auto info = MakeComObject<AppInfo>();
     ASSERT_EQ(info->Initialize(), S_OK);
 
     wchar_t path[MAX_PATH] = {};
@@ -168,7 +168,7 @@ TEST(AppInfo, FolderDeeperThanMaxPathIsNotCut) {
         raii::Library module{::LoadLibraryExW(dll.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)};
         ASSERT_TRUE(module);
         SetModuleHandleValue(module.get());  // as the library's entry point would
-        auto info = raii::ComPtr<AppInfo>(new AppInfo());
+        auto info = MakeComObject<AppInfo>();
         const HRESULT hr = info->Initialize();
         SetModuleHandleValue(nullptr);
         ASSERT_EQ(hr, S_OK);

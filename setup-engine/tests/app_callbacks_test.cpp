@@ -541,8 +541,8 @@ TEST_F(AppCallbacks, DefaultAnswerFollowsIsCancelled) {
 }
 
 TEST_F(AppCallbacks, SecondInitializeChangesNothing) {
-    auto otherEngine = BundleEngineDouble::Create();
-    auto otherManager = SetupManagerDouble::Create();
+    auto otherEngine = MakeComObject<BundleEngineDouble>();
+    auto otherManager = MakeComObject<SetupManagerDouble>();
     EXPECT_EQ(app->Initialize(otherEngine.get(), otherManager.get(), logging.get()), S_FALSE);
     app->OnCacheBegin();
     EXPECT_EQ(otherManager->Calls().size(), 0u);

@@ -52,8 +52,8 @@ private:
 
 class ElevationManager : public ::testing::Test {
 protected:
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
-    raii::ComPtr<StandardLogging> logging{new StandardLogging()};
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
+    raii::ComPtr<StandardLogging> logging = MakeComObject<StandardLogging>();
     ActionRecorder callback;
     StandardElevationManager manager;
 
@@ -66,7 +66,7 @@ protected:
 }  // namespace
 
 TEST(IsBundleElevated, OnlyTheValueOneCounts) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     const struct {
         LONGLONG value;
         bool elevated;
@@ -159,8 +159,8 @@ TEST_F(ElevationManager, RefusedRequestIsLoggedAndReturned) {
 }
 
 TEST(ElevationManagerSetup, NullCallbackLeavesItUninitialized) {
-    auto engine = BundleEngineDouble::Create();
-    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    auto engine = MakeComObject<BundleEngineDouble>();
+    auto logging = MakeComObject<StandardLogging>();
     logging->Initialize(engine.get());
     StandardElevationManager manager;
     EXPECT_EQ(manager.Initialize(engine.get(), logging.get(), nullptr), E_INVALIDARG);

@@ -30,13 +30,13 @@ protected:
     void RunCases(const std::vector<PhaseCase>& cases, const std::function<void(StandardSetupApp&, HRESULT)>& call) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
-            auto caseEngine = BundleEngineDouble::Create();
-            auto caseLogging = raii::ComPtr<StandardLogging>(new StandardLogging());
+            auto caseEngine = MakeComObject<BundleEngineDouble>();
+            auto caseLogging = MakeComObject<StandardLogging>();
             caseLogging->Initialize(caseEngine.get());
             caseEngine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
-            auto caseManager = SetupManagerDouble::Create();
+            auto caseManager = MakeComObject<SetupManagerDouble>();
             c.script(*caseManager.get(), *caseEngine.get());
-            auto caseApp = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+            auto caseApp = MakeComObject<StandardSetupApp>();
             ASSERT_EQ(caseApp->Initialize(caseEngine.get(), caseManager.get(), caseLogging.get()), S_OK);
 
             call(*caseApp.get(), c.status);

@@ -94,7 +94,7 @@ std::vector<GuardCase> GuardCases() {
 // Nothing held at all: no logging, no engine, no setup manager. Every callback answers and nothing is called
 // through a missing object.
 TEST(AppGuard, UninitializedApplicationNeverCallsThroughMissingObjects) {
-    auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+    auto app = MakeComObject<StandardSetupApp>();
     for (const auto& c : GuardCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.call(*app.get()), c.answer);
@@ -105,14 +105,14 @@ TEST(AppGuard, UninitializedApplicationNeverCallsThroughMissingObjects) {
 // Initialize failed after storing the engine and the setup manager: the guard's error path reaches them, and
 // the run ends through the engine.
 TEST(AppGuard, FailedInitializeReportsGuardsThroughWhatIsHeld) {
-    auto engine = BundleEngineDouble::Create();
-    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    auto engine = MakeComObject<BundleEngineDouble>();
+    auto logging = MakeComObject<StandardLogging>();
     logging->Initialize(engine.get());
-    auto manager = SetupManagerDouble::Create();
+    auto manager = MakeComObject<SetupManagerDouble>();
     const ULONG managerRefs = manager->AddRef() - 1;
     manager->Release();
     {
-        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        auto app = MakeComObject<StandardSetupApp>();
         // WixBundleOriginalSourceFolder is not set.
         EXPECT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), setup_errors::E_NOTFOUND_HR);
 
@@ -141,11 +141,11 @@ TEST(AppGuard, FailedInitializeReportsGuardsThroughWhatIsHeld) {
 // Nothing but the watcher of a pending elevation holds the application: one created and released without a run
 // goes at once, and an explicit Uninitialize stops the watcher.
 TEST(AppLifetime, OnlyARunningWatcherHoldsTheApplication) {
-    auto engine = BundleEngineDouble::Create();
-    auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+    auto engine = MakeComObject<BundleEngineDouble>();
+    auto logging = MakeComObject<StandardLogging>();
     logging->Initialize(engine.get());
     engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B\\");
-    auto manager = SetupManagerDouble::Create();
+    auto manager = MakeComObject<SetupManagerDouble>();
     const ULONG managerRefs = manager->AddRef() - 1;
     manager->Release();
     const auto references = [](StandardSetupApp* app) {
@@ -154,7 +154,7 @@ TEST(AppLifetime, OnlyARunningWatcherHoldsTheApplication) {
         return n;
     };
     {
-        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        auto app = MakeComObject<StandardSetupApp>();
         ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
         EXPECT_EQ(references(app.get()), 1u);
         EXPECT_EQ(app->OnStartup(), S_OK);  // not elevated: the watcher starts
@@ -163,7 +163,7 @@ TEST(AppLifetime, OnlyARunningWatcherHoldsTheApplication) {
         EXPECT_EQ(references(app.get()), 1u);
     }
     {
-        auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+        auto app = MakeComObject<StandardSetupApp>();
         ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
     }
     EXPECT_EQ(manager->AddRef() - 1, managerRefs);  // both applications went, and released the setup manager
@@ -272,16 +272,16 @@ TEST_F(AppElevation, FailedStartupDetectEndsTheRun) {
 // The engine plays a whole run against a fresh application, which only the engine holds once started.
 class AppElevationRun : public ::testing::Test {
 protected:
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
-    raii::ComPtr<SetupManagerDouble> manager = SetupManagerDouble::Create();
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
+    raii::ComPtr<SetupManagerDouble> manager = MakeComObject<SetupManagerDouble>();
 
     void Run(const BundleScript& script) {
-        auto logging = raii::ComPtr<StandardLogging>(new StandardLogging());
+        auto logging = MakeComObject<StandardLogging>();
         logging->Initialize(engine.get());
         engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\B");
         engine->SetScript(script);
         {
-            auto app = raii::ComPtr<StandardSetupApp>(new StandardSetupApp());
+            auto app = MakeComObject<StandardSetupApp>();
             ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
             ASSERT_EQ(engine->Start(app.get()), S_OK);
         }

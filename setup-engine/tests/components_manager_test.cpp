@@ -77,7 +77,7 @@ TEST_F(ComponentManagerTest, EveryFieldKeepsWhatWasSetAndStartsAtItsInitialValue
     EXPECT_EQ(BOOTSTRAPPER_CACHE_OPERATION_EXTRACT, initial.acquireOperation);
     EXPECT_FALSE(initial.requested || initial.prerequisite || initial.alreadyInstalled || initial.shared ||
                  initial.upgradeControl || initial.blockUpdate || initial.localNotFound);
-    EXPECT_EQ(RebootTypeInvalid, initial.rebootType);
+    EXPECT_EQ(REBOOT_TYPE_INVALID, initial.rebootType);
 
     const LPCWSTR a = L"A";
     const Ids languages = {L"enu", L"deu"};
@@ -86,7 +86,7 @@ TEST_F(ComponentManagerTest, EveryFieldKeepsWhatWasSetAndStartsAtItsInitialValue
     EXPECT_EQ(S_OK, manager->SetComponentAlreadyInstalled(a, true));
     EXPECT_EQ(S_OK, manager->SetComponentRepairOnInstallCondition(a, L"RepairIt"));
     EXPECT_EQ(S_OK, manager->SetComponentRunCondition(a, L"RunIt"));
-    EXPECT_EQ(S_OK, manager->SetComponentRebootType(a, RebootTypeImmediate));
+    EXPECT_EQ(S_OK, manager->SetComponentRebootType(a, REBOOT_TYPE_IMMEDIATE));
     EXPECT_EQ(S_OK, manager->SetComponentIgnoreLocalNotFound(a, true));
     EXPECT_EQ(S_OK, manager->SetComponentLocalNotFound(a));
     EXPECT_EQ(S_OK, manager->SetComponentIsShared(a, true));
@@ -118,9 +118,9 @@ TEST_F(ComponentManagerTest, EveryFieldKeepsWhatWasSetAndStartsAtItsInitialValue
     EXPECT_EQ(L"http://host/a.msi", text);
     EXPECT_EQ(S_OK, manager->GetComponentLanguageCode(a, &text));
     EXPECT_EQ(L"1031", text);
-    RebootType reboot = RebootTypeInvalid;
+    RebootType reboot = REBOOT_TYPE_INVALID;
     EXPECT_EQ(S_OK, manager->GetComponentRebootType(a, &reboot));
-    EXPECT_EQ(RebootTypeImmediate, reboot);
+    EXPECT_EQ(REBOOT_TYPE_IMMEDIATE, reboot);
     BOOTSTRAPPER_CACHE_OPERATION operation = BOOTSTRAPPER_CACHE_OPERATION_EXTRACT;
     EXPECT_EQ(S_OK, manager->GetComponentAcquireOperation(a, &operation));
     EXPECT_EQ(BOOTSTRAPPER_CACHE_OPERATION_DOWNLOAD, operation);

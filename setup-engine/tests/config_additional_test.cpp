@@ -12,8 +12,8 @@ using test_support::ScratchFolder;
 namespace {
 
 constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
-constexpr int kInstall = 1;
-constexpr int kUninstall = 3;
+constexpr SetupAction kInstall = SETUP_ACTION_INSTALL;
+constexpr SetupAction kUninstall = SETUP_ACTION_UNINSTALL;
 using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
 using Ids = std::vector<std::wstring>;
 
@@ -56,26 +56,26 @@ TEST(AdditionalSettingsFile, ReadsOptionsAndComponentSectionsFromAnsiAndUtf16Fil
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kUninstall, false, true));
 
         bool flag = false;
-        EXPECT_EQ(S_OK, settings.IsSilentInstall(flag));
+        EXPECT_EQ(S_OK, settings.IsSilentInstall(&flag));
         EXPECT_TRUE(flag);
-        EXPECT_EQ(S_OK, settings.IsRebootRequested(flag));
+        EXPECT_EQ(S_OK, settings.IsRebootRequested(&flag));
         EXPECT_TRUE(flag);
-        EXPECT_EQ(S_OK, settings.IsRemoveShared(flag));
+        EXPECT_EQ(S_OK, settings.IsRemoveShared(&flag));
         EXPECT_FALSE(flag);
-        EXPECT_EQ(S_OK, settings.ShouldDisplayRemoveUserSettings(flag));
+        EXPECT_EQ(S_OK, settings.ShouldDisplayRemoveUserSettings(&flag));
         EXPECT_FALSE(flag);
         Ids languages;
-        EXPECT_EQ(S_OK, settings.GetLanguages(languages));
+        EXPECT_EQ(S_OK, settings.GetLanguages(&languages));
         EXPECT_EQ((Ids{L"enu", L"deu", L"fra"}), languages);
         std::wstring uiLanguage;
-        EXPECT_EQ(S_OK, settings.GetInstallerUILanguage(uiLanguage));
+        EXPECT_EQ(S_OK, settings.GetInstallerUILanguage(&uiLanguage));
         EXPECT_EQ(L"deu", uiLanguage);
 
         // In the order of the Ids; section names match in any case; unknown sections and Ids without one are left.
         const std::vector<Component> expected = {
-            {L"NARV64", RebootTypeImmediate, true, {{L"INSTALLDIR", f.installDir}, {L"LICENSEKEY", L"ABC=DEF"}}},
-            {L"NARV32", RebootTypeNone, true, {}},
-            {L"Voices", RebootTypeInvalid, false, {}},  // an unknown reboot name is no reboot type, no error
+            {L"NARV64", REBOOT_TYPE_IMMEDIATE, true, {{L"INSTALLDIR", f.installDir}, {L"LICENSEKEY", L"ABC=DEF"}}},
+            {L"NARV32", REBOOT_TYPE_NONE, true, {}},
+            {L"Voices", REBOOT_TYPE_INVALID, false, {}},  // an unknown reboot name is no reboot type, no error
         };
         EXPECT_EQ(expected, Components(settings));
 
@@ -94,7 +94,7 @@ TEST(AdditionalSettingsFile, RemoveSharedAndRemoveUserSettingsAreReadForUninstal
     ScratchFolder scratch;
     struct Case {
         std::string options;
-        int action;
+        SetupAction action;
         bool silent, settingsRemoveShared;
         bool removeShared, displayRemoveUserSettings;
     };
@@ -122,9 +122,9 @@ TEST(AdditionalSettingsFile, RemoveSharedAndRemoveUserSettingsAreReadForUninstal
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", nullptr));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, c.action, c.silent, c.settingsRemoveShared));
         bool flag = false;
-        EXPECT_EQ(S_OK, settings.IsRemoveShared(flag));
+        EXPECT_EQ(S_OK, settings.IsRemoveShared(&flag));
         EXPECT_EQ(c.removeShared, flag);
-        EXPECT_EQ(S_OK, settings.ShouldDisplayRemoveUserSettings(flag));
+        EXPECT_EQ(S_OK, settings.ShouldDisplayRemoveUserSettings(&flag));
         EXPECT_EQ(c.displayRemoveUserSettings, flag);
     }
 }
@@ -148,9 +148,9 @@ TEST(AdditionalSettingsFile, SilentInstallDefaultsToTheRunsSilenceAndComponentRe
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", nullptr));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, c.silent, false));
         bool silent = !c.expected;
-        EXPECT_EQ(S_OK, settings.IsSilentInstall(silent));
+        EXPECT_EQ(S_OK, settings.IsSilentInstall(&silent));
         EXPECT_EQ(c.expected, silent);
-        const std::vector<Component> expected = {{L"NARV64", RebootTypeDefer, true, {}}};
+        const std::vector<Component> expected = {{L"NARV64", REBOOT_TYPE_DEFER, true, {}}};
         EXPECT_EQ(expected, Components(settings));
     }
 }
@@ -162,22 +162,22 @@ TEST(AdditionalSettingsFile, WithoutAFileEveryAnswerIsSFalseWithTheRunsValues) {
     ASSERT_EQ(S_FALSE, settings.Initialize((scratch / L"AdditionalSettings.ini").c_str(), L"", &logger));
     EXPECT_TRUE(settings.GetPath().empty());
     bool flag = false;
-    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(flag));  // also before Read
+    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(&flag));  // also before Read
     ASSERT_EQ(S_FALSE, settings.Read(kBundleIds, kUninstall, true, true));
-    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(flag));
+    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(&flag));
     EXPECT_TRUE(flag);
     flag = true;
-    EXPECT_EQ(S_FALSE, settings.IsRebootRequested(flag));
+    EXPECT_EQ(S_FALSE, settings.IsRebootRequested(&flag));
     EXPECT_FALSE(flag);
-    EXPECT_EQ(S_FALSE, settings.IsRemoveShared(flag));
+    EXPECT_EQ(S_FALSE, settings.IsRemoveShared(&flag));
     EXPECT_TRUE(flag);
-    EXPECT_EQ(S_FALSE, settings.ShouldDisplayRemoveUserSettings(flag));
+    EXPECT_EQ(S_FALSE, settings.ShouldDisplayRemoveUserSettings(&flag));
     EXPECT_TRUE(flag);
     Ids languages{L"x"};
-    EXPECT_EQ(S_FALSE, settings.GetLanguages(languages));
+    EXPECT_EQ(S_FALSE, settings.GetLanguages(&languages));
     EXPECT_TRUE(languages.empty());
     std::wstring uiLanguage = L"x";
-    EXPECT_EQ(S_FALSE, settings.GetInstallerUILanguage(uiLanguage));
+    EXPECT_EQ(S_FALSE, settings.GetInstallerUILanguage(&uiLanguage));
     EXPECT_TRUE(uiLanguage.empty());
     int calls = 0;
     EXPECT_EQ(S_FALSE, settings.IterateComponents(
@@ -196,7 +196,7 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     AdditionalSettingsFile settings;
     // Before Initialize no file is in use: the getters answer S_FALSE, Read has its own code.
     bool flag = true;
-    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(flag));
+    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(&flag));
     EXPECT_FALSE(flag);
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(nullptr, L"", &logger));
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(L"", L"", &logger));
@@ -205,7 +205,7 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     ASSERT_EQ(S_OK, settings.Initialize(Fixture(L"AdditionalSettings.ini").c_str(), L"", &logger));
     EXPECT_EQ(H(0x8A280139), settings.Read({}, kInstall, false, false));
     const struct {
-        HRESULT (AdditionalSettingsFile::*getter)(bool&) const;
+        HRESULT (AdditionalSettingsFile::*getter)(bool*) const;
         HRESULT code;
     } getters[] = {
         {&AdditionalSettingsFile::IsSilentInstall, H(0x8A280140)},
@@ -213,11 +213,11 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
         {&AdditionalSettingsFile::IsRemoveShared, H(0x8A280148)},
         {&AdditionalSettingsFile::ShouldDisplayRemoveUserSettings, H(0x8A280150)},
     };
-    for (const auto& g : getters) EXPECT_EQ(g.code, (settings.*g.getter)(flag));
+    for (const auto& g : getters) EXPECT_EQ(g.code, (settings.*g.getter)(&flag));
     Ids languages;
     std::wstring text;
-    EXPECT_EQ(H(0x8A280403), settings.GetLanguages(languages));
-    EXPECT_EQ(H(0x8A280400), settings.GetInstallerUILanguage(text));
+    EXPECT_EQ(H(0x8A280403), settings.GetLanguages(&languages));
+    EXPECT_EQ(H(0x8A280400), settings.GetInstallerUILanguage(&text));
     EXPECT_EQ(H(0x8A280141),
               settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
     EXPECT_TRUE(
@@ -230,7 +230,7 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     AdditionalSettingsFile bad;
     ASSERT_EQ(S_OK, bad.Initialize(path.c_str(), L"", &logger));
     EXPECT_EQ(H(0x8A280A16), bad.Read(kBundleIds, kInstall, false, false));
-    EXPECT_EQ(H(0x8A280140), bad.IsSilentInstall(flag));
+    EXPECT_EQ(H(0x8A280140), bad.IsSilentInstall(&flag));
 
     // A folder where the file is expected: it exists but cannot be opened as a file.
     const std::wstring folder = scratch / L"AdditionalSettings.ini";
@@ -254,7 +254,7 @@ TEST(AdditionalSettingsFile, PathsTheProfileFunctionsCannotReadFailTheRead) {
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", &logger));
         EXPECT_EQ(H(0x8A280149), settings.Read(kBundleIds, kInstall, false, false));
         bool silent = false;
-        EXPECT_EQ(H(0x8A280140), settings.IsSilentInstall(silent));
+        EXPECT_EQ(H(0x8A280140), settings.IsSilentInstall(&silent));
     }
 }
 
@@ -276,7 +276,7 @@ TEST(AdditionalSettingsFile, ValuesAreReadUpToTheirBufferAndCutBeyond) {
         ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), L"", nullptr));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, false, false));
         Ids languages;
-        settings.GetLanguages(languages);
+        settings.GetLanguages(&languages);
         ASSERT_EQ(1u, languages.size());
         EXPECT_EQ(c.expectedLanguage, languages[0].size());
         const auto components = Components(settings);
@@ -341,7 +341,7 @@ TEST(AdditionalSettingsFile, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtF
     // After Reset no file is in use any more.
     settings.Reset();
     bool flag = false;
-    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(flag));
+    EXPECT_EQ(S_FALSE, settings.IsSilentInstall(&flag));
     EXPECT_EQ(S_FALSE, settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
 }
 

@@ -94,10 +94,10 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
 
         bool flag = false;
         if (SUCCEEDED(c.expected)) {
-            EXPECT_EQ(S_OK, commandLine.IsSetupType(flag));
+            EXPECT_EQ(S_OK, commandLine.IsSetupType(&flag));
         } else {
             // A failed parse leaves every accessor failing.
-            EXPECT_EQ(H(0x8A280092), commandLine.IsSetupType(flag));
+            EXPECT_EQ(H(0x8A280092), commandLine.IsSetupType(&flag));
         }
     }
 }
@@ -127,32 +127,32 @@ TEST(CommandLineOptions, ValuesAreKeptAsTheOptionsSay) {
     bool flag = false;
     std::wstring text;
     std::vector<std::wstring> list;
-    EXPECT_EQ(S_OK, commandLine.IsSetupType(flag));
+    EXPECT_EQ(S_OK, commandLine.IsSetupType(&flag));
     EXPECT_TRUE(flag);
-    EXPECT_EQ(S_OK, commandLine.GetSetupType(text));
+    EXPECT_EQ(S_OK, commandLine.GetSetupType(&text));
     EXPECT_EQ(L"SilentRepair", text);
-    EXPECT_EQ(S_OK, commandLine.GetSetupLanguage(list));
+    EXPECT_EQ(S_OK, commandLine.GetSetupLanguage(&list));
     // Trimmed and lower-cased; nothing for the double comma; a blank-only item stays as an empty one.
     EXPECT_EQ((std::vector<std::wstring>{L"enu", L"deu", L"fra", L""}), list);
-    EXPECT_EQ(S_OK, commandLine.GetInstallerUILanguage(text));
+    EXPECT_EQ(S_OK, commandLine.GetInstallerUILanguage(&text));
     EXPECT_EQ(L"deu", text);
-    EXPECT_EQ(S_OK, commandLine.GetComponentRequested(text));
+    EXPECT_EQ(S_OK, commandLine.GetComponentRequested(&text));
     EXPECT_EQ(L"NARV64,Voices", text);
-    EXPECT_EQ(S_OK, commandLine.GetAdditionalSettingsFile(text));
+    EXPECT_EQ(S_OK, commandLine.GetAdditionalSettingsFile(&text));
     EXPECT_EQ(L"C:\\Settings\\AdditionalSettings.ini", text);
-    EXPECT_EQ(S_OK, commandLine.GetExtractSettingsFile(text));
+    EXPECT_EQ(S_OK, commandLine.GetExtractSettingsFile(&text));
     EXPECT_EQ(L"out.ini", text);
-    EXPECT_EQ(S_OK, commandLine.GetExtractAdditionalSettingsFile(text));
+    EXPECT_EQ(S_OK, commandLine.GetExtractAdditionalSettingsFile(&text));
     EXPECT_EQ(L"C:\\Out Folder\\add.ini", text);
     for (auto accessor :
          {&CommandLine::IsSetupLanguage, &CommandLine::IsInstallerUILanguage, &CommandLine::IsComponentRequested,
           &CommandLine::IsAdditionalSettings, &CommandLine::IsExtractSettings,
           &CommandLine::IsExtractAdditionalSettings, &CommandLine::IsDeleteOnComplete, &CommandLine::IsMoreHelp}) {
         flag = false;
-        EXPECT_EQ(S_OK, (commandLine.*accessor)(flag));
+        EXPECT_EQ(S_OK, (commandLine.*accessor)(&flag));
         EXPECT_TRUE(flag);
     }
-    EXPECT_EQ(S_OK, commandLine.IsReplaceSettings(flag));
+    EXPECT_EQ(S_OK, commandLine.IsReplaceSettings(&flag));
     EXPECT_FALSE(flag);
 }
 
@@ -166,16 +166,16 @@ TEST(CommandLineOptions, NoCommandLineReadsEveryOptionAsAbsent) {
     ASSERT_EQ(S_OK, commandLine.Parse());
     bool flag = true;
     std::vector<std::wstring> languages{L"x"};
-    EXPECT_EQ(S_OK, commandLine.IsSetupType(flag));
+    EXPECT_EQ(S_OK, commandLine.IsSetupType(&flag));
     EXPECT_FALSE(flag);
-    EXPECT_EQ(S_OK, commandLine.GetSetupLanguage(languages));
+    EXPECT_EQ(S_OK, commandLine.GetSetupLanguage(&languages));
     EXPECT_TRUE(languages.empty());
 }
 
 TEST(CommandLineEngine, ActionAndDisplayBecomeFlags) {
     const struct {
         BOOTSTRAPPER_ACTION action;
-        HRESULT (CommandLine::*accessor)(bool&) const;
+        HRESULT (CommandLine::*accessor)(bool*) const;
     } cases[] = {
         {BOOTSTRAPPER_ACTION_HELP, &CommandLine::IsHelp},
         {BOOTSTRAPPER_ACTION_UNINSTALL, &CommandLine::IsUninstall},
@@ -196,7 +196,7 @@ TEST(CommandLineEngine, ActionAndDisplayBecomeFlags) {
         ASSERT_EQ(S_OK, commandLine.Parse());
         for (auto accessor : all) {
             bool flag = true;
-            EXPECT_EQ(S_OK, (commandLine.*accessor)(flag));
+            EXPECT_EQ(S_OK, (commandLine.*accessor)(&flag));
             EXPECT_EQ(accessor == c.accessor, flag);
         }
     }
@@ -210,7 +210,7 @@ TEST(CommandLineEngine, ActionAndDisplayBecomeFlags) {
         ASSERT_EQ(S_OK, commandLine.Initialize(&command, nullptr));
         ASSERT_EQ(S_OK, commandLine.Parse());
         bool silent = false;
-        EXPECT_EQ(S_OK, commandLine.IsSilent(silent));
+        EXPECT_EQ(S_OK, commandLine.IsSilent(&silent));
         EXPECT_EQ(display != BOOTSTRAPPER_DISPLAY_FULL, silent);
     }
 }
@@ -230,18 +230,18 @@ TEST(CommandLineEngine, RecordFieldsAreServedFromThePrivateCopy) {
     ASSERT_EQ(S_OK, commandLine.Parse());
 
     std::wstring type;
-    EXPECT_EQ(S_OK, commandLine.GetSetupType(type));
+    EXPECT_EQ(S_OK, commandLine.GetSetupType(&type));
     EXPECT_EQ(L"Custom", type);
     bool flag = false;
-    EXPECT_EQ(S_OK, commandLine.IsLayout(flag));
+    EXPECT_EQ(S_OK, commandLine.IsLayout(&flag));
     EXPECT_TRUE(flag);
     BOOTSTRAPPER_RESUME_TYPE resume{};
-    EXPECT_EQ(S_OK, commandLine.GetResumeType(resume));
+    EXPECT_EQ(S_OK, commandLine.GetResumeType(&resume));
     EXPECT_EQ(BOOTSTRAPPER_RESUME_TYPE_REBOOT, resume);
     BOOTSTRAPPER_RELATION_TYPE relation{};
-    EXPECT_EQ(S_OK, commandLine.GetRelationType(relation));
+    EXPECT_EQ(S_OK, commandLine.GetRelationType(&relation));
     EXPECT_EQ(BOOTSTRAPPER_RELATION_UPGRADE, relation);
-    EXPECT_EQ(S_OK, commandLine.IsPassThrough(flag));
+    EXPECT_EQ(S_OK, commandLine.IsPassThrough(&flag));
     EXPECT_TRUE(flag);
 }
 
@@ -276,31 +276,31 @@ TEST(CommandLineLifecycle, MisuseIsReportedWithEachAccessorsCode) {
     ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
     bool flag = false;
     std::wstring text;
-    EXPECT_EQ(H(0x8A280088), commandLine.IsHelp(flag));
+    EXPECT_EQ(H(0x8A280088), commandLine.IsHelp(&flag));
     EXPECT_TRUE(logger.HasWithCode(
         L"A function was called before the command line object was fully initialized and parsed. IsHelp failed.",
         H(0x8A280088)));
-    EXPECT_EQ(H(0x8A280102), commandLine.GetSetupType(text));
+    EXPECT_EQ(H(0x8A280102), commandLine.GetSetupType(&text));
     EXPECT_TRUE(logger.HasWithCode(
         L"A function was called before the command line object was fully initialized and parsed. GetSetupType failed.",
         H(0x8A280102)));
-    EXPECT_EQ(H(0x8A280275), commandLine.GetInstallerUILanguage(text));
-    EXPECT_EQ(H(0x8A280115), commandLine.IsPassThrough(flag));
+    EXPECT_EQ(H(0x8A280275), commandLine.GetInstallerUILanguage(&text));
+    EXPECT_EQ(H(0x8A280115), commandLine.IsPassThrough(&flag));
 
     ASSERT_EQ(S_OK, commandLine.Parse());
-    EXPECT_EQ(S_OK, commandLine.GetSetupType(text));
+    EXPECT_EQ(S_OK, commandLine.GetSetupType(&text));
     commandLine.Uninitialize();
-    EXPECT_EQ(H(0x8A280102), commandLine.GetSetupType(text));
+    EXPECT_EQ(H(0x8A280102), commandLine.GetSetupType(&text));
     EXPECT_EQ(H(0x8A280114), [&] {
         BOOTSTRAPPER_RELATION_TYPE r{};
-        return commandLine.GetRelationType(r);
+        return commandLine.GetRelationType(&r);
     }());
 
     // Without a logger the code comes back silently.
     CommandLine quiet;
     EXPECT_EQ(H(0x8A280099), [&] {
         BOOTSTRAPPER_RESUME_TYPE r{};
-        return quiet.GetResumeType(r);
+        return quiet.GetResumeType(&r);
     }());
 }
 
@@ -336,7 +336,7 @@ TEST(CommandLineReplaceSettings, BareNameIsCompletedWithTheCurrentFolderBeforeTh
         if (SUCCEEDED(c.expected)) {
             ASSERT_EQ(S_OK, commandLine.Parse());
             std::wstring stored;
-            EXPECT_EQ(S_OK, commandLine.GetReplaceSettingsFile(stored));
+            EXPECT_EQ(S_OK, commandLine.GetReplaceSettingsFile(&stored));
             EXPECT_EQ(0, _wcsicmp(c.stored.c_str(), stored.c_str()));
         } else {
             EXPECT_TRUE(logger.HasWithCode(L"The replace settings file could not be accessed", c.expected));

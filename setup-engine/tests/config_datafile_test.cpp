@@ -58,11 +58,11 @@ TEST_F(DataFileTest, ReadsEveryNodeKindOfTheBundlesDataFile) {
     ASSERT_EQ(S_OK, data.Load(&logger));
 
     Ids ids;
-    EXPECT_EQ(S_OK, data.GetPackageIds(ids, nullptr));
+    EXPECT_EQ(S_OK, data.GetPackageIds(&ids, nullptr));
     EXPECT_EQ((Ids{L"VCRedist2015x86", L"NARV64", L"NARV32", L"VoiceEnu", L"VoiceDeu"}), ids);
     EXPECT_EQ(5u, Collect(data, &DataFile::IterateWixComponentData).size());
     EXPECT_EQ((Ids{L"VCRedist2015x86"}), Collect(data, &DataFile::IteratePrereqComponentIds));
-    EXPECT_EQ(S_OK, data.GetComponentGroupIds(ids));
+    EXPECT_EQ(S_OK, data.GetComponentGroupIds(&ids));
     EXPECT_EQ((Ids{L"Runtimes", L"Voices"}), ids);  // sorted, once each
 
     const auto components = Collect(data, &DataFile::IterateStandardComponentData);
@@ -104,9 +104,9 @@ TEST_F(DataFileTest, ReadsEveryNodeKindOfTheBundlesDataFile) {
     EXPECT_EQ(L"", prefixes[1].resultVariable);
 
     std::wstring text;
-    EXPECT_EQ(S_OK, data.GetRequiredOSCondition(text));
+    EXPECT_EQ(S_OK, data.GetRequiredOSCondition(&text));
     EXPECT_EQ(L"VersionNT >= v6.1", text);
-    EXPECT_EQ(S_OK, data.GetUpgradeControlMSIComponentId(text));
+    EXPECT_EQ(S_OK, data.GetUpgradeControlMSIComponentId(&text));
     EXPECT_EQ(L"NARV64", text);
     EXPECT_TRUE(logger.lines.empty());
 }
@@ -150,9 +150,9 @@ TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
         module.WriteData(c.xml);
         EXPECT_EQ(c.expected, data.Load(&logger));
         Ids ids;
-        EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280145), data.GetPackageIds(ids, nullptr));
+        EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280145), data.GetPackageIds(&ids, nullptr));
         std::wstring text = L"x";
-        EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280106), data.GetRequiredOSCondition(text));
+        EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280106), data.GetRequiredOSCondition(&text));
     }
 }
 
@@ -182,13 +182,13 @@ TEST_F(DataFileTest, WithoutPackageDataBothStringsAreEmpty) {
                  "<StandardComponentData ComponentId=\"C\" ComponentGroupId=\"g\"/>"));
     ASSERT_EQ(S_OK, data.Load(nullptr));
     std::wstring text = L"x";
-    EXPECT_EQ(S_OK, data.GetRequiredOSCondition(text));
+    EXPECT_EQ(S_OK, data.GetRequiredOSCondition(&text));
     EXPECT_EQ(L"", text);
     text = L"x";
-    EXPECT_EQ(S_OK, data.GetUpgradeControlMSIComponentId(text));
+    EXPECT_EQ(S_OK, data.GetUpgradeControlMSIComponentId(&text));
     EXPECT_EQ(L"", text);
     Ids groups{L"stale"};
-    EXPECT_EQ(S_OK, data.GetComponentGroupIds(groups));
+    EXPECT_EQ(S_OK, data.GetComponentGroupIds(&groups));
     EXPECT_EQ((Ids{L"G", L"g"}), groups);  // exact Ids: case makes two groups
 }
 
@@ -211,10 +211,10 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
               data.IterateStandardComponentData([](const StandardComponentData&) { return S_OK; }, nullptr));
     EXPECT_EQ(H(0x8A280272),
               data.IterateRemoveStrBurnVarPrefix([](const ModifyStringBurnVariableData&) { return S_OK; }, nullptr));
-    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(ids, nullptr));
-    EXPECT_EQ(H(0x8A280163), data.GetComponentGroupIds(ids));
-    EXPECT_EQ(H(0x8A280106), data.GetRequiredOSCondition(text));
-    EXPECT_EQ(H(0x8A280168), data.GetUpgradeControlMSIComponentId(text));
+    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(&ids, nullptr));
+    EXPECT_EQ(H(0x8A280163), data.GetComponentGroupIds(&ids));
+    EXPECT_EQ(H(0x8A280106), data.GetRequiredOSCondition(&text));
+    EXPECT_EQ(H(0x8A280168), data.GetUpgradeControlMSIComponentId(&text));
     EXPECT_TRUE(logger.lines.empty());
 
     // Uninitialize forgets the load.
@@ -222,7 +222,7 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
     ASSERT_EQ(S_OK, data.Load(nullptr));
     data.Uninitialize();
     EXPECT_EQ(H(0x8A280107), data.Load(nullptr));
-    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(ids, nullptr));
+    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(&ids, nullptr));
 }
 
 TEST_F(DataFileTest, IteratorsGoOnAfterSuccessCodesAndStopAtFailures) {
@@ -262,7 +262,7 @@ TEST(XmlSupport, ModuleFolderLongerThanMaxPathIsFoundWhole) {
     ASSERT_EQ(S_OK, data.Initialize(module.get()));
     ASSERT_EQ(S_OK, data.Load(nullptr));
     Ids ids;
-    EXPECT_EQ(S_OK, data.GetPackageIds(ids, nullptr));
+    EXPECT_EQ(S_OK, data.GetPackageIds(&ids, nullptr));
     EXPECT_EQ((Ids{L"Deep"}), ids);
 }
 

@@ -142,7 +142,7 @@ protected:
     ScratchFolder bundle;
     test_support::ModuleFolder module{moduleFolder.path()};
     raii::ComPtr<FolderAppInfo> appInfo = MakeComObject<FolderAppInfo>(module.get(), moduleFolder.path());
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     RecordingLogger logger;
     raii::ComPtr<StandardConfigManager> configuration;
     raii::ComPtr<StandardComponentManager> components;
@@ -316,9 +316,9 @@ TEST_F(ConfigManagerTest, RebootTypesAndPropertiesOfAdditionalSettingsOverrideTh
                             "[Voice2]\r\nReboot=deferforce\r\n");
     ASSERT_EQ(S_OK, Process());
     ASSERT_EQ(S_OK, Update());
-    EXPECT_EQ(RebootTypeImmediate, Info(L"PMain").rebootType);
-    EXPECT_EQ(RebootTypeNone, Info(L"Voice1").rebootType);
-    EXPECT_EQ(RebootTypeDeferForce, Info(L"Voice2").rebootType);
+    EXPECT_EQ(REBOOT_TYPE_IMMEDIATE, Info(L"PMain").rebootType);
+    EXPECT_EQ(REBOOT_TYPE_NONE, Info(L"Voice1").rebootType);
+    EXPECT_EQ(REBOOT_TYPE_DEFER_FORCE, Info(L"Voice2").rebootType);
     EXPECT_EQ(L"C:\\Apps", engine->String(L"PMain_INSTALLDIR"));
     EXPECT_EQ(L"2", engine->String(L"PMain_LEVEL"));
     EXPECT_EQ(L"Anna", engine->String(L"Voice1_VOICE"));

@@ -74,19 +74,19 @@ TEST_F(SettingsFileTest, ReadBySetupActionPicksTheActionsSectionOrItsSilentVaria
     Open(Fixture(L"Settings.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.action << (c.silent ? " silent" : ""));
-        ASSERT_EQ(S_OK, settings.ReadBySetupAction(c.action, c.silent));
+        ASSERT_EQ(S_OK, settings.ReadBySetupAction(static_cast<SetupAction>(c.action), c.silent));
         EXPECT_EQ(c.ids, ComponentIds(settings));
         bool flag = !c.removeShared;
-        EXPECT_EQ(S_OK, settings.GetRemoveShared(flag));
+        EXPECT_EQ(S_OK, settings.GetRemoveShared(&flag));
         EXPECT_EQ(c.removeShared, flag);
-        EXPECT_EQ(S_OK, settings.IsSilent(flag));
+        EXPECT_EQ(S_OK, settings.IsSilent(&flag));
         EXPECT_EQ(c.silent, flag);
-        int action = 0;
-        EXPECT_EQ(S_OK, settings.GetSetupAction(action));
+        SetupAction action = SETUP_ACTION_NONE;
+        EXPECT_EQ(S_OK, settings.GetSetupAction(&action));
         EXPECT_EQ(c.action, action);
         RequiredPlatform platform{};
-        EXPECT_EQ(S_OK, settings.GetRequiredPlatform(platform));
-        EXPECT_EQ(RequiredPlatformX64, platform);  // "X64" in capitals
+        EXPECT_EQ(S_OK, settings.GetRequiredPlatform(&platform));
+        EXPECT_EQ(REQUIRED_PLATFORM_X64, platform);  // "X64" in capitals
     }
 }
 
@@ -94,13 +94,13 @@ TEST_F(SettingsFileTest, ActionsWithoutSectionReadNothingAndOthersAreRejected) {
     Open(Fixture(L"Settings.ini"));
     for (int action = 4; action <= 9; ++action) {
         SCOPED_TRACE(action);
-        ASSERT_EQ(S_OK, settings.ReadBySetupAction(action, true));
+        ASSERT_EQ(S_OK, settings.ReadBySetupAction(static_cast<SetupAction>(action), true));
         EXPECT_TRUE(ComponentIds(settings).empty());
-        int stored = 0;
-        EXPECT_EQ(S_OK, settings.GetSetupAction(stored));
+        SetupAction stored = SETUP_ACTION_NONE;
+        EXPECT_EQ(S_OK, settings.GetSetupAction(&stored));
         EXPECT_EQ(action, stored);
         bool removeShared = true;
-        EXPECT_EQ(S_OK, settings.GetRemoveShared(removeShared));
+        EXPECT_EQ(S_OK, settings.GetRemoveShared(&removeShared));
         EXPECT_FALSE(removeShared);
     }
     EXPECT_TRUE(
@@ -110,9 +110,9 @@ TEST_F(SettingsFileTest, ActionsWithoutSectionReadNothingAndOthersAreRejected) {
                            L"SetupAction: 9, IsSilent: true",
                            H(0x8A280A0C)));
     for (int action : {0, 10, -1}) {
-        EXPECT_EQ(H(0x8A280066), settings.ReadBySetupAction(action, false));
+        EXPECT_EQ(H(0x8A280066), settings.ReadBySetupAction(static_cast<SetupAction>(action), false));
         bool flag = false;
-        EXPECT_EQ(H(0x8A280078), settings.IsSilent(flag));  // a failed read leaves nothing read
+        EXPECT_EQ(H(0x8A280078), settings.IsSilent(&flag));  // a failed read leaves nothing read
     }
 }
 
@@ -138,23 +138,23 @@ TEST_F(SettingsFileTest, ReadBySetupTypeTakesSilenceAndActionFromTheSectionRead)
         ASSERT_EQ(S_OK, settings.ReadBySetupType(c.name, c.silentRequest));
         EXPECT_EQ(c.ids, ComponentIds(settings));
         bool silent = !c.silent;
-        EXPECT_EQ(S_OK, settings.IsSilent(silent));
+        EXPECT_EQ(S_OK, settings.IsSilent(&silent));
         EXPECT_EQ(c.silent, silent);
-        int action = 0;
-        EXPECT_EQ(S_OK, settings.GetSetupAction(action));
+        SetupAction action = SETUP_ACTION_NONE;
+        EXPECT_EQ(S_OK, settings.GetSetupAction(&action));
         EXPECT_EQ(c.action, action);
     }
 }
 
 TEST_F(SettingsFileTest, ComponentSectionsGiveIdRebootAndPropertiesInFileOrder) {
     Open(Fixture(L"Settings.ini"));
-    ASSERT_EQ(S_OK, settings.ReadBySetupAction(1, false));
+    ASSERT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     const std::vector<Component> expected = {
         {L"NARV64",
-         RebootTypeImmediateForce,
+         REBOOT_TYPE_IMMEDIATE_FORCE,
          {{L"INSTALLDIR", L"C:\\Program Files\\Sample"}, {L"SERVER", L"a=b"}, {L"MODE", L"full"}}},
-        {L"Voices", RebootTypeNone, {}},
-        {L"VCRedist2015x86", RebootTypeDefer, {}},  // no Reboot key: defer
+        {L"Voices", REBOOT_TYPE_NONE, {}},
+        {L"VCRedist2015x86", REBOOT_TYPE_DEFER, {}},  // no Reboot key: defer
     };
     EXPECT_EQ(expected, Components(settings));
 }
@@ -191,8 +191,8 @@ TEST_F(SettingsFileTest, MissingAndInvalidEntriesFailWithTheirCodeAndErrorObject
         EXPECT_EQ(static_cast<int>(c.expected), error.code);
         EXPECT_EQ(c.param1, error.param1);
         EXPECT_EQ(c.param2, error.param2);
-        int action = 0;
-        EXPECT_EQ(H(0x8A280079), settings.GetSetupAction(action));
+        SetupAction action = SETUP_ACTION_NONE;
+        EXPECT_EQ(H(0x8A280079), settings.GetSetupAction(&action));
     }
     EXPECT_TRUE(logger.HasWithCode(L"The Component Section, NoSuchSection, does not exist.", H(0x8A280A0D)));
     EXPECT_TRUE(
@@ -216,13 +216,13 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
         RequiredPlatform platform;
     };
     const Case cases[] = {
-        {"", S_OK, RequiredPlatformAny},
-        {"[configuration]\r\nOther=1\r\n", S_OK, RequiredPlatformAny},       // key absent
-        {"[configuration]\r\nReqPlatform=\r\n", S_OK, RequiredPlatformAny},  // key empty
-        {"[configuration]\r\nReqPlatform=x86\r\n", S_OK, RequiredPlatformX86},
-        {"[CONFIGURATION]\r\nreqplatform=X86\r\n", S_OK, RequiredPlatformX86},
-        {"[configuration]\r\nReqPlatform=x64\r\n", S_OK, RequiredPlatformX64},
-        {"[configuration]\r\nReqPlatform=amd64\r\n", H(0x8A280A14), RequiredPlatformInvalid},
+        {"", S_OK, REQUIRED_PLATFORM_ANY},
+        {"[configuration]\r\nOther=1\r\n", S_OK, REQUIRED_PLATFORM_ANY},       // key absent
+        {"[configuration]\r\nReqPlatform=\r\n", S_OK, REQUIRED_PLATFORM_ANY},  // key empty
+        {"[configuration]\r\nReqPlatform=x86\r\n", S_OK, REQUIRED_PLATFORM_X86},
+        {"[CONFIGURATION]\r\nreqplatform=X86\r\n", S_OK, REQUIRED_PLATFORM_X86},
+        {"[configuration]\r\nReqPlatform=x64\r\n", S_OK, REQUIRED_PLATFORM_X64},
+        {"[configuration]\r\nReqPlatform=amd64\r\n", H(0x8A280A14), REQUIRED_PLATFORM_INVALID},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -234,10 +234,10 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
         for (int action : {1, 4}) {  // a layout reads no setup type but still checks the platform
             test_support::SetMarkerError();
-            EXPECT_EQ(c.expected, file.ReadBySetupAction(action, false));
+            EXPECT_EQ(c.expected, file.ReadBySetupAction(static_cast<SetupAction>(action), false));
             RequiredPlatform platform{};
             if (SUCCEEDED(c.expected)) {
-                EXPECT_EQ(S_OK, file.GetRequiredPlatform(platform));
+                EXPECT_EQ(S_OK, file.GetRequiredPlatform(&platform));
                 EXPECT_EQ(c.platform, platform);
                 EXPECT_EQ(test_support::kMarkerCode, GetCurrentError().code);
             } else {
@@ -268,7 +268,7 @@ TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
     EXPECT_EQ(H(0x8A280A0B), settings.Initialize((scratch / L"Settings.ini").c_str(), &logger));
     EXPECT_EQ(test_support::kMarkerCode, GetCurrentError().code);
     EXPECT_EQ(H(0x8A280109), settings.ReadBySetupType(L"default", false));
-    EXPECT_EQ(H(0x8A280110), settings.ReadBySetupAction(1, false));
+    EXPECT_EQ(H(0x8A280110), settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     EXPECT_EQ(H(0x8A280111), settings.CopyTo((scratch / L"Out.ini").c_str()));
 }
 
@@ -297,7 +297,7 @@ TEST_F(SettingsFileTest, FileIsLockedAgainstDeleteAndMoveUntilUninitialize) {
                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)};
     EXPECT_TRUE(static_cast<bool>(other));
     other.reset();
-    EXPECT_EQ(S_OK, settings.ReadBySetupAction(1, false));
+    EXPECT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     settings.Uninitialize();
     EXPECT_TRUE(::DeleteFileW(path.c_str()));
 }
@@ -305,12 +305,12 @@ TEST_F(SettingsFileTest, FileIsLockedAgainstDeleteAndMoveUntilUninitialize) {
 TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
     Open(Fixture(L"Settings.ini"));
     bool flag = false;
-    int action = 0;
+    SetupAction action = SETUP_ACTION_NONE;
     RequiredPlatform platform{};
-    EXPECT_EQ(H(0x8A280078), settings.IsSilent(flag));
-    EXPECT_EQ(H(0x8A280079), settings.GetSetupAction(action));
-    EXPECT_EQ(H(0x8A280080), settings.GetRequiredPlatform(platform));
-    EXPECT_EQ(H(0x8A280082), settings.GetRemoveShared(flag));
+    EXPECT_EQ(H(0x8A280078), settings.IsSilent(&flag));
+    EXPECT_EQ(H(0x8A280079), settings.GetSetupAction(&action));
+    EXPECT_EQ(H(0x8A280080), settings.GetRequiredPlatform(&platform));
+    EXPECT_EQ(H(0x8A280082), settings.GetRemoveShared(&flag));
     EXPECT_EQ(H(0x8A280081),
               settings.IterateComponents([](const StandardComponentSettings&) { return S_OK; }, nullptr));
     EXPECT_TRUE(logger.HasWithCode(L"A function was called before the settings file has been read.", H(0x8A280080)));
@@ -318,7 +318,7 @@ TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
 
 TEST_F(SettingsFileTest, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailures) {
     Open(Fixture(L"Settings.ini"));
-    ASSERT_EQ(S_OK, settings.ReadBySetupAction(1, false));
+    ASSERT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     RecordingLogger iterationLog;
     int calls = 0;
     EXPECT_EQ(S_OK, settings.IterateComponents(
@@ -384,7 +384,7 @@ TEST_F(SettingsFileTest, ValuesAreReadUpToTheirBufferAndCutBeyond) {
         test_support::WriteAnsi(path, text);
         SettingsFile file;
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
-        ASSERT_EQ(S_OK, file.ReadBySetupAction(1, false));
+        ASSERT_EQ(S_OK, file.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
         const auto components = Components(file);
         ASSERT_EQ(1u, components.size());
         EXPECT_EQ(c.expectedId, components[0].id.size());
@@ -399,27 +399,27 @@ TEST(IniHelpers, ReadsDistinguishEmptyFromAbsentAndRejectMissingNames) {
     const std::wstring path = scratch / L"Values.ini";
     test_support::WriteAnsi(path, "[Section]\r\nEmpty=\r\nText=value\r\nNumber=42\r\n[Bare]\r\n");
     std::wstring text = L"x";
-    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"section", L"EMPTY", L"default", 100, text));
+    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"section", L"EMPTY", L"default", 100, &text));
     EXPECT_EQ(L"", text);
-    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"Section", L"Absent", L"default", 100, text));
+    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"Section", L"Absent", L"default", 100, &text));
     EXPECT_EQ(L"default", text);
-    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"NoSection", L"Text", nullptr, 100, text));
+    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"NoSection", L"Text", nullptr, 100, &text));
     EXPECT_EQ(L"", text);
-    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"Section", L"Text", nullptr, 4, text));
+    EXPECT_EQ(S_OK, config::ReadIniString(path.c_str(), L"Section", L"Text", nullptr, 4, &text));
     EXPECT_EQ(L"val", text);
-    EXPECT_EQ(E_INVALIDARG, config::ReadIniString(path.c_str(), L"Section", L"", L"d", 100, text));
+    EXPECT_EQ(E_INVALIDARG, config::ReadIniString(path.c_str(), L"Section", L"", L"d", 100, &text));
     EXPECT_EQ(L"d", text);
-    EXPECT_EQ(E_INVALIDARG, config::ReadIniString(nullptr, L"Section", L"Text", nullptr, 100, text));
-    EXPECT_EQ(E_INVALIDARG, config::ReadIniString(path.c_str(), nullptr, L"Text", nullptr, 100, text));
+    EXPECT_EQ(E_INVALIDARG, config::ReadIniString(nullptr, L"Section", L"Text", nullptr, 100, &text));
+    EXPECT_EQ(E_INVALIDARG, config::ReadIniString(path.c_str(), nullptr, L"Text", nullptr, 100, &text));
 
     int number = 0;
-    EXPECT_EQ(S_OK, config::ReadIniInt(path.c_str(), L"SECTION", L"number", 7, number));
+    EXPECT_EQ(S_OK, config::ReadIniInt(path.c_str(), L"SECTION", L"number", 7, &number));
     EXPECT_EQ(42, number);
-    EXPECT_EQ(S_OK, config::ReadIniInt(path.c_str(), L"Section", L"Absent", 7, number));
+    EXPECT_EQ(S_OK, config::ReadIniInt(path.c_str(), L"Section", L"Absent", 7, &number));
     EXPECT_EQ(7, number);
-    EXPECT_EQ(S_OK, config::ReadIniInt(path.c_str(), L"Section", L"Text", 7, number));
+    EXPECT_EQ(S_OK, config::ReadIniInt(path.c_str(), L"Section", L"Text", 7, &number));
     EXPECT_EQ(0, number);  // no number
-    EXPECT_EQ(E_INVALIDARG, config::ReadIniInt(L"", L"Section", L"Number", 9, number));
+    EXPECT_EQ(E_INVALIDARG, config::ReadIniInt(L"", L"Section", L"Number", 9, &number));
     EXPECT_EQ(9, number);
 
     EXPECT_TRUE(config::IniSectionExists(path.c_str(), L"section"));
@@ -434,16 +434,16 @@ TEST(IniHelpers, RebootNamesAnyCase) {
         const wchar_t* name;
         RebootType type;
     } cases[] = {
-        {L"defer", RebootTypeDefer},
-        {L"DeferForce", RebootTypeDeferForce},
-        {L"IMMEDIATE", RebootTypeImmediate},
-        {L"immediateForce", RebootTypeImmediateForce},
-        {L"force", RebootTypeForce},
-        {L"None", RebootTypeNone},
-        {L"", RebootTypeInvalid},
-        {L"later", RebootTypeInvalid},
-        {L" defer", RebootTypeInvalid},
-        {L"deferforcex", RebootTypeInvalid},
+        {L"defer", REBOOT_TYPE_DEFER},
+        {L"DeferForce", REBOOT_TYPE_DEFER_FORCE},
+        {L"IMMEDIATE", REBOOT_TYPE_IMMEDIATE},
+        {L"immediateForce", REBOOT_TYPE_IMMEDIATE_FORCE},
+        {L"force", REBOOT_TYPE_FORCE},
+        {L"None", REBOOT_TYPE_NONE},
+        {L"", REBOOT_TYPE_INVALID},
+        {L"later", REBOOT_TYPE_INVALID},
+        {L" defer", REBOOT_TYPE_INVALID},
+        {L"deferforcex", REBOOT_TYPE_INVALID},
     };
     for (const auto& c : cases) EXPECT_EQ(c.type, config::ParseRebootType(c.name)) << std::wstring(c.name).size();
 }

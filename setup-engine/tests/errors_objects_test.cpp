@@ -14,7 +14,6 @@
 namespace {
 
 using raii::ComPtr;
-namespace type = standard_error_type;
 
 using test_support::RecordingLogger;
 
@@ -57,7 +56,7 @@ int CurrentType() {
 }
 
 // The current error lives for the whole test program: each test starts from a known one.
-void MakeCurrent(int t, HRESULT code) {
+void MakeCurrent(StandardErrorType t, HRESULT code) {
     StandardError* error = nullptr;
     ASSERT_EQ(S_OK, StandardError::Create(t, code, nullptr, nullptr, &error));
     ASSERT_EQ(S_OK, CurrentErrorInfo::Instance()->SetError(error));
@@ -71,9 +70,9 @@ TEST(FreshHolderTest, NoErrorAtFirstAndAKeepingSiteStores) {
     RecordingLogger log;
     const ErrorSiteTexts texts{nullptr, nullptr, L"Current Error Object already set. Skip setting x", nullptr};
     EXPECT_EQ(ErrorSiteResult::Stored,
-              KeepOrSetCurrentError(&log, texts, type::kPackageExecute, 0x80070643, L"CorePackage"));
+              KeepOrSetCurrentError(&log, texts, ERROR_TYPE_PACKAGE_EXECUTE, 0x80070643, L"CorePackage"));
     const Seen seen = Read(Current().get());
-    EXPECT_EQ(type::kPackageExecute, seen.type);
+    EXPECT_EQ(ERROR_TYPE_PACKAGE_EXECUTE, seen.type);
     EXPECT_EQ(static_cast<HRESULT>(0x80070643), seen.code);
     EXPECT_EQ(L"CorePackage", seen.param1);
     EXPECT_TRUE(log.lines.empty());
@@ -118,29 +117,30 @@ TEST(StandardErrorTest, EveryTypeCarriesItsCodeAndParameters) {
         const wchar_t* p2;
     };
     const Case cases[] = {
-        {type::kByHResult, static_cast<HRESULT>(0x8A280D00), nullptr, nullptr},
-        {type::kRestartRequired, static_cast<HRESULT>(0x8007015E), nullptr, nullptr},
-        {type::kRequiredOS, static_cast<HRESULT>(0x8A280A12), nullptr, nullptr},
-        {type::kRequiredPlatform, static_cast<HRESULT>(0x8A280A13), L"64", nullptr},
-        {type::kOptionValueMissing, static_cast<HRESULT>(0x8A280A04), L"Layout", nullptr},
-        {type::kReplaceSettingsAccess, static_cast<HRESULT>(0x8A280A10), L"ReplaceSettings", L"C:\\x\\Settings.ini"},
-        {type::kSettingsKeyMissing, static_cast<HRESULT>(0x8A280A0F), L"ComponentId", L"Core"},
-        {type::kSettingsValueInvalid, static_cast<HRESULT>(0x8A280A14), L"ReqPlatform", L"configuration"},
-        {type::kSettingsSectionMissing, static_cast<HRESULT>(0x8A280A0D), L"Core", nullptr},
-        {type::kPackageDownload, static_cast<HRESULT>(0x80070002), L"CorePackage", nullptr},
-        {type::kPackageCopy, static_cast<HRESULT>(0x80070005), L"CorePackage", L"\\\\server\\share"},
-        {type::kPackageVerify, static_cast<HRESULT>(0x80091007), L"CorePackage", L"https://example.test/p"},
-        {type::kPackageExecute, static_cast<HRESULT>(0x80070643), L"CorePackage", nullptr},
-        {type::kNewerVersionInstalled, static_cast<HRESULT>(0x8A280A19), nullptr, nullptr},
-        {type::kRepairNotInstalled, static_cast<HRESULT>(0x8A280A21), nullptr, nullptr},
-        {type::kIncompatibleLanguages, static_cast<HRESULT>(0x8A280A25), L"enu, deu", nullptr},
-        {type::kUnsupportedLanguages, static_cast<HRESULT>(0x8A280A30), L"xyz", nullptr},
-        {type::kLanguageOptionInvalid, static_cast<HRESULT>(0x8A280A35), L"InstallerUILanguage", nullptr},
-        {type::kSavedLanguagesMissing, static_cast<HRESULT>(0x8A280A33), nullptr, nullptr},
-        {type::kInstallerLanguageInvalid, static_cast<HRESULT>(0x8A280A36), nullptr, nullptr},
-        {type::kExampleSettingsCopy, static_cast<HRESULT>(0x8A280A40), nullptr, nullptr},
-        {type::kSeveralSetupLanguages, static_cast<HRESULT>(0x8A280A41), nullptr, nullptr},
-        {type::kVerifySetupMessage, 0, L"Close the product before you go on.", nullptr},
+        {ERROR_TYPE_BY_HRESULT, static_cast<HRESULT>(0x8A280D00), nullptr, nullptr},
+        {ERROR_TYPE_RESTART_REQUIRED, static_cast<HRESULT>(0x8007015E), nullptr, nullptr},
+        {ERROR_TYPE_REQUIRED_OS, static_cast<HRESULT>(0x8A280A12), nullptr, nullptr},
+        {ERROR_TYPE_REQUIRED_PLATFORM, static_cast<HRESULT>(0x8A280A13), L"64", nullptr},
+        {ERROR_TYPE_OPTION_VALUE_MISSING, static_cast<HRESULT>(0x8A280A04), L"Layout", nullptr},
+        {ERROR_TYPE_REPLACE_SETTINGS_ACCESS, static_cast<HRESULT>(0x8A280A10), L"ReplaceSettings",
+         L"C:\\x\\Settings.ini"},
+        {ERROR_TYPE_SETTINGS_KEY_MISSING, static_cast<HRESULT>(0x8A280A0F), L"ComponentId", L"Core"},
+        {ERROR_TYPE_SETTINGS_VALUE_INVALID, static_cast<HRESULT>(0x8A280A14), L"ReqPlatform", L"configuration"},
+        {ERROR_TYPE_SETTINGS_SECTION_MISSING, static_cast<HRESULT>(0x8A280A0D), L"Core", nullptr},
+        {ERROR_TYPE_PACKAGE_DOWNLOAD, static_cast<HRESULT>(0x80070002), L"CorePackage", nullptr},
+        {ERROR_TYPE_PACKAGE_COPY, static_cast<HRESULT>(0x80070005), L"CorePackage", L"\\\\server\\share"},
+        {ERROR_TYPE_PACKAGE_VERIFY, static_cast<HRESULT>(0x80091007), L"CorePackage", L"https://example.test/p"},
+        {ERROR_TYPE_PACKAGE_EXECUTE, static_cast<HRESULT>(0x80070643), L"CorePackage", nullptr},
+        {ERROR_TYPE_NEWER_VERSION_INSTALLED, static_cast<HRESULT>(0x8A280A19), nullptr, nullptr},
+        {ERROR_TYPE_REPAIR_NOT_INSTALLED, static_cast<HRESULT>(0x8A280A21), nullptr, nullptr},
+        {ERROR_TYPE_INCOMPATIBLE_LANGUAGES, static_cast<HRESULT>(0x8A280A25), L"enu, deu", nullptr},
+        {ERROR_TYPE_UNSUPPORTED_LANGUAGES, static_cast<HRESULT>(0x8A280A30), L"xyz", nullptr},
+        {ERROR_TYPE_LANGUAGE_OPTION_INVALID, static_cast<HRESULT>(0x8A280A35), L"InstallerUILanguage", nullptr},
+        {ERROR_TYPE_SAVED_LANGUAGES_MISSING, static_cast<HRESULT>(0x8A280A33), nullptr, nullptr},
+        {ERROR_TYPE_INSTALLER_LANGUAGE_INVALID, static_cast<HRESULT>(0x8A280A36), nullptr, nullptr},
+        {ERROR_TYPE_EXAMPLE_SETTINGS_COPY, static_cast<HRESULT>(0x8A280A40), nullptr, nullptr},
+        {ERROR_TYPE_SEVERAL_SETUP_LANGUAGES, static_cast<HRESULT>(0x8A280A41), nullptr, nullptr},
+        {ERROR_TYPE_VERIFY_SETUP_MESSAGE, 0, L"Close the product before you go on.", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -148,7 +148,7 @@ TEST(StandardErrorTest, EveryTypeCarriesItsCodeAndParameters) {
         StandardError* raw = nullptr;
         ASSERT_EQ(S_OK, StandardError::Create(&raw));
         auto error = ComPtr<IStandardError>::Attach(raw);
-        raw->SetType(c.type);
+        raw->SetType(static_cast<StandardErrorType>(c.type));
         raw->SetCode(c.code);
         raw->SetParam1(c.p1);
         raw->SetParam2(c.p2);
@@ -167,19 +167,19 @@ TEST(StandardErrorTest, HResultSelectsItsTypeOrTypeZero) {
         int type;
     };
     const Case cases[] = {
-        {static_cast<HRESULT>(0x8007015E), type::kRestartRequired},
-        {static_cast<HRESULT>(0x8A280A19), type::kNewerVersionInstalled},
-        {static_cast<HRESULT>(0x8A280A33), type::kSavedLanguagesMissing},
-        {static_cast<HRESULT>(0x8A280A36), type::kInstallerLanguageInvalid},
-        {static_cast<HRESULT>(0x8A280A40), type::kExampleSettingsCopy},
-        {static_cast<HRESULT>(0x8A280A41), type::kSeveralSetupLanguages},
-        {static_cast<HRESULT>(0x80004005), type::kByHResult},
-        {static_cast<HRESULT>(0x8A280D00), type::kByHResult},
-        {static_cast<HRESULT>(0x8A280D01), type::kByHResult},
+        {static_cast<HRESULT>(0x8007015E), ERROR_TYPE_RESTART_REQUIRED},
+        {static_cast<HRESULT>(0x8A280A19), ERROR_TYPE_NEWER_VERSION_INSTALLED},
+        {static_cast<HRESULT>(0x8A280A33), ERROR_TYPE_SAVED_LANGUAGES_MISSING},
+        {static_cast<HRESULT>(0x8A280A36), ERROR_TYPE_INSTALLER_LANGUAGE_INVALID},
+        {static_cast<HRESULT>(0x8A280A40), ERROR_TYPE_EXAMPLE_SETTINGS_COPY},
+        {static_cast<HRESULT>(0x8A280A41), ERROR_TYPE_SEVERAL_SETUP_LANGUAGES},
+        {static_cast<HRESULT>(0x80004005), ERROR_TYPE_BY_HRESULT},
+        {static_cast<HRESULT>(0x8A280D00), ERROR_TYPE_BY_HRESULT},
+        {static_cast<HRESULT>(0x8A280D01), ERROR_TYPE_BY_HRESULT},
         // Codes of types that only their own sites create are not chosen by HRESULT.
-        {static_cast<HRESULT>(0x8A280A12), type::kByHResult},
-        {static_cast<HRESULT>(0x8A280A21), type::kByHResult},
-        {S_OK, type::kByHResult},
+        {static_cast<HRESULT>(0x8A280A12), ERROR_TYPE_BY_HRESULT},
+        {static_cast<HRESULT>(0x8A280A21), ERROR_TYPE_BY_HRESULT},
+        {S_OK, ERROR_TYPE_BY_HRESULT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<unsigned long>(c.hr));
@@ -201,7 +201,7 @@ TEST(CurrentErrorInfoTest, HolderIsOnePerLibraryAndSetKeepsAReference) {
     EXPECT_EQ(holder, CurrentErrorInfo::Instance());
 
     StandardError* raw = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(type::kRequiredOS, 0x8A280A12, nullptr, nullptr, &raw));
+    ASSERT_EQ(S_OK, StandardError::Create(ERROR_TYPE_REQUIRED_OS, 0x8A280A12, nullptr, nullptr, &raw));
     EXPECT_EQ(S_OK, holder->SetError(raw));
     EXPECT_EQ(2u, raw->AddRef() - 1);  // the creator's and the holder's
     raw->Release();
@@ -209,11 +209,11 @@ TEST(CurrentErrorInfoTest, HolderIsOnePerLibraryAndSetKeepsAReference) {
 
     auto current = Current();
     ASSERT_TRUE(current);
-    EXPECT_EQ(type::kRequiredOS, Read(current.get()).type);
+    EXPECT_EQ(ERROR_TYPE_REQUIRED_OS, Read(current.get()).type);
 
     // Null changes nothing.
     EXPECT_EQ(E_INVALIDARG, holder->SetError(nullptr));
-    EXPECT_EQ(type::kRequiredOS, CurrentType());
+    EXPECT_EQ(ERROR_TYPE_REQUIRED_OS, CurrentType());
     EXPECT_EQ(E_INVALIDARG, holder->GetError(nullptr));
 }
 
@@ -223,9 +223,9 @@ TEST(CurrentErrorInfoTest, ReplacingDropsThePreviousError) {
     first->AddRef();  // ours, to watch the count
     ASSERT_EQ(S_OK, CurrentErrorInfo::Instance()->SetError(first));
     first->Release();  // the creator's
-    MakeCurrent(type::kRepairNotInstalled, 0x8A280A21);
+    MakeCurrent(ERROR_TYPE_REPAIR_NOT_INSTALLED, 0x8A280A21);
     EXPECT_EQ(0u, first->Release());  // the holder let go: ours was the last reference
-    EXPECT_EQ(type::kRepairNotInstalled, CurrentType());
+    EXPECT_EQ(ERROR_TYPE_REPAIR_NOT_INSTALLED, CurrentType());
 }
 
 // The keep and replace rules, in the order a run meets them.
@@ -241,33 +241,33 @@ TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
                                  L"Failed to create instance of StandardError for missing section error", nullptr,
                                  nullptr};
 
-    MakeCurrent(type::kRequiredOS, 0x8A280A12);
+    MakeCurrent(ERROR_TYPE_REQUIRED_OS, 0x8A280A12);
     // A keeping site with an error already current: kept, one line with the new code.
     EXPECT_EQ(ErrorSiteResult::Kept,
-              KeepOrSetCurrentError(&log, unsupported, type::kUnsupportedLanguages, 0x8A280A30, L"xyz"));
-    EXPECT_EQ(type::kRequiredOS, CurrentType());
+              KeepOrSetCurrentError(&log, unsupported, ERROR_TYPE_UNSUPPORTED_LANGUAGES, 0x8A280A30, L"xyz"));
+    EXPECT_EQ(ERROR_TYPE_REQUIRED_OS, CurrentType());
     ASSERT_EQ(1u, log.lines.size());
     EXPECT_TRUE(log.HasWithCode(L"Current Error Object already set. Skip setting unsupported language object",
                                 static_cast<HRESULT>(0x8A280A30)));
 
     // A replacing site always stores.
     EXPECT_EQ(ErrorSiteResult::Stored,
-              ReplaceCurrentError(&log, section, type::kUnsupportedLanguages, 0x8A280A30, L"xyz"));
+              ReplaceCurrentError(&log, section, ERROR_TYPE_UNSUPPORTED_LANGUAGES, 0x8A280A30, L"xyz"));
     const Seen language = Read(Current().get());
-    EXPECT_EQ(type::kUnsupportedLanguages, language.type);
+    EXPECT_EQ(ERROR_TYPE_UNSUPPORTED_LANGUAGES, language.type);
     EXPECT_EQ(L"xyz", language.param1);
 
     // A later download failure keeps the language error, without a line of its own.
     EXPECT_EQ(ErrorSiteResult::Kept,
-              KeepOrSetCurrentError(&log, download, type::kPackageDownload, 0x80070002, L"CorePackage"));
-    EXPECT_EQ(type::kUnsupportedLanguages, CurrentType());
+              KeepOrSetCurrentError(&log, download, ERROR_TYPE_PACKAGE_DOWNLOAD, 0x80070002, L"CorePackage"));
+    EXPECT_EQ(ERROR_TYPE_UNSUPPORTED_LANGUAGES, CurrentType());
     EXPECT_EQ(1u, log.lines.size());
 
     // A later Settings-file error replaces it.
     EXPECT_EQ(ErrorSiteResult::Stored,
-              ReplaceCurrentError(&log, section, type::kSettingsSectionMissing, 0x8A280A0D, L"Core"));
+              ReplaceCurrentError(&log, section, ERROR_TYPE_SETTINGS_SECTION_MISSING, 0x8A280A0D, L"Core"));
     const Seen settings = Read(Current().get());
-    EXPECT_EQ(type::kSettingsSectionMissing, settings.type);
+    EXPECT_EQ(ERROR_TYPE_SETTINGS_SECTION_MISSING, settings.type);
     EXPECT_EQ(static_cast<HRESULT>(0x8A280A0D), settings.code);
     EXPECT_EQ(L"Core", settings.param1);
     EXPECT_EQ(L"", settings.param2);

@@ -202,8 +202,10 @@ void AfterTeardown() {
     const ErrorSiteTexts execute{L"Failed to retrieve Current Error Info instance for component execute error",
                                  L"Failed to create instance of StandardError for Component Execute error.", nullptr,
                                  nullptr};
-    const bool replaced = ReplaceCurrentError(&log, repair, 15, 0x8A280A21) == ErrorSiteResult::NoHolder;
-    const bool kept = KeepOrSetCurrentError(&log, execute, 13, 0x80070643, L"CorePackage") == ErrorSiteResult::NoHolder;
+    const bool replaced =
+        ReplaceCurrentError(&log, repair, static_cast<StandardErrorType>(15), 0x8A280A21) == ErrorSiteResult::NoHolder;
+    const bool kept = KeepOrSetCurrentError(&log, execute, static_cast<StandardErrorType>(13), 0x80070643,
+                                            L"CorePackage") == ErrorSiteResult::NoHolder;
     AppendChildLog(replaced && kept ? "after: sites found no holder" : "after: a site stored an error");
 }
 
@@ -213,7 +215,7 @@ TEST(LibraryTeardownChild, Run) {
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     ASSERT_NE(nullptr, holder);
     StandardError* error = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(15, 0x8A280A21, nullptr, nullptr, &error));
+    ASSERT_EQ(S_OK, StandardError::Create(static_cast<StandardErrorType>(15), 0x8A280A21, nullptr, nullptr, &error));
     holder->SetError(error);
     error->Release();
     CRegisteredSingleton* probe = SingletonRegistry::Library()->GetOrCreate(&HolderProbeFactory);

@@ -33,8 +33,8 @@ protected:
     raii::Library dll{::LoadLibraryW(L"Corvane.dll")};
     CreateLogging createLogging = nullptr;
     CreateSetupApp createSetupApp = nullptr;
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
-    raii::ComPtr<ManagedUIDouble> ui = ManagedUIDouble::Create();
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
+    raii::ComPtr<ManagedUIDouble> ui = MakeComObject<ManagedUIDouble>();
     BOOTSTRAPPER_COMMAND command{};
 
     void SetUp() override {
@@ -167,7 +167,7 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     createSetupApp = Export<CreateSetupApp>(copy.get(), "CreateSetupAppImpl");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto runEngine = BundleEngineDouble::Create();
+        auto runEngine = MakeComObject<BundleEngineDouble>();
         runEngine->SetString(L"WixBundleName", L"Exports contract");
         runEngine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
         runEngine->SetNumeric(L"WixBundleElevated", 1);
@@ -179,7 +179,7 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
             script.packages.back().state = c.detected;
         }
         runEngine->SetScript(script);
-        auto runUi = ManagedUIDouble::Create();
+        auto runUi = MakeComObject<ManagedUIDouble>();
         const ULONG uiRefs = RefsOf(runUi.get());
         const ULONG engineRefs = RefsOf(runEngine.get());
         command.action = c.action;

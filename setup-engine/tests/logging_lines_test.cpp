@@ -6,7 +6,7 @@
 
 namespace {
 
-raii::ComPtr<StandardLogging> NewLogging() { return raii::ComPtr<StandardLogging>(new StandardLogging()); }
+raii::ComPtr<StandardLogging> NewLogging() { return MakeComObject<StandardLogging>(); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ TEST(StandardLogging, WritesEachLineShapeAtItsLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto engine = BundleEngineDouble::Create();
+        auto engine = MakeComObject<BundleEngineDouble>();
         auto logging = NewLogging();
         logging->Initialize(engine.get());
         EXPECT_EQ(c.call(logging.get()), S_OK);
@@ -53,7 +53,7 @@ TEST(StandardLogging, WritesEachLineShapeAtItsLevel) {
 }
 
 TEST(StandardLogging, AnswersItsOwnCodeAndWritesNothingBeforeInitialize) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     auto fresh = NewLogging();
     EXPECT_EQ(fresh->LogInfo(L"x"), static_cast<HRESULT>(0x8A280120));
     EXPECT_EQ(fresh->LogError(L"x"), static_cast<HRESULT>(0x8A280121));
@@ -67,8 +67,8 @@ TEST(StandardLogging, AnswersItsOwnCodeAndWritesNothingBeforeInitialize) {
 }
 
 TEST(StandardLogging, SecondInitializeReplacesTheEngineAndReleasesTheFirst) {
-    auto first = BundleEngineDouble::Create();
-    auto second = BundleEngineDouble::Create();
+    auto first = MakeComObject<BundleEngineDouble>();
+    auto second = MakeComObject<BundleEngineDouble>();
     auto logging = NewLogging();
     const ULONG before = first->AddRef() - 1;
     first->Release();

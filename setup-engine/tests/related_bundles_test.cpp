@@ -6,6 +6,7 @@
 
 #include "BundleEngineDouble.h"
 #include "components/StandardComponentManager.h"
+#include "errors/FrameworkErrors.h"
 #include "related/InstallRequestedComponents.h"
 #include "related/RelatedBundleManager.h"
 #include "RecordingLogger.h"
@@ -53,8 +54,9 @@ TEST(RelatedBundleManagerTest, UnknownBundlesAreNotKnownAndTheirFieldsFailLogged
     EXPECT_TRUE(known);
 
     BOOTSTRAPPER_RELATED_OPERATION operation{};
-    EXPECT_EQ(E_RELATED_BUNDLE_NOT_FOUND, bundles.GetOperation(L"{B2}", &operation));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to find the related bundle. Id: {B2}", E_RELATED_BUNDLE_NOT_FOUND));
+    EXPECT_EQ(framework_errors::E_RELATED_BUNDLE_NOT_FOUND, bundles.GetOperation(L"{B2}", &operation));
+    EXPECT_TRUE(logger.HasWithCode(L"Failed to find the related bundle. Id: {B2}",
+                                   framework_errors::E_RELATED_BUNDLE_NOT_FOUND));
     EXPECT_EQ(E_INVALIDARG, bundles.IsKnown(nullptr, &known));
     EXPECT_TRUE(logger.HasWithCode(L"Failed to find the related bundle. Id: Null Bundle Id", E_INVALIDARG));
 }
@@ -110,7 +112,7 @@ protected:
 
     std::wstring bundleName;
     std::wstring keyPath;
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     raii::ComPtr<StandardComponentManager> components = MakeComObject<StandardComponentManager>();
 };
 
@@ -130,7 +132,7 @@ TEST_F(RequestedComponentsStoreTest, ReadsWhatIsStoredAndRejectsWhatIsNoList) {
         HRESULT expected;
         size_t count;
     } cases[] = {
-        {"absent", [] {}, E_NO_STORED_REQUESTED_COMPONENTS, 0},
+        {"absent", [] {}, framework_errors::E_NO_STORED_REQUESTED_COMPONENTS, 0},
         {"empty", [&] { StoreText(L""); }, S_FALSE, 0},
         {"empty items and a trailing separator", [&] { StoreText(L"A||B|"); }, S_OK, 2},
         {"expandable string", [&] { StoreText(L"A|B", REG_EXPAND_SZ); }, S_OK, 2},
@@ -191,7 +193,7 @@ TEST_F(RequestedComponentsStoreTest, DeletingRemovesTheKeyWithItsLastValueOnly) 
     EXPECT_EQ(S_OK, DeleteInstallRequestedComponents(engine.get()));
     EXPECT_TRUE(KeyExists());
     IdSet ids;
-    EXPECT_EQ(E_NO_STORED_REQUESTED_COMPONENTS, ReadInstallRequestedComponents(engine.get(), &ids));
+    EXPECT_EQ(framework_errors::E_NO_STORED_REQUESTED_COMPONENTS, ReadInstallRequestedComponents(engine.get(), &ids));
 
     TearDown();
     StoreText(L"A|B");
@@ -205,9 +207,9 @@ TEST_F(RequestedComponentsStoreTest, EveryOperationNeedsABundleName) {
     EXPECT_EQ(S_OK, ReadBundleName(engine.get(), &name));
     EXPECT_EQ(bundleName, name);
     engine->SetString(L"WixBundleName", L"");
-    EXPECT_EQ(E_BUNDLE_NAME_EMPTY, WriteInstallRequestedComponents(components.get(), engine.get()));
-    EXPECT_EQ(E_BUNDLE_NAME_EMPTY, ReadInstallRequestedComponents(engine.get(), &ids));
-    EXPECT_EQ(E_BUNDLE_NAME_EMPTY, DeleteInstallRequestedComponents(engine.get()));
+    EXPECT_EQ(framework_errors::E_BUNDLE_NAME_EMPTY, WriteInstallRequestedComponents(components.get(), engine.get()));
+    EXPECT_EQ(framework_errors::E_BUNDLE_NAME_EMPTY, ReadInstallRequestedComponents(engine.get(), &ids));
+    EXPECT_EQ(framework_errors::E_BUNDLE_NAME_EMPTY, DeleteInstallRequestedComponents(engine.get()));
     engine->RemoveVariable(L"WixBundleName");
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), ReadInstallRequestedComponents(engine.get(), &ids));
     EXPECT_EQ(E_INVALIDARG, WriteInstallRequestedComponents(nullptr, engine.get()));

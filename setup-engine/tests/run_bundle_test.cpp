@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "CorvaneHost.h"
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 #include "ScratchFiles.h"
 #include "app/StandardSetupApp.h"
 #include "logging/StandardLogging.h"

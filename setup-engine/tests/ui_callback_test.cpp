@@ -36,7 +36,7 @@ protected:
     }
 
     HRESULT Start(const UIStartChoices& choices, HWND window = nullptr) {
-        auto data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choices));
+        auto data = MakeComObject<UIStartDataDouble>(choices);
         return callback->StartSetup(data.get(), window);
     }
 };
@@ -51,7 +51,7 @@ raii::UniqueWindow MakeWindow() {
 
 TEST_F(UICallback, StartSetupKeepsTheChoicesAndSignalsStart) {
     UIStartChoices choices;
-    choices.action = 3;
+    choices.action = SETUP_ACTION_UNINSTALL;
     choices.removeShared = VARIANT_TRUE;
     choices.removeUserSettings = 1;  // only VARIANT_TRUE counts as true
     choices.selectedLanguages = L"deu,enu";
@@ -105,7 +105,7 @@ TEST_F(UICallback, StartSetupWithUnreadableDataChangesNothing) {
         {L"GetNARV2019Selected", L"Failed to get whether NARV 2019 was selected from start data"},
     };
     UIStartChoices first;
-    first.action = 2;
+    first.action = SETUP_ACTION_REPAIR;
     first.selectedLanguages = L"enu";
     ASSERT_EQ(Start(first), S_OK);
     ASSERT_TRUE(IsSignalled(events.start));  // consumed
@@ -113,7 +113,7 @@ TEST_F(UICallback, StartSetupWithUnreadableDataChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.getter);
         UIStartChoices bad;
-        bad.action = 3;
+        bad.action = SETUP_ACTION_UNINSTALL;
         bad.removeShared = bad.removeUserSettings = bad.narv2018 = VARIANT_TRUE;
         bad.selectedLanguages = L"fra";
         bad.failures[c.getter] = E_ACCESSDENIED;

@@ -9,10 +9,11 @@
 #include "ManagedUIDouble.h"
 #include "RecordingLogger.h"
 #include "SetupErrors.h"
+#include "errors/FrameworkErrors.h"
 #include "errors/StandardError.h"
 #include "ui/StandardUIData.h"
 #include "ui/StandardUIManager.h"
-#include "ui/UICodes.h"
+#include "errors/FrameworkErrors.h"
 
 using test_support::RecordingLogger;
 namespace errors = setup_errors;
@@ -44,7 +45,7 @@ struct Bridge {
 
     explicit Bridge(const UIScript& script = UIScript{}, bool initialize = true) {
         EXPECT_EQ(StandardUIManager::Create(&log, &manager), S_OK);
-        ui = ManagedUIDouble::Create(script);
+        ui = MakeComObject<ManagedUIDouble>(script);
         if (initialize) {
             EXPECT_EQ(manager->Initialize(ui->AsStandardUI()), S_OK);
         }
@@ -97,7 +98,7 @@ struct Bridge {
 
 raii::ComPtr<StandardError> MakeError() {
     StandardError* error = nullptr;
-    EXPECT_EQ(StandardError::Create(15, E_FAIL, L"p1", nullptr, &error), S_OK);
+    EXPECT_EQ(StandardError::Create(ERROR_TYPE_REPAIR_NOT_INSTALLED, E_FAIL, L"p1", nullptr, &error), S_OK);
     return raii::ComPtr<StandardError>::Attach(error);
 }
 
@@ -165,7 +166,7 @@ TEST(UIBridge, StartGivenWhileTheEngineWaitsEndsTheWait) {
     EXPECT_TRUE(waiting.StillBlocked());
     UIStartChoices choices;
     choices.action = SETUP_ACTION_REPAIR;
-    auto data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(choices));
+    auto data = MakeComObject<UIStartDataDouble>(choices);
     EXPECT_EQ(b.ui->Callback()->StartSetup(data.get(), nullptr), S_OK);
     EXPECT_EQ(waiting.Result(), S_OK);
 }
@@ -500,31 +501,33 @@ TEST(UIBridge, EveryCallBeforeInitializeFailsWithItsOwnCode) {
         HRESULT code;
         std::function<HRESULT()> call;
     } cases[] = {
-        {ui_codes::E_ON_STARTUP_NOT_INITIALIZED, [&] { return m.OnStartup(nullptr); }},
-        {ui_codes::E_ON_PROGRESS_CHANGE_NOT_INITIALIZED, [&] { return m.OnProgressChange(1); }},
-        {ui_codes::E_ON_STATE_CHANGE_NOT_INITIALIZED, [&] { return m.OnStateChange(1, false); }},
-        {ui_codes::E_ON_CURRENT_COMPONENT_CHANGE_NOT_INITIALIZED, [&] { return m.OnCurrentComponentChange(L"x"); }},
-        {ui_codes::E_ON_ERROR_NOT_INITIALIZED, [&] { return m.OnError(nullptr); }},
-        {ui_codes::E_ON_REBOOT_NOT_INITIALIZED, [&] { return m.OnReboot(true); }},
-        {ui_codes::E_ON_COMPLETE_NOT_INITIALIZED, [&] { return m.OnComplete(); }},
-        {ui_codes::E_ON_SHUTDOWN_NOT_INITIALIZED, [&] { return m.OnShutdown(); }},
-        {ui_codes::E_WAIT_FOR_UI_CLOSED_NOT_INITIALIZED, [&] { return m.SetupWaitOnShutdownForUIClosed(); }},
-        {ui_codes::E_ON_VERIFY_SETUP_MESSAGE_NOT_INITIALIZED, [&] { return m.OnVerifySetupMessage(nullptr); }},
-        {ui_codes::E_DISPLAY_REMOVE_USER_SETTINGS_NOT_INITIALIZED,
+        {framework_errors::E_ON_STARTUP_NOT_INITIALIZED, [&] { return m.OnStartup(nullptr); }},
+        {framework_errors::E_ON_PROGRESS_CHANGE_NOT_INITIALIZED, [&] { return m.OnProgressChange(1); }},
+        {framework_errors::E_ON_STATE_CHANGE_NOT_INITIALIZED, [&] { return m.OnStateChange(1, false); }},
+        {framework_errors::E_ON_CURRENT_COMPONENT_CHANGE_NOT_INITIALIZED,
+         [&] { return m.OnCurrentComponentChange(L"x"); }},
+        {framework_errors::E_ON_ERROR_NOT_INITIALIZED, [&] { return m.OnError(nullptr); }},
+        {framework_errors::E_ON_REBOOT_NOT_INITIALIZED, [&] { return m.OnReboot(true); }},
+        {framework_errors::E_ON_COMPLETE_NOT_INITIALIZED, [&] { return m.OnComplete(); }},
+        {framework_errors::E_ON_SHUTDOWN_NOT_INITIALIZED, [&] { return m.OnShutdown(); }},
+        {framework_errors::E_WAIT_FOR_UI_CLOSED_NOT_INITIALIZED, [&] { return m.SetupWaitOnShutdownForUIClosed(); }},
+        {framework_errors::E_ON_VERIFY_SETUP_MESSAGE_NOT_INITIALIZED, [&] { return m.OnVerifySetupMessage(nullptr); }},
+        {framework_errors::E_DISPLAY_REMOVE_USER_SETTINGS_NOT_INITIALIZED,
          [&] { return m.DisplayRemoveUserSettingsOption(true); }},
-        {ui_codes::E_SET_UI_LANGUAGE_NOT_INITIALIZED, [&] { return m.SetUILanguage(L"enu"); }},
-        {ui_codes::E_ENABLE_LANGUAGE_SELECTION_NOT_INITIALIZED,
+        {framework_errors::E_SET_UI_LANGUAGE_NOT_INITIALIZED, [&] { return m.SetUILanguage(L"enu"); }},
+        {framework_errors::E_ENABLE_LANGUAGE_SELECTION_NOT_INITIALIZED,
          [&] { return m.EnableSetupLanguageSelection(true, true); }},
-        {ui_codes::E_ENABLE_NARV2018_NOT_INITIALIZED, [&] { return m.EnableNARV2018Selection(true); }},
-        {ui_codes::E_ENABLE_NARV2019_NOT_INITIALIZED, [&] { return m.EnableNARV2019Selection(true); }},
-        {ui_codes::E_DISPLAY_PRIMARY_LANGUAGE_NOT_INITIALIZED, [&] { return m.DisplayPrimaryLanguageInfo(true); }},
-        {ui_codes::E_WAIT_START_NOT_INITIALIZED,
+        {framework_errors::E_ENABLE_NARV2018_NOT_INITIALIZED, [&] { return m.EnableNARV2018Selection(true); }},
+        {framework_errors::E_ENABLE_NARV2019_NOT_INITIALIZED, [&] { return m.EnableNARV2019Selection(true); }},
+        {framework_errors::E_DISPLAY_PRIMARY_LANGUAGE_NOT_INITIALIZED,
+         [&] { return m.DisplayPrimaryLanguageInfo(true); }},
+        {framework_errors::E_WAIT_START_NOT_INITIALIZED,
          [&] { return m.WaitForSetupStart(&window, &number, &flag, &flag, &text, &flag, &flag); }},
-        {ui_codes::E_WAIT_END_NOT_INITIALIZED, [&] { return m.WaitForSetupEnd(&number); }},
-        {ui_codes::E_WAIT_ERROR_NOT_INITIALIZED, [&] { return m.WaitForErrorHandled(); }},
-        {ui_codes::E_WAIT_REBOOT_NOT_INITIALIZED, [&] { return m.WaitForRebootHandled(&flag); }},
-        {ui_codes::E_WAIT_COMPLETE_NOT_INITIALIZED, [&] { return m.WaitForCompleteHandled(); }},
-        {ui_codes::E_WAIT_PAUSED_NOT_INITIALIZED, [&] { return m.WaitWhilePaused(); }},
+        {framework_errors::E_WAIT_END_NOT_INITIALIZED, [&] { return m.WaitForSetupEnd(&number); }},
+        {framework_errors::E_WAIT_ERROR_NOT_INITIALIZED, [&] { return m.WaitForErrorHandled(); }},
+        {framework_errors::E_WAIT_REBOOT_NOT_INITIALIZED, [&] { return m.WaitForRebootHandled(&flag); }},
+        {framework_errors::E_WAIT_COMPLETE_NOT_INITIALIZED, [&] { return m.WaitForCompleteHandled(); }},
+        {framework_errors::E_WAIT_PAUSED_NOT_INITIALIZED, [&] { return m.WaitWhilePaused(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -551,7 +554,7 @@ TEST(UIBridge, InitializeHandsOverTheCallbackOnce) {
     Bridge refused(refusing, /*initialize=*/false);
     EXPECT_EQ(refused.manager->Initialize(refused.ui->AsStandardUI()), E_ACCESSDENIED);
     EXPECT_TRUE(refused.log.HasWithCode(L"UI SetCallback call failed", E_ACCESSDENIED));
-    EXPECT_EQ(refused.manager->OnProgressChange(1), ui_codes::E_ON_PROGRESS_CHANGE_NOT_INITIALIZED);
+    EXPECT_EQ(refused.manager->OnProgressChange(1), framework_errors::E_ON_PROGRESS_CHANGE_NOT_INITIALIZED);
 }
 
 // The user interface may go on answering while the engine's thread takes the manager down and closes its events,

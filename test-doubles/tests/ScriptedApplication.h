@@ -3,12 +3,14 @@
 // (IDNOACTION by default) and moves the engine on as an application does: detect at start-up, plan after
 // detect, apply after plan, quit after apply (or after a failed phase, with its status).
 #include "BundleEngineDouble.h"
-#include "ComDouble.h"
+#include "BundleVariables.h"
+#include "common/ComObject.h"
 #include <map>
 #include <string>
 #include <thread>
 
-class ScriptedApplication final : public ComDouble<IBootstrapperApplication, IID_IBootstrapperApplication> {
+class ScriptedApplication final
+    : public ComObject<ScriptedApplication, IBootstrapperApplication, IID_IBootstrapperApplication> {
 public:
     explicit ScriptedApplication(IBootstrapperEngine* engine) : engine_(engine) {}
 
@@ -28,7 +30,7 @@ public:
             // Watch for the outcome from another thread, as an application does.
             std::thread([engine = engine_] {
                 LONGLONG elevated = 0;
-                engine->GetVariableNumeric(L"WixBundleElevated", &elevated);
+                engine->GetVariableNumeric(bundle_variables::kWixBundleElevated, &elevated);
             }).join();
         }
         return engine_->Detect(nullptr);

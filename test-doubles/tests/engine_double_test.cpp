@@ -35,17 +35,13 @@ BundleScript TwoPackages() {
 
 // Runs the scripted application to the end and checks the double saw no broken promise.
 struct Played {
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
-    ScriptedApplication* app = new ScriptedApplication(engine.get());
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
+    raii::ComPtr<ScriptedApplication> app = MakeComObject<ScriptedApplication>(engine.get());
 
-    ~Played() {
-        if (app) app->Release();
-    }
     BundleEngineDouble::RunResult Play(const BundleScript& script) {
         engine->SetScript(script);
-        EXPECT_EQ(engine->Start(app), S_OK);
-        app->Release();
-        app = nullptr;
+        EXPECT_EQ(engine->Start(app.get()), S_OK);
+        app.reset();
         EXPECT_TRUE(engine->WaitForShutdown()) << engine->ViolationText();
         EXPECT_EQ(engine->ViolationText(), L"");
         return engine->Result();
@@ -55,7 +51,7 @@ struct Played {
 }  // namespace
 
 TEST(BundleEngineDouble, StringVariablesFollowTheTwoCallProtocol) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     engine->SetString(L"Name", L"Bundle");
 
     DWORD count = 0;
@@ -78,7 +74,7 @@ TEST(BundleEngineDouble, StringVariablesFollowTheTwoCallProtocol) {
 }
 
 TEST(BundleEngineDouble, VariablesKeepTheirTypeAndConvert) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     EXPECT_EQ(engine->SetVariableNumeric(L"RemoveUserSettings", 1), S_OK);
     EXPECT_EQ(engine->SetVariableString(L"Text", L"42"), S_OK);
     engine->SetVersion(L"WixBundleVersion", 0x0001000200030004ull);
@@ -100,7 +96,7 @@ TEST(BundleEngineDouble, VariablesKeepTheirTypeAndConvert) {
 }
 
 TEST(BundleEngineDouble, FormatsVariableReferencesAndEvaluatesScriptedConditions) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     engine->SetString(L"Folder", L"C:\\Bundle");
     engine->SetNumeric(L"Count", 3);
     std::wstring out;
@@ -120,7 +116,7 @@ TEST(BundleEngineDouble, FormatsVariableReferencesAndEvaluatesScriptedConditions
 }
 
 TEST(BundleEngineDouble, CapturesTheLogAndRecordsRequestsWithoutRunning) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     engine->Log(BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: hello");
     engine->Log(BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: bad, 0x80004005");
     EXPECT_EQ(engine->LogText(), L"[standard] SetupApp: hello\n[error] SetupApp: bad, 0x80004005\n");
@@ -140,7 +136,7 @@ TEST(BundleEngineDouble, CapturesTheLogAndRecordsRequestsWithoutRunning) {
 }
 
 TEST(BundleEngineDouble, ForbiddenSlotsRecordViolations) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     IBootstrapperEngine* e = engine.get();
     DWORD count = 0;
     EXPECT_EQ(e->GetPackageCount(&count), E_NOTIMPL);
@@ -317,7 +313,7 @@ TEST(BundleEngineDouble, ElevationOutcomesAndTheLaunchFailureOfApply) {
         EXPECT_EQ(played.engine->AnswersOf(L"OnApplyComplete").size(), 2u);
     }
     {
-        auto engine = BundleEngineDouble::Create();
+        auto engine = MakeComObject<BundleEngineDouble>();
         BundleScript script;
         script.elevation = ElevationOutcome::Refused;
         script.elevationError = E_ACCESSDENIED;
@@ -336,14 +332,14 @@ TEST(BundleEngineDouble, ShutdownAnswersAreRecordedOutcomes) {
 }
 
 TEST(BundleEngineDouble, TheWatchdogNamesWhereTheRunHung) {
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     raii::UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    auto* app = new ScriptedApplication(engine.get());
+    auto app = MakeComObject<ScriptedApplication>(engine.get());
     app->blockIn = L"OnApplyBegin";
     app->blockEvent = release.get();
     engine->SetScript(TwoPackages());
-    ASSERT_EQ(engine->Start(app), S_OK);
-    app->Release();
+    ASSERT_EQ(engine->Start(app.get()), S_OK);
+    app.reset();
     ASSERT_TRUE(engine->WaitForRequest(Kind::Apply));
 
     // The application is stuck in a callback: the watchdog names it.
@@ -361,12 +357,12 @@ TEST(BundleEngineDouble, TheWatchdogNamesWhereTheRunHung) {
 }
 
 TEST(BundleEngineDouble, TheWatchdogEndsAnIdleEngine) {
-    auto engine = BundleEngineDouble::Create();
-    auto* app = new ScriptedApplication(engine.get());
+    auto engine = MakeComObject<BundleEngineDouble>();
+    auto app = MakeComObject<ScriptedApplication>(engine.get());
     app->neverQuit = true;
     engine->SetScript(TwoPackages());
-    ASSERT_EQ(engine->Start(app), S_OK);
-    app->Release();
+    ASSERT_EQ(engine->Start(app.get()), S_OK);
+    app.reset();
     ASSERT_TRUE(engine->WaitForRequest(Kind::Apply));
     // The application never quits: the engine waits for a request that never comes.
     EXPECT_FALSE(engine->WaitForShutdown(200));

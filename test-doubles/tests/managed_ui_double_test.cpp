@@ -1,5 +1,5 @@
-#include "ComDouble.h"
 #include "ManagedUIDouble.h"
+#include "common/ComObject.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <vector>
@@ -7,7 +7,7 @@
 namespace {
 
 // Records what the user interface answers, and on which thread.
-class RecordingCallback final : public ComDouble<IStandardUICallback, IID_IStandardUICallback> {
+class RecordingCallback final : public ComObject<RecordingCallback, IStandardUICallback, IID_IStandardUICallback> {
 public:
     HRESULT STDMETHODCALLTYPE StartSetup(IStandardUIData* data, HWND) override {
         const UIStartChoices c = UIStartDataDouble::Read(data);
@@ -40,19 +40,17 @@ private:
 
 TEST(ManagedUIDouble, AnswersFromItsOwnThreadByScript) {
     UIScript script;
-    script.action = 3;
+    script.action = SETUP_ACTION_UNINSTALL;
     script.languages = L"deu,enu";
     script.restartNow = true;
-    auto ui = ManagedUIDouble::Create(script);
-    auto* callback = new RecordingCallback();
-    ASSERT_EQ(ui->SetCallback(callback), S_OK);
+    auto ui = MakeComObject<ManagedUIDouble>(script);
+    auto callback = MakeComObject<RecordingCallback>();
+    ASSERT_EQ(ui->SetCallback(callback.get()), S_OK);
 
     UIStartChoices proposal;
-    proposal.action = 1;
+    proposal.action = SETUP_ACTION_INSTALL;
     proposal.selectedLanguages = L"enu";
-    auto* data = UIStartDataDouble::Create(proposal);
-    EXPECT_EQ(ui->OnStartup(data), S_OK);
-    data->Release();
+    EXPECT_EQ(ui->OnStartup(MakeComObject<UIStartDataDouble>(proposal).get()), S_OK);
     EXPECT_EQ(ui->OnError(nullptr), S_OK);
     EXPECT_EQ(ui->OnReboot(VARIANT_TRUE), S_OK);
     EXPECT_EQ(ui->OnComplete(), S_OK);
@@ -70,20 +68,19 @@ TEST(ManagedUIDouble, AnswersFromItsOwnThreadByScript) {
     }
     EXPECT_EQ(ui->States(), std::vector<int>{UI_STATE_COMPLETE});
     ui.reset();  // stops the thread and lets go of the callback
-    callback->Release();
 }
 
 TEST(ManagedUIDouble, ConfigInterfaceCanBeLeftOutAndMethodsCanFail) {
     UIScript script;
     script.implementConfig = false;
     script.failures[L"OnStartup"] = E_FAIL;
-    auto ui = ManagedUIDouble::Create(script);
+    auto ui = MakeComObject<ManagedUIDouble>(script);
     raii::ComPtr<IStandardUIConfig> config;
     EXPECT_EQ(ui->QueryInterface(IID_IStandardUIConfig, config.put_void()), E_NOINTERFACE);
     EXPECT_EQ(ui->OnStartup(nullptr), E_FAIL);
     EXPECT_EQ(ui->CallCount(L"OnStartup"), 1u);
 
-    auto full = ManagedUIDouble::Create();
+    auto full = MakeComObject<ManagedUIDouble>();
     EXPECT_EQ(full->QueryInterface(IID_IStandardUIConfig, config.put_void()), S_OK);
     EXPECT_EQ(config->SetUILanguage(L"enu"), S_OK);
     EXPECT_EQ(full->CallText(), L"SetUILanguage(enu)\n");
@@ -92,21 +89,19 @@ TEST(ManagedUIDouble, ConfigInterfaceCanBeLeftOutAndMethodsCanFail) {
 // Help and more help are shown by the user interface itself, which then ends setup as a user-interface-only action
 // instead of starting it.
 TEST(ManagedUIDouble, HelpActionsEndSetupWithoutStarting) {
-    for (int action : {6, 7}) {
+    for (SetupAction action : {SETUP_ACTION_HELP, SETUP_ACTION_MORE_HELP}) {
         SCOPED_TRACE(action);
-        auto ui = ManagedUIDouble::Create();
-        auto* callback = new RecordingCallback();
-        ASSERT_EQ(ui->SetCallback(callback), S_OK);
+        auto ui = MakeComObject<ManagedUIDouble>();
+        auto callback = MakeComObject<RecordingCallback>();
+        ASSERT_EQ(ui->SetCallback(callback.get()), S_OK);
         UIStartChoices proposal;
         proposal.action = action;
-        auto data = raii::ComPtr<IStandardUIData>::Attach(UIStartDataDouble::Create(proposal));
-        EXPECT_EQ(ui->OnStartup(data.get()), S_OK);
+        EXPECT_EQ(ui->OnStartup(MakeComObject<UIStartDataDouble>(proposal).get()), S_OK);
         ASSERT_TRUE(ui->WaitForCall(L"callback.EndSetup"));
         {
             std::lock_guard<std::mutex> guard(callback->mutex);
             EXPECT_EQ(callback->notes, std::vector<std::wstring>{L"EndSetup 4"});
         }
         ui.reset();
-        callback->Release();
     }
 }

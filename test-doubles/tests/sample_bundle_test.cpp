@@ -65,7 +65,7 @@ logContains = two
     EXPECT_EQ(b.expect.executed, std::vector<std::wstring>{});
     EXPECT_EQ(b.expect.logContains.size(), 2u);
 
-    auto engine = BundleEngineDouble::Create();
+    auto engine = MakeComObject<BundleEngineDouble>();
     b.ApplyTo(*engine.get());
     EXPECT_EQ(engine->String(L"WixBundleName"), L"Sample Name");
     EXPECT_EQ(engine->String(L"WixBundleVersion"), L"1.2.3.4");

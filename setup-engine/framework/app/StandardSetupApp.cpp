@@ -3,10 +3,12 @@
 #include <new>
 #include <string>
 
+#include "BundleVariables.h"
 #include "SetupErrors.h"
+#include "errors/FrameworkErrors.h"
 #include "process/BundleStrings.h"
 
-using namespace setup_app_errors;
+using namespace framework_errors;
 using setup_errors::E_ELEVATED_START_FAILED;
 using setup_errors::E_INSTALL_USEREXIT;
 using setup_errors::E_NOT_A_COMPONENT;
@@ -25,7 +27,6 @@ HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetup
     if (initialized_) return S_FALSE;
 
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
-    logging_ = raii::ComPtr<IStandardLogging>(logging);
     setupManager_ = raii::ComPtr<IStandardSetupManager>(setupManager);
     log_ = FailureLog{logging};
 
@@ -37,10 +38,10 @@ HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetup
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize the elevation manager");
 
     std::wstring folder;
-    hr = GetStringVariable(engine, L"WixBundleOriginalSourceFolder", &folder);
+    hr = GetStringVariable(engine, bundle_variables::kWixBundleOriginalSourceFolder, &folder);
     if (SUCCEEDED(hr)) {
         if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-        hr = engine->SetVariableString(L"OriginalSourceFolderNoTrailingBackslash", folder.c_str());
+        hr = engine->SetVariableString(bundle_variables::kOriginalSourceFolderNoTrailingBackslash, folder.c_str());
     }
     if (FAILED(hr)) return hr;
 
@@ -56,7 +57,6 @@ void StandardSetupApp::Uninitialize() {
     initialized_ = false;
     engine_.reset();
     log_ = FailureLog{};
-    logging_.reset();
     setupManager_.reset();
     exitAtDetectBegin_ = false;
     exitCodeAtDetectBegin_ = 0;
@@ -365,7 +365,7 @@ int StandardSetupApp::PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_R
     if (!Guard(E_GUARD_PLAN_PACKAGE, Needs::SetupManager, id && state)) {
         if (setupManager_) {
             const HRESULT hrHandle = setupManager_->HandleError(E_GUARD_PLAN_PACKAGE, nullptr);
-            if (FAILED(hrHandle) && logging_) logging_->LogHR(hrHandle);
+            if (FAILED(hrHandle)) log_.Tolerated(hrHandle);
         }
         return IDERROR;
     }

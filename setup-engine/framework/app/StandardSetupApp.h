@@ -12,34 +12,6 @@
 #include "common/Raii.h"
 #include "elevation/StandardElevationManager.h"
 
-namespace setup_app_errors {
-// Guards: a callback arrived before the application was initialized (or without what it needs).
-inline constexpr HRESULT E_GUARD_ON_STARTUP = static_cast<HRESULT>(0x8A280003);
-inline constexpr HRESULT E_GUARD_DETECT_BEGIN = static_cast<HRESULT>(0x8A28000A);
-inline constexpr HRESULT E_GUARD_DETECT_RELATED_BUNDLE = static_cast<HRESULT>(0x8A280058);
-inline constexpr HRESULT E_GUARD_DETECT_PACKAGE_BEGIN = static_cast<HRESULT>(0x8A280063);
-inline constexpr HRESULT E_GUARD_DETECT_RELATED_MSI_PACKAGE = static_cast<HRESULT>(0x8A280070);
-inline constexpr HRESULT E_GUARD_DETECT_PACKAGE_COMPLETE = static_cast<HRESULT>(0x8A280072);
-inline constexpr HRESULT E_GUARD_DETECT_COMPLETE = static_cast<HRESULT>(0x8A280050);
-inline constexpr HRESULT E_GUARD_PLAN_PACKAGE = static_cast<HRESULT>(0x8A280057);
-inline constexpr HRESULT E_GUARD_PLAN_COMPLETE = static_cast<HRESULT>(0x8A280051);
-inline constexpr HRESULT E_GUARD_PROGRESS = static_cast<HRESULT>(0x8A280054);
-inline constexpr HRESULT E_GUARD_CACHE_OR_EXECUTE_BEGIN = static_cast<HRESULT>(0x8A280055);
-inline constexpr HRESULT E_GUARD_PACKAGE = static_cast<HRESULT>(0x8A280056);
-inline constexpr HRESULT E_GUARD_CACHE_ACQUIRE_BEGIN = static_cast<HRESULT>(0x8A280131);
-inline constexpr HRESULT E_GUARD_RESOLVE_SOURCE = static_cast<HRESULT>(0x8A280053);
-inline constexpr HRESULT E_GUARD_CACHE_ACQUIRE_COMPLETE = static_cast<HRESULT>(0x8A280132);
-inline constexpr HRESULT E_GUARD_CACHE_VERIFY_COMPLETE = static_cast<HRESULT>(0x8A280133);
-inline constexpr HRESULT E_GUARD_CACHE_PACKAGE_COMPLETE = static_cast<HRESULT>(0x8A280074);
-inline constexpr HRESULT E_GUARD_FILES_IN_USE = static_cast<HRESULT>(0x8A280068);
-inline constexpr HRESULT E_GUARD_APPLY_COMPLETE = static_cast<HRESULT>(0x8A280052);
-// Phases that completed after the run had already failed, and a setup action without an engine action.
-inline constexpr HRESULT E_DETECT_AFTER_FAILURE = static_cast<HRESULT>(0x8A280186);
-inline constexpr HRESULT E_PLAN_AFTER_FAILURE = static_cast<HRESULT>(0x8A280187);
-inline constexpr HRESULT E_APPLY_AFTER_FAILURE = static_cast<HRESULT>(0x8A280185);
-inline constexpr HRESULT E_UNKNOWN_BURN_ACTION = static_cast<HRESULT>(0x8A280007);
-}  // namespace setup_app_errors
-
 class StandardSetupApp final : public SetupAppBase, public IActionCallback {
 public:
     StandardSetupApp() = default;
@@ -132,7 +104,6 @@ private:
     bool firstPackagePending_ = true;
     bool bundleInstalled_ = false;
     raii::ComPtr<IBootstrapperEngine> engine_;
-    raii::ComPtr<IStandardLogging> logging_;
     raii::ComPtr<IStandardSetupManager> setupManager_;
     std::unique_ptr<StandardElevationManager> elevationManager_;
     FailureLog log_;

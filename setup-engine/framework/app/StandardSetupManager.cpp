@@ -4,7 +4,7 @@
 
 #include <new>
 
-using namespace setup_manager_errors;
+using namespace framework_errors;
 
 // The single-instance mutex, if still held, closes with its guard.
 StandardSetupManager::~StandardSetupManager() { Uninitialize(); }

@@ -16,55 +16,10 @@
 #include "common/Raii.h"
 #include "components/StandardComponentManager.h"
 #include "config/StandardConfigManager.h"
+#include "errors/FrameworkErrors.h"
 #include "process/SingleInstanceGuard.h"
 #include "related/RelatedBundleManager.h"
 #include "ui/StandardUIManager.h"
-
-namespace setup_manager_errors {
-// Guards: an operation called before Initialize (or without the part it needs).
-inline constexpr HRESULT E_GUARD_HANDLE_CONFIGURATION = static_cast<HRESULT>(0x8A280215);
-inline constexpr HRESULT E_GUARD_START_SETUP = static_cast<HRESULT>(0x8A280013);
-inline constexpr HRESULT E_GUARD_SHUTDOWN = static_cast<HRESULT>(0x8A280014);
-inline constexpr HRESULT E_GUARD_ADD_RELATED_BUNDLE = static_cast<HRESULT>(0x8A280015);
-inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_STATE = static_cast<HRESULT>(0x8A280016);
-inline constexpr HRESULT E_GUARD_COMPONENT_STATE = static_cast<HRESULT>(0x8A280017);
-inline constexpr HRESULT E_GUARD_SET_PROGRESS = static_cast<HRESULT>(0x8A280018);
-inline constexpr HRESULT E_GUARD_RESOLVE_SOURCE = static_cast<HRESULT>(0x8A280019);
-inline constexpr HRESULT E_GUARD_RELATED_MSI_PACKAGE = static_cast<HRESULT>(0x8A280026);
-inline constexpr HRESULT E_GUARD_COMPONENT_REBOOT = static_cast<HRESULT>(0x8A280124);
-inline constexpr HRESULT E_GUARD_SET_UI_STATE = static_cast<HRESULT>(0x8A280125);
-inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = static_cast<HRESULT>(0x8A280126);
-inline constexpr HRESULT E_GUARD_HANDLE_ERROR = static_cast<HRESULT>(0x8A280127);
-inline constexpr HRESULT E_GUARD_COMPONENT_INSTALLED = static_cast<HRESULT>(0x8A280128);
-inline constexpr HRESULT E_GUARD_COMPONENT_ACQUIRE = static_cast<HRESULT>(0x8A280129);
-inline constexpr HRESULT E_GUARD_ACQUIRE_ERROR = static_cast<HRESULT>(0x8A280130);
-// One code for two guards: the verification and the execution errors.
-inline constexpr HRESULT E_GUARD_VERIFY_OR_EXECUTE_ERROR = static_cast<HRESULT>(0x8A280133);
-inline constexpr HRESULT E_GUARD_IS_RELATED_BUNDLE = static_cast<HRESULT>(0x8A280160);
-inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_REBOOT = static_cast<HRESULT>(0x8A280161);
-inline constexpr HRESULT E_GUARD_SETUP_LANGUAGES = static_cast<HRESULT>(0x8A280164);
-inline constexpr HRESULT E_GUARD_VERIFY_MESSAGE = static_cast<HRESULT>(0x8A280204);
-inline constexpr HRESULT E_GUARD_UPDATE_BURN_VARIABLES = static_cast<HRESULT>(0x8A280273);
-// Parts that could not be created.
-inline constexpr HRESULT E_CREATE_CONFIG_MANAGER = static_cast<HRESULT>(0x8A280307);
-inline constexpr HRESULT E_CREATE_COMPONENT_MANAGER = static_cast<HRESULT>(0x8A280306);
-inline constexpr HRESULT E_CREATE_UI_DATA = static_cast<HRESULT>(0x8A280006);
-// Start checks (each with its error object current).
-inline constexpr HRESULT E_REQUIRED_OS = static_cast<HRESULT>(0x8A280A12);
-inline constexpr HRESULT E_REQUIRED_PLATFORM = static_cast<HRESULT>(0x8A280A13);
-inline constexpr HRESULT E_REPAIR_NOT_INSTALLED = static_cast<HRESULT>(0x8A280A21);
-// Errors of the apply and the restart handling.
-inline constexpr HRESULT E_UNKNOWN_REBOOT_TYPE = static_cast<HRESULT>(0x8A280021);
-inline constexpr HRESULT E_NO_HOLDER_ACQUIRE = static_cast<HRESULT>(0x8A280184);
-inline constexpr HRESULT E_NO_HOLDER_VERIFY = static_cast<HRESULT>(0x8A280183);
-inline constexpr HRESULT E_NO_HOLDER_EXECUTE = static_cast<HRESULT>(0x8A280181);
-inline constexpr HRESULT E_NO_HOLDER_UNEXPECTED = static_cast<HRESULT>(0x8A280180);
-// Launch of the installed program.
-inline constexpr HRESULT E_LAUNCH_EXE_MISSING = static_cast<HRESULT>(0x8A280011);
-inline constexpr HRESULT E_RUN_ONCE_OPEN = static_cast<HRESULT>(0x8A280188);
-inline constexpr HRESULT E_RUN_ONCE_WRITE = static_cast<HRESULT>(0x8A280189);
-inline constexpr HRESULT E_LAUNCH_EXE_FAILED = static_cast<HRESULT>(0x8A280022);
-}  // namespace setup_manager_errors
 
 class StandardSetupManager : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
 public:

@@ -10,19 +10,8 @@
 #include "errors/StandardError.h"
 #include "process/HostAddresses.h"
 
-using namespace setup_manager_errors;
+using namespace framework_errors;
 using setup_errors::E_NOT_A_COMPONENT;
-
-namespace {
-
-// Error types of the objects made here.
-constexpr int kDownloadError = 10;
-constexpr int kCopyError = 11;
-constexpr int kVerifyError = 12;
-constexpr int kExecuteError = 13;
-constexpr int kMessage = 24;
-
-}  // namespace
 
 // ---- user interface --------------------------------------------------------------------------------------------
 
@@ -76,7 +65,7 @@ std::wstring StandardSetupManager::HostAddressesForLog(LPCWSTR url) {
 }
 
 HRESULT StandardSetupManager::ResolveSource(LPCWSTR id, LPCWSTR localSource, LPCWSTR downloadSource, bool* download) {
-    if (!Guard(E_GUARD_RESOLVE_SOURCE, kComponents)) return E_GUARD_RESOLVE_SOURCE;
+    if (!Guard(E_GUARD_SOURCE_RESOLUTION, kComponents)) return E_GUARD_SOURCE_RESOLUTION;
     if (!download) return E_INVALIDARG;
     *download = false;
     if (downloadSource && *downloadSource) {
@@ -113,24 +102,25 @@ HRESULT StandardSetupManager::CreatePackageCacheError(LPCWSTR id, HRESULT failur
     ErrorSiteResult result = ErrorSiteResult::Kept;
     if (verify) {
         result = KeepOrSetCurrentError(
-            Logging(),
+            log_,
             {L"Failed to retrieve Current Error Info instance for component verify error",
              L"Failed to create instance of StandardError for Component Verify error.",
              L"Current Error Object already set. Skip setting component verify error object",
              L"Failed to retrieve the error object for the current error when creating error on unexpected failure. "
              L"Proceeding with null and current HRESULT."},
-            kVerifyError, failure, id, source.c_str());
+            ERROR_TYPE_PACKAGE_VERIFY, failure, id, source.c_str());
     } else if (operation == BOOTSTRAPPER_CACHE_OPERATION_DOWNLOAD || operation == BOOTSTRAPPER_CACHE_OPERATION_COPY) {
         const bool downloaded = operation == BOOTSTRAPPER_CACHE_OPERATION_DOWNLOAD;
         result = KeepOrSetCurrentError(
-            Logging(),
+            log_,
             {L"Failed to retrieve Current Error Info instance for component acquire error",
              downloaded ? L"Failed to create instance of StandardError for Component Download error."
                         : L"Failed to create instance of StandardError for Component copy error.",
              nullptr,
              L"Failed to retrieve the error object for the current error when creating error on unexpected failure. "
              L"Proceeding with null and current HRESULT."},
-            downloaded ? kDownloadError : kCopyError, failure, id, downloaded ? nullptr : source.c_str());
+            downloaded ? ERROR_TYPE_PACKAGE_DOWNLOAD : ERROR_TYPE_PACKAGE_COPY, failure, id,
+            downloaded ? nullptr : source.c_str());
     } else if (!CurrentErrorInfo::Instance()) {
         // Extracted from the bundle: no error of its own, but a missing holder is still a failure.
         result = ErrorSiteResult::NoHolder;
@@ -154,18 +144,18 @@ HRESULT StandardSetupManager::CreateExecuteError(LPCWSTR id, HRESULT hr) {
     if (!Guard(E_GUARD_VERIFY_OR_EXECUTE_ERROR, kComponents)) return E_GUARD_VERIFY_OR_EXECUTE_ERROR;
     if (!id) return E_INVALIDARG;
     const ErrorSiteResult result = KeepOrSetCurrentError(
-        Logging(),
+        log_,
         {L"Failed to retrieve Current Error Info instance for component execute error",
          L"Failed to create instance of StandardError for Component Execute error.", nullptr,
          L"Failed to retrieve the error object for the current error when creating error on unexpected failure. "
          L"Proceeding with null and current HRESULT."},
-        kExecuteError, hr, id);
+        ERROR_TYPE_PACKAGE_EXECUTE, hr, id);
     return result == ErrorSiteResult::NoHolder ? E_NO_HOLDER_EXECUTE : S_OK;
 }
 
 HRESULT StandardSetupManager::CreateUnexpectedError(HRESULT hr) {
     const ErrorSiteResult result = KeepOrSetCurrentError(
-        Logging(),
+        log_,
         {L"Failed to retrieve Current Error Info instance for unexpected failure error",
          L"Failed to create instance of StandardError for unhandled error.",
          L"Current Error Object already set. Skip setting unexpected failure object",
@@ -226,7 +216,7 @@ HRESULT StandardSetupManager::HandleVerifySetupMessage() {
     log_.Info(L"Handling UI Message for Popup at Launch: %ls", message.c_str());
     raii::ComPtr<IStandardError> messageObject;
     StandardError* created = nullptr;
-    if (SUCCEEDED(StandardError::Create(kMessage, S_OK, message.c_str(), nullptr, &created))) {
+    if (SUCCEEDED(StandardError::Create(ERROR_TYPE_VERIFY_SETUP_MESSAGE, S_OK, message.c_str(), nullptr, &created))) {
         messageObject = raii::ComPtr<IStandardError>::Attach(created);
     } else {
         log_.Error(L"Failed to create instance of StandardError for message object.");
@@ -244,12 +234,12 @@ HRESULT StandardSetupManager::HandleVerifySetupMessage() {
 
 HRESULT StandardSetupManager::HandleComponentReboot(LPCWSTR packageId, BOOTSTRAPPER_APPLY_RESTART restart) {
     if (!Guard(E_GUARD_COMPONENT_REBOOT, kComponents)) return E_GUARD_COMPONENT_REBOOT;
-    RebootType type = RebootTypeInvalid;
+    RebootType type = REBOOT_TYPE_INVALID;
     const HRESULT hr = componentManager_->GetComponentRebootType(packageId, &type);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve component reboot type. Id: %ls", fmt::Text(packageId));
-    if (type == RebootTypeInvalid) {
+    if (type == REBOOT_TYPE_INVALID) {
         log_.Info(L"Retrieved component reboot type is unknown. Defaulting to Defer. Id: %ls", fmt::Text(packageId));
-        type = RebootTypeDefer;
+        type = REBOOT_TYPE_DEFER;
     }
 
     const bool needed = restart != BOOTSTRAPPER_APPLY_RESTART_NONE;
@@ -260,28 +250,28 @@ HRESULT StandardSetupManager::HandleComponentReboot(LPCWSTR packageId, BOOTSTRAP
         rebootImmediate_ = immediate;
     };
     switch (type) {
-        case RebootTypeDefer:
+        case REBOOT_TYPE_DEFER:
             if (needed && !pending) set(true, false);
             break;
-        case RebootTypeDeferForce:
+        case REBOOT_TYPE_DEFER_FORCE:
             if (needed && !pending) set(false, false);
             if (needed && pending) rebootPrompt_ = false;
             break;
-        case RebootTypeImmediate:
+        case REBOOT_TYPE_IMMEDIATE:
             if (needed && !pending) set(true, true);
             if (needed && pending) rebootImmediate_ = true;
             break;
-        case RebootTypeImmediateForce:
+        case REBOOT_TYPE_IMMEDIATE_FORCE:
             if (needed && !pending) set(false, true);
             if (needed && pending) {
                 rebootImmediate_ = true;
                 rebootPrompt_ = false;
             }
             break;
-        case RebootTypeForce:
+        case REBOOT_TYPE_FORCE:
             set(false, true);  // a restart at once, whether or not the package asked for one
             break;
-        case RebootTypeNone:
+        case REBOOT_TYPE_NONE:
             break;
         default:
             return log_.Failed(E_UNKNOWN_REBOOT_TYPE, L"Component Reboot type is not handled. Id: %ls, RebooType: %d",

@@ -2,7 +2,7 @@
 // languages, no selection); the product's manager switches it on by overriding the language slots.
 #include "app/StandardSetupManager.h"
 
-using namespace setup_manager_errors;
+using namespace framework_errors;
 
 HRESULT StandardSetupManager::HandleSetupLanguages() {
     if (!Guard(E_GUARD_SETUP_LANGUAGES, kRelated)) return E_GUARD_SETUP_LANGUAGES;

@@ -2,11 +2,12 @@
 // bundle and package by the ordered planning rules.
 #include <string>
 
+#include "BundleVariables.h"
 #include "SetupErrors.h"
 #include "app/StandardSetupManager.h"
 #include "common/Format.h"
 
-using namespace setup_manager_errors;
+using namespace framework_errors;
 using setup_errors::E_NEWER_VERSION_INSTALLED;
 
 namespace {
@@ -85,7 +86,7 @@ HRESULT StandardSetupManager::GetRelatedBundleRequestedState(LPCWSTR bundleId, B
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve version from related bundle manager. BundleId: %ls", bundleId);
     DWORD64 ownVersion = 0;
-    hr = engine_->GetVariableVersion(L"WixBundleVersion", &ownVersion);
+    hr = engine_->GetVariableVersion(bundle_variables::kWixBundleVersion, &ownVersion);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve setup bundle version variable");
     BOOTSTRAPPER_RELATION_TYPE ownRelation = BOOTSTRAPPER_RELATION_NONE;
     hr = configuration_->GetRelationType(&ownRelation);

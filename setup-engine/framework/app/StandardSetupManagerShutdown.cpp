@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "BundleVariables.h"
 #include "SetupErrors.h"
 #include "process/BundleStrings.h"
 #include "related/InstallRequestedComponents.h"
 
-using namespace setup_manager_errors;
+using namespace framework_errors;
 using setup_errors::S_UI_SUPPRESSED;
 
 HRESULT StandardSetupManager::Shutdown(bool* restart, bool* reloadBootstrapper) {
@@ -101,7 +102,7 @@ void StandardSetupManager::MarkBundleForDeletion() {
     }
     if (!deleteOnComplete) return;
     std::wstring bundleFile;
-    hr = GetStringVariable(engine_.get(), L"WixBundleOriginalSource", &bundleFile);
+    hr = GetStringVariable(engine_.get(), bundle_variables::kWixBundleOriginalSource, &bundleFile);
     if (FAILED(hr)) {
         log_.Tolerated(hr,
                        L"Failed to retrieve WixBundleOriginalSource burn variable. Skipping setup package "

@@ -2,6 +2,7 @@
 // extraction actions, the choices offered to the user, the start handshake, the components).
 #include <string>
 
+#include "BundleVariables.h"
 #include "SetupErrors.h"
 #include "app/StandardSetupManager.h"
 #include "config/TextHelpers.h"
@@ -10,7 +11,7 @@
 #include "related/InstallRequestedComponents.h"
 #include "ui/StandardUIData.h"
 
-using namespace setup_manager_errors;
+using namespace framework_errors;
 using setup_errors::E_NEWER_VERSION_INSTALLED;
 using setup_errors::E_OTHER_SETUP_RUNNING;
 using setup_errors::E_UI_ONLY_ACTION_DONE;
@@ -191,7 +192,7 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
     window_ = window;
     for (auto& code : LanguageCodes(languages)) userLanguages_.push_back(std::move(code));
 
-    hr = engine_->SetVariableNumeric(L"RemoveUserSettings", chosenRemoveUserSettings ? 1 : 0);
+    hr = engine_->SetVariableNumeric(bundle_variables::kRemoveUserSettings, chosenRemoveUserSettings ? 1 : 0);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to set remove user settings numeric variable");
 
     StoreNARV2018Selection(narv2018);
@@ -253,10 +254,10 @@ HRESULT StandardSetupManager::CheckUpgradeControlMsi(SetupAction action) {
 
 HRESULT StandardSetupManager::VerifySetup(SetupAction action, bool bundleInstalled) {
     // Each failed test replaces the current error with its own and ends the run.
-    const auto fail = [this](HRESULT code, const wchar_t* line, int type, const ErrorSiteTexts& texts,
+    const auto fail = [this](HRESULT code, const wchar_t* line, StandardErrorType type, const ErrorSiteTexts& texts,
                              const wchar_t* param1 = nullptr) {
         log_.Tolerated(code, L"%ls", line);
-        ReplaceCurrentError(Logging(), texts, type, code, param1);
+        ReplaceCurrentError(log_, texts, type, code, param1);
         return code;
     };
 
@@ -265,7 +266,7 @@ HRESULT StandardSetupManager::VerifySetup(SetupAction action, bool bundleInstall
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if setup is running on required OS from config manager");
     if (!requiredOS)
-        return fail(E_REQUIRED_OS, L"The setup is not running on the required OS", 3,
+        return fail(E_REQUIRED_OS, L"The setup is not running on the required OS", ERROR_TYPE_REQUIRED_OS,
                     {L"Failed to retrieve Current Error Info instance for Required OS error",
                      L"Failed to create instance of StandardError for Required OS error"});
 
@@ -276,14 +277,16 @@ HRESULT StandardSetupManager::VerifySetup(SetupAction action, bool bundleInstall
     if (!requiredPlatform) {
         std::wstring platform;
         if (configuration_->GetRequiredPlatformString(&platform) != S_OK) platform.clear();
-        return fail(E_REQUIRED_PLATFORM, L"The setup is not running on the required Platform", 4,
+        return fail(E_REQUIRED_PLATFORM, L"The setup is not running on the required Platform",
+                    ERROR_TYPE_REQUIRED_PLATFORM,
                     {L"Failed to retrieve Current Error Info instance for Required Platform error",
                      L"Failed to create instance of StandardError for Required Platform error"},
                     platform.empty() ? nullptr : platform.c_str());
     }
 
     if (action == SETUP_ACTION_REPAIR && !bundleInstalled)
-        return fail(E_REPAIR_NOT_INSTALLED, L"A repair was run when the setup package was not installed", 15,
+        return fail(E_REPAIR_NOT_INSTALLED, L"A repair was run when the setup package was not installed",
+                    ERROR_TYPE_REPAIR_NOT_INSTALLED,
                     {L"Failed to retrieve Current Error Info instance for repair when not installed error",
                      L"Failed to create instance of StandardError for repair when not installed error"});
     return S_OK;
@@ -359,7 +362,7 @@ HRESULT StandardSetupManager::InitializeComponents() {
     hr = configuration_->GetResumeType(&resumeType);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve resume type from config manager");
     if (resumeType == BOOTSTRAPPER_RESUME_TYPE_REBOOT) {
-        hr = GetStringVariable(engine_.get(), L"WixBundleForcedRestartPackage", &resumePackage_);
+        hr = GetStringVariable(engine_.get(), bundle_variables::kWixBundleForcedRestartPackage, &resumePackage_);
         if (FAILED(hr)) {
             log_.Tolerated(hr,
                            L"Failed to retrieve last package processed before restart variable. Ignoring error "

@@ -12,7 +12,7 @@ struct StandardComponentInfo {
     bool alreadyInstalled = false;
     std::wstring repairOnInstallCondition;
     std::wstring runCondition;
-    RebootType rebootType = RebootTypeInvalid;
+    RebootType rebootType = REBOOT_TYPE_INVALID;
     bool ignoreLocalNotFound = false;
     bool localNotFound = false;
     bool shared = false;

@@ -3,6 +3,9 @@
 #include <new>
 #include "SetupErrors.h"
 #include "config/RecordIteration.h"
+#include "errors/FrameworkErrors.h"
+
+using namespace framework_errors;
 
 namespace {
 

@@ -11,18 +11,6 @@
 #include "common/FailureLog.h"
 #include "components/StandardComponentInfo.h"
 
-inline constexpr HRESULT E_COMPONENT_ID_NULL = static_cast<HRESULT>(0x8A280008);
-inline constexpr HRESULT E_COMPONENT_ID_EMPTY = static_cast<HRESULT>(0x8A280009);
-inline constexpr HRESULT E_GROUP_ID_NULL = static_cast<HRESULT>(0x8A280152);
-inline constexpr HRESULT E_GROUP_ID_EMPTY = static_cast<HRESULT>(0x8A280153);
-inline constexpr HRESULT E_GROUP_MEMBER_ID_NULL = static_cast<HRESULT>(0x8A280154);
-inline constexpr HRESULT E_GROUP_MEMBER_ID_EMPTY = static_cast<HRESULT>(0x8A280155);
-inline constexpr HRESULT E_GROUP_TO_ADD_TO_NULL = static_cast<HRESULT>(0x8A280156);
-inline constexpr HRESULT E_GROUP_TO_ADD_TO_EMPTY = static_cast<HRESULT>(0x8A280157);
-inline constexpr HRESULT E_GROUP_TO_ITERATE_NULL = static_cast<HRESULT>(0x8A280158);
-inline constexpr HRESULT E_GROUP_TO_ITERATE_EMPTY = static_cast<HRESULT>(0x8A280159);
-inline constexpr HRESULT E_NOT_A_COMPONENT_GROUP = static_cast<HRESULT>(0x8A280A23);
-
 class StandardComponentManager final
     : public ComObject<StandardComponentManager, IStandardComponentManagerAccess, IID_IStandardComponentManagerAccess> {
 public:

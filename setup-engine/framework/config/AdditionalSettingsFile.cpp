@@ -1,19 +1,18 @@
 #include "config/AdditionalSettingsFile.h"
 
 #include "common/FailureLog.h"
-#include "config/ConfigCodes.h"
 #include "config/IniHelpers.h"
 #include "config/PathHelpers.h"
 #include "config/RecordIteration.h"
 #include "config/TextHelpers.h"
+#include "errors/FrameworkErrors.h"
 
-using namespace config_codes;
+using namespace framework_errors;
 
 namespace {
 
 constexpr wchar_t kOptions[] = L"options";
 constexpr wchar_t kNotRead[] = L"A function was called before the additional settings file has been read.";
-constexpr int kUninstall = 3;
 // Buffer sizes of the reads, terminator included.
 constexpr DWORD kShortValueChars = 100;        // Language, InstallerUILanguage, Reboot
 constexpr DWORD kPropertiesValueChars = 1000;  // MSIProperties
@@ -25,53 +24,52 @@ HRESULT AdditionalSettingsFile::Initialize(const wchar_t* path, const wchar_t* e
     examplePath_ = examplePath ? examplePath : L"";
     if (!config::PathExists(path)) {
         path_.clear();
-        logger_.reset();
+        log_ = FailureLog{};
         initialized_ = true;
         return S_FALSE;
     }
     path_ = path;
-    logger_ = raii::ComPtr<IStandardLogging>(logger);
+    log_ = FailureLog{logger};
     initialized_ = true;
     return S_OK;
 }
 
-HRESULT AdditionalSettingsFile::ReadFlag(const wchar_t* key, bool defaultValue, bool& value) const {
+HRESULT AdditionalSettingsFile::ReadFlag(const wchar_t* key, bool defaultValue, bool* value) const {
     int number = 0;
-    const HRESULT hr = config::ReadIniInt(path_.c_str(), kOptions, key, defaultValue ? 1 : 0, number);
-    if (SUCCEEDED(hr)) value = number != 0;
+    const HRESULT hr = config::ReadIniInt(path_.c_str(), kOptions, key, defaultValue ? 1 : 0, &number);
+    if (SUCCEEDED(hr)) *value = number != 0;
     return hr;
 }
 
 void AdditionalSettingsFile::LogReadFailure(const wchar_t* key) const {
-    FailureLog{logger_.get()}.Error(L"Failed to read the %ls key in the options section of AdditionalSettings.ini.",
-                                    key);
+    log_.Error(L"Failed to read the %ls key in the options section of AdditionalSettings.ini.", key);
 }
 
 void AdditionalSettingsFile::LogOption(const wchar_t* key, const wchar_t* value) const {
-    FailureLog{logger_.get()}.Info(L"The %ls option in AdditionalSettings.ini is %ls.", key, value);
+    log_.Info(L"The %ls option in AdditionalSettings.ini is %ls.", key, value);
 }
 
-HRESULT AdditionalSettingsFile::ReadLoggedFlag(const wchar_t* key, bool defaultValue, bool& value) const {
+HRESULT AdditionalSettingsFile::ReadLoggedFlag(const wchar_t* key, bool defaultValue, bool* value) const {
     const HRESULT hr = ReadFlag(key, defaultValue, value);
     if (FAILED(hr)) {
         LogReadFailure(key);
         return hr;
     }
-    LogOption(key, config::TrueFalse(value));
+    LogOption(key, config::TrueFalse(*value));
     return hr;
 }
 
-HRESULT AdditionalSettingsFile::ReadLoggedText(const wchar_t* key, std::wstring& value) const {
+HRESULT AdditionalSettingsFile::ReadLoggedText(const wchar_t* key, std::wstring* value) const {
     const HRESULT hr = config::ReadIniString(path_.c_str(), kOptions, key, L"", kShortValueChars, value);
     if (FAILED(hr)) {
         LogReadFailure(key);
         return hr;
     }
-    LogOption(key, value.c_str());
+    LogOption(key, value->c_str());
     return hr;
 }
 
-HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int setupAction, bool silent,
+HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, SetupAction setupAction, bool silent,
                                      bool removeShared) {
     if (!initialized_) return E_ADDITIONAL_READ_NOT_INITIALIZED;
     if (ids.empty()) return E_ADDITIONAL_NO_IDS;
@@ -92,37 +90,37 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
     raii::UniqueFileHandle file{::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file || !config::IsProfileReadable(path_)) {
-        FailureLog{logger_.get()}.Error(L"Could not open the additional settings file.");
+        log_.Error(L"Could not open the additional settings file.");
         return E_ADDITIONAL_OPEN_FAILED;
     }
 
     // The option tells what the file says; a silent run stays silent whatever it says.
-    HRESULT hr = ReadLoggedFlag(L"SilentInstall", silent, silent_);
+    HRESULT hr = ReadLoggedFlag(L"SilentInstall", silent, &silent_);
     if (FAILED(hr)) return hr;
-    hr = ReadLoggedFlag(L"RebootRequested", false, rebootRequested_);
+    hr = ReadLoggedFlag(L"RebootRequested", false, &rebootRequested_);
     if (FAILED(hr)) return hr;
     hr = ReadComponents(ids);
     if (FAILED(hr)) return hr;
 
     removeShared_ = removeShared;
-    if (setupAction == kUninstall) {
-        hr = ReadFlag(L"RemoveShared", silent || silent_ || removeShared, removeShared_);
+    if (setupAction == SETUP_ACTION_UNINSTALL) {
+        hr = ReadFlag(L"RemoveShared", silent || silent_ || removeShared, &removeShared_);
         if (FAILED(hr)) {
             LogReadFailure(L"RemoveShared");
             return hr;
         }
     }
     LogOption(L"RemoveShared", config::TrueFalse(removeShared_));
-    if (setupAction == kUninstall) {
-        hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, displayRemoveUserSettings_);
+    if (setupAction == SETUP_ACTION_UNINSTALL) {
+        hr = ReadFlag(L"ShouldDisplayRemoveUserSettings", true, &displayRemoveUserSettings_);
         if (FAILED(hr)) return hr;
     }
 
     std::wstring text;
-    hr = ReadLoggedText(L"Language", text);
+    hr = ReadLoggedText(L"Language", &text);
     if (FAILED(hr)) return hr;
     languages_ = config::SplitLanguageList(text);
-    hr = ReadLoggedText(L"InstallerUILanguage", text);
+    hr = ReadLoggedText(L"InstallerUILanguage", &text);
     if (FAILED(hr)) return hr;
     installerUILanguage_ = config::ToLower(text);
 
@@ -131,7 +129,6 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, int s
 }
 
 HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& ids) {
-    const FailureLog log{logger_.get()};
     const wchar_t* file = path_.c_str();
     for (const auto& id : ids) {
         if (id.empty()) return E_INVALIDARG;
@@ -140,20 +137,20 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
         AdditionalComponentSettings component;
         component.SetComponentId(id);
         std::wstring reboot;
-        HRESULT hr = config::ReadIniString(file, id.c_str(), L"Reboot", L"", kShortValueChars, reboot);
+        HRESULT hr = config::ReadIniString(file, id.c_str(), L"Reboot", L"", kShortValueChars, &reboot);
         if (FAILED(hr))
-            return log.Failed(hr,
-                              L"Failed to read the Reboot key in the Additional Settings File Component Section, %ls.",
-                              id.c_str());
+            return log_.Failed(hr,
+                               L"Failed to read the Reboot key in the Additional Settings File Component Section, %ls.",
+                               id.c_str());
         component.SetRebootType(config::ParseRebootType(reboot));  // an unknown name means no reboot type
 
         int requested = 1;
-        hr = config::ReadIniInt(file, id.c_str(), L"ComponentRequested", 1, requested);
+        hr = config::ReadIniInt(file, id.c_str(), L"ComponentRequested", 1, &requested);
         if (FAILED(hr)) return hr;
         component.SetComponentRequested(requested != 0);
 
         std::wstring properties;
-        hr = config::ReadIniString(file, id.c_str(), L"MSIProperties", L"", kPropertiesValueChars, properties);
+        hr = config::ReadIniString(file, id.c_str(), L"MSIProperties", L"", kPropertiesValueChars, &properties);
         if (FAILED(hr)) return hr;
         if (!properties.empty()) {
             hr = config::ParseMSIProperties(properties, [&](const std::wstring& name, const std::wstring& value) {
@@ -162,7 +159,7 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
             if (FAILED(hr)) return hr;
         }
 
-        log.Info(
+        log_.Info(
             L"The following settings were defined for the component %ls in the Additional Settings File\n"
             L"    Component Requested: %ls\n    Reboot Type: %i\n    MSI Properties: %ls",
             id.c_str(), config::TrueFalse(component.IsComponentRequested()),
@@ -175,54 +172,53 @@ HRESULT AdditionalSettingsFile::ReadComponents(const std::vector<std::wstring>& 
 HRESULT AdditionalSettingsFile::State(HRESULT notReadCode) const {
     if (NoFile()) return S_FALSE;
     if (read_) return S_OK;
-    return FailureLog{logger_.get()}.Failed(notReadCode, L"%ls", kNotRead);
+    return log_.Failed(notReadCode, L"%ls", kNotRead);
 }
 
 template <typename T>
-HRESULT AdditionalSettingsFile::Answer(const T& field, T& value, HRESULT notReadCode) const {
-    value = field;
+HRESULT AdditionalSettingsFile::Answer(const T& field, T* value, HRESULT notReadCode) const {
+    if (!value) return E_INVALIDARG;
+    *value = field;
     return State(notReadCode);
 }
 
-HRESULT AdditionalSettingsFile::IsSilentInstall(bool& value) const {
+HRESULT AdditionalSettingsFile::IsSilentInstall(bool* value) const {
     return Answer(silent_, value, E_ADDITIONAL_SILENT_NOT_READ);
 }
-HRESULT AdditionalSettingsFile::IsRebootRequested(bool& value) const {
+HRESULT AdditionalSettingsFile::IsRebootRequested(bool* value) const {
     return Answer(rebootRequested_, value, E_ADDITIONAL_REBOOT_REQUESTED_NOT_READ);
 }
-HRESULT AdditionalSettingsFile::IsRemoveShared(bool& value) const {
+HRESULT AdditionalSettingsFile::IsRemoveShared(bool* value) const {
     return Answer(removeShared_, value, E_ADDITIONAL_REMOVE_SHARED_NOT_READ);
 }
-HRESULT AdditionalSettingsFile::ShouldDisplayRemoveUserSettings(bool& value) const {
+HRESULT AdditionalSettingsFile::ShouldDisplayRemoveUserSettings(bool* value) const {
     return Answer(displayRemoveUserSettings_, value, E_ADDITIONAL_DISPLAY_REMOVE_USER_SETTINGS_NOT_READ);
 }
-HRESULT AdditionalSettingsFile::GetLanguages(std::vector<std::wstring>& value) const {
+HRESULT AdditionalSettingsFile::GetLanguages(std::vector<std::wstring>* value) const {
     return Answer(languages_, value, E_ADDITIONAL_LANGUAGES_NOT_READ);
 }
-HRESULT AdditionalSettingsFile::GetInstallerUILanguage(std::wstring& value) const {
+HRESULT AdditionalSettingsFile::GetInstallerUILanguage(std::wstring* value) const {
     return Answer(installerUILanguage_, value, E_ADDITIONAL_INSTALLER_UI_LANGUAGE_NOT_READ);
 }
 
 HRESULT AdditionalSettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
     if (NoFile()) return S_FALSE;
-    if (!read_)
-        return FailureLog{logger ? logger : logger_.get()}.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
+    if (!read_) return (logger ? FailureLog{logger} : log_).Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
     if (!callback) return E_INVALIDARG;
-    return config::IterateRecords(components_, callback, logger ? logger : logger_.get(),
+    return config::IterateRecords(components_, callback, logger ? FailureLog{logger} : log_,
                                   L"Continuing IterateComponents on Success Code.",
                                   L"Stopping IterateComponents on Error Code.");
 }
 
 HRESULT AdditionalSettingsFile::CopyTo(const wchar_t* target) const {
-    const FailureLog log{logger_.get()};
     if (!initialized_)
-        return log.Failed(E_ADDITIONAL_COPY_NOT_INITIALIZED,
-                          L"A function was called before the additional settings file object was initialized.");
+        return log_.Failed(E_ADDITIONAL_COPY_NOT_INITIALIZED,
+                           L"A function was called before the additional settings file object was initialized.");
     if (!target || !*target) return E_INVALIDARG;
     if (!::CopyFileW(examplePath_.c_str(), target, FALSE)) {
         const DWORD error = ::GetLastError();
-        return log.Failed(
-            E_EXAMPLE_ADDITIONAL_SETTINGS_COPY,
+        return log_.Failed(
+            setup_errors::E_EXAMPLE_SETTINGS_COPY_FAILED,
             L"Failed to copy example additionalsettings file to extracted additionalsettings file. Error: %ld",
             static_cast<long>(error));
     }
@@ -234,7 +230,7 @@ void AdditionalSettingsFile::Reset() {
     examplePath_.clear();
     initialized_ = false;
     read_ = false;
-    logger_.reset();
+    log_ = FailureLog{};
     components_.clear();
     silent_ = false;
     rebootRequested_ = false;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 #include "IStandardLogging.h"
-#include "common/Raii.h"
+#include "SetupAction.h"
+#include "common/FailureLog.h"
 #include "config/ComponentSettings.h"
 
 class AdditionalSettingsFile {
@@ -22,15 +23,15 @@ public:
 
     // S_FALSE when nothing exists at the path: no file is in use then.
     HRESULT Initialize(const wchar_t* path, const wchar_t* examplePath, IStandardLogging* logger);
-    // ids: every package Id and component-group Id of the bundle; setupAction 1 install .. 9.
-    HRESULT Read(const std::vector<std::wstring>& ids, int setupAction, bool silent, bool removeShared);
+    // ids: every package Id and component-group Id of the bundle.
+    HRESULT Read(const std::vector<std::wstring>& ids, SetupAction setupAction, bool silent, bool removeShared);
 
-    HRESULT IsSilentInstall(bool& value) const;
-    HRESULT IsRebootRequested(bool& value) const;
-    HRESULT IsRemoveShared(bool& value) const;
-    HRESULT ShouldDisplayRemoveUserSettings(bool& value) const;
-    HRESULT GetLanguages(std::vector<std::wstring>& value) const;
-    HRESULT GetInstallerUILanguage(std::wstring& value) const;
+    HRESULT IsSilentInstall(bool* value) const;
+    HRESULT IsRebootRequested(bool* value) const;
+    HRESULT IsRemoveShared(bool* value) const;
+    HRESULT ShouldDisplayRemoveUserSettings(bool* value) const;
+    HRESULT GetLanguages(std::vector<std::wstring>* value) const;
+    HRESULT GetInstallerUILanguage(std::wstring* value) const;
     HRESULT IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const;
 
     // Copies the example file (the one next to the setup engine) to the target, replacing it.
@@ -45,11 +46,11 @@ private:
     // S_FALSE without a file, S_OK once read, else the logged code.
     HRESULT State(HRESULT notReadCode) const;
     template <typename T>
-    HRESULT Answer(const T& field, T& value, HRESULT notReadCode) const;
-    HRESULT ReadFlag(const wchar_t* key, bool defaultValue, bool& value) const;
+    HRESULT Answer(const T& field, T* value, HRESULT notReadCode) const;
+    HRESULT ReadFlag(const wchar_t* key, bool defaultValue, bool* value) const;
     // An "options" key whose failure and value are both logged.
-    HRESULT ReadLoggedFlag(const wchar_t* key, bool defaultValue, bool& value) const;
-    HRESULT ReadLoggedText(const wchar_t* key, std::wstring& value) const;
+    HRESULT ReadLoggedFlag(const wchar_t* key, bool defaultValue, bool* value) const;
+    HRESULT ReadLoggedText(const wchar_t* key, std::wstring* value) const;
     void LogReadFailure(const wchar_t* key) const;
     void LogOption(const wchar_t* key, const wchar_t* value) const;
     HRESULT ReadComponents(const std::vector<std::wstring>& ids);
@@ -58,7 +59,7 @@ private:
     std::wstring examplePath_;
     bool initialized_ = false;
     bool read_ = false;
-    raii::ComPtr<IStandardLogging> logger_;
+    FailureLog log_;
     std::vector<AdditionalComponentSettings> components_;
     bool silent_ = false;
     bool rebootRequested_ = false;

@@ -5,13 +5,13 @@
 #include <new>
 #include "common/FailureLog.h"
 #include "common/Format.h"
-#include "config/ConfigCodes.h"
 #include "config/ConfigErrorReport.h"
 #include "config/PathHelpers.h"
 #include "config/TextHelpers.h"
 #include "IStandardError.h"
+#include "errors/FrameworkErrors.h"
 
-using namespace config_codes;
+using namespace framework_errors;
 
 namespace {
 
@@ -27,9 +27,8 @@ bool IsOptionText(const wchar_t* text) { return text[0] == L'/' || text[0] == L'
 
 HRESULT CommandLine::Initialize(const BOOTSTRAPPER_COMMAND* command, IStandardLogging* logger) {
     Uninitialize();
-    logger_ = raii::ComPtr<IStandardLogging>(logger);
-    const FailureLog log{logger};
-    if (!command) return log.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+    log_ = FailureLog{logger};
+    if (!command) return log_.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
 
     command_ = *command;
     hasCommandLine_ = command->wzCommandLine != nullptr;
@@ -39,8 +38,8 @@ HRESULT CommandLine::Initialize(const BOOTSTRAPPER_COMMAND* command, IStandardLo
         layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
     } catch (const std::bad_alloc&) {
         Uninitialize();
-        logger_ = raii::ComPtr<IStandardLogging>(logger);
-        return log.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
+        log_ = FailureLog{logger};
+        return log_.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");
     }
     // The copy points at its own strings, never at the engine's.
     command_.wzCommandLine = hasCommandLine_ ? commandLine_.data() : nullptr;
@@ -60,7 +59,7 @@ void CommandLine::Uninitialize() {
     hasCommandLine_ = false;
     hasLayoutDirectory_ = false;
     ClearValues();
-    logger_.reset();
+    log_ = FailureLog{};
 }
 
 void CommandLine::ClearValues() {
@@ -77,24 +76,22 @@ void CommandLine::ClearValues() {
 }
 
 HRESULT CommandLine::Parse() {
-    const FailureLog log{logger_.get()};
     if (!initialized_) {
-        log.Error(L"Command Line object not initialized. Parse failed.");
+        log_.Error(L"Command Line object not initialized. Parse failed.");
         return E_COMMAND_LINE_NOT_INITIALIZED;
     }
     parsed_ = false;
     ClearValues();
     HRESULT hr = ParseBurnArguments();
-    if (FAILED(hr)) return log.Failed(hr, L"Failed to parse burn supported arguments");
+    if (FAILED(hr)) return log_.Failed(hr, L"Failed to parse burn supported arguments");
     hr = ParseCustomArguments();
-    if (FAILED(hr)) return log.Failed(hr, L"Failed to parse custom arguments");
+    if (FAILED(hr)) return log_.Failed(hr, L"Failed to parse custom arguments");
     parsed_ = true;
     return S_OK;
 }
 
 HRESULT CommandLine::ParseBurnArguments() {
     if (!hasCommand_) return E_COMMAND_NULL;
-    const FailureLog log{logger_.get()};
     resumeType_ = command_.resumeType;
     flags_.silent = command_.display != BOOTSTRAPPER_DISPLAY_FULL;
     switch (command_.action) {
@@ -104,8 +101,8 @@ HRESULT CommandLine::ParseBurnArguments() {
         case BOOTSTRAPPER_ACTION_LAYOUT:
             flags_.layout = true;
             if (!hasLayoutDirectory_ || layoutDirectory_.empty()) {
-                log.Failed(E_LAYOUT_DIRECTORY_MISSING, L"Layout Directory is null");
-                config::ReportCurrentError(logger_.get(), kMissingWhat, standard_error_type::kOptionValueMissing,
+                log_.Failed(E_LAYOUT_DIRECTORY_MISSING, L"Layout Directory is null");
+                config::ReportCurrentError(log_, kMissingWhat, ERROR_TYPE_OPTION_VALUE_MISSING,
                                            E_LAYOUT_DIRECTORY_MISSING, L"Layout");
                 return E_LAYOUT_DIRECTORY_MISSING;
             }
@@ -128,30 +125,29 @@ HRESULT CommandLine::ParseBurnArguments() {
     return S_OK;
 }
 
-void CommandLine::ReportOptionError(HRESULT& running, HRESULT code, const wchar_t* sentence, int type,
+void CommandLine::ReportOptionError(HRESULT* running, HRESULT code, const wchar_t* sentence, StandardErrorType type,
                                     const wchar_t* what, const std::wstring& option, const wchar_t* path) {
-    if (FAILED(running)) return;  // only the first error is reported
-    running = code;
+    if (FAILED(*running)) return;  // only the first error is reported
+    *running = code;
     if (!sentence) return;  // recorded as the result only
-    FailureLog{logger_.get()}.Failed(code, L"%ls", sentence);
-    config::ReportCurrentError(logger_.get(), what, type, code, option.c_str(), path);
+    log_.Failed(code, L"%ls", sentence);
+    config::ReportCurrentError(log_, what, type, code, option.c_str(), path);
 }
 
-void CommandLine::AcceptReplaceSettings(HRESULT& running, const std::wstring& option, const std::wstring& value) {
-    const FailureLog log{logger_.get()};
+void CommandLine::AcceptReplaceSettings(HRESULT* running, const std::wstring& option, const std::wstring& value) {
     std::wstring path = value;
     bool usable = true;
     if (::PathIsFileSpecW(value.c_str())) {
-        log.Info(L"Append replace settings file to the current directory so that a full path is used.");
+        log_.Info(L"Append replace settings file to the current directory so that a full path is used.");
         wchar_t folder[MAX_PATH] = L"";
         const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
         if (length == 0 || length >= MAX_PATH) {
             // A longer folder is not written at all: never join to what the buffer happens to hold.
             const DWORD error = length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER;
-            log.Failed(HRESULT_FROM_WIN32(error ? error : ERROR_INSUFFICIENT_BUFFER), L"GetCurrentDirectory failed.");
+            log_.Failed(HRESULT_FROM_WIN32(error ? error : ERROR_INSUFFICIENT_BUFFER), L"GetCurrentDirectory failed.");
             usable = false;
         } else if (!::PathAppendW(folder, value.c_str())) {
-            log.Error(L"PathAppend failed.");
+            log_.Error(L"PathAppend failed.");
             usable = false;
         } else {
             path = folder;
@@ -162,23 +158,23 @@ void CommandLine::AcceptReplaceSettings(HRESULT& running, const std::wstring& op
         return;
     }
     ReportOptionError(running, E_REPLACE_SETTINGS_ACCESS, L"The replace settings file could not be accessed",
-                      standard_error_type::kReplaceSettingsAccess, kAccessWhat, option, path.c_str());
+                      ERROR_TYPE_REPLACE_SETTINGS_ACCESS, kAccessWhat, option, path.c_str());
 }
 
-void CommandLine::AcceptLanguage(HRESULT& running, const std::wstring& option, const std::wstring& value) {
+void CommandLine::AcceptLanguage(HRESULT* running, const std::wstring& option, const std::wstring& value) {
     // Checked only while no error is recorded; after one, the value is taken as it is.
-    if (SUCCEEDED(running) && value.size() < 3) {
+    if (SUCCEEDED(*running) && value.size() < 3) {
         ReportOptionError(running, E_LANGUAGE_INVALID, L"Language parameter invalid",
-                          standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
+                          ERROR_TYPE_LANGUAGE_OPTION_INVALID, kInvalidWhat, option);
         return;
     }
     for (auto& item : config::SplitLanguageList(value)) setupLanguages_.push_back(std::move(item));
 }
 
-void CommandLine::AcceptInstallerUILanguage(HRESULT& running, const std::wstring& option, const std::wstring& value) {
-    if (SUCCEEDED(running) && value.size() != 3) {
+void CommandLine::AcceptInstallerUILanguage(HRESULT* running, const std::wstring& option, const std::wstring& value) {
+    if (SUCCEEDED(*running) && value.size() != 3) {
         ReportOptionError(running, E_INSTALLER_UI_LANGUAGE_INVALID, L"InstallerUILanguage parameter invalid",
-                          standard_error_type::kLanguageOptionInvalid, kInvalidWhat, option);
+                          ERROR_TYPE_LANGUAGE_OPTION_INVALID, kInvalidWhat, option);
         return;
     }
     installerUILanguage_ = config::ToLower(value);
@@ -214,15 +210,14 @@ const CommandLine::OptionRule* CommandLine::FindOption(const std::wstring& name)
 
 HRESULT CommandLine::ParseCustomArguments() {
     if (!hasCommand_) return E_INVALIDARG;
-    const FailureLog log{logger_.get()};
-    log.Info(L"Command Line: %ls", commandLine_.c_str());
+    log_.Info(L"Command Line: %ls", commandLine_.c_str());
     if (!hasCommandLine_ || commandLine_.empty()) return S_FALSE;
 
     // A dummy program name first, so that the first real argument follows the ordinary splitting rules.
     const std::wstring line = L"program " + commandLine_;
     int count = 0;
     raii::UniqueLocal argvOwner{reinterpret_cast<HLOCAL>(::CommandLineToArgvW(line.c_str(), &count))};
-    if (!argvOwner) return log.Failed(E_COMMAND_LINE_SPLIT, L"Failed to split custom command line arguments");
+    if (!argvOwner) return log_.Failed(E_COMMAND_LINE_SPLIT, L"Failed to split custom command line arguments");
     wchar_t** argv = reinterpret_cast<wchar_t**>(argvOwner.get());
 
     HRESULT running = S_OK;
@@ -236,98 +231,100 @@ HRESULT CommandLine::ParseCustomArguments() {
 
         // The value: the next argument, unless there is none, it is another option or it is empty.
         if (i + 1 >= count || IsOptionText(argv[i + 1]) || !argv[i + 1][0]) {
-            ReportOptionError(running, rule->missingCode, rule->missingSentence,
-                              standard_error_type::kOptionValueMissing, kMissingWhat, option);
+            ReportOptionError(&running, rule->missingCode, rule->missingSentence, ERROR_TYPE_OPTION_VALUE_MISSING,
+                              kMissingWhat, option);
             continue;
         }
         const std::wstring value = argv[++i];
         if (rule->store)
             this->*(rule->store) = value;
         else
-            (this->*(rule->accept))(running, option, value);
+            (this->*(rule->accept))(&running, option, value);
     }
     return running;
 }
 
 template <typename T>
-HRESULT CommandLine::Answer(const T& field, T& value, HRESULT code, const wchar_t* name) const {
-    if (!Ready()) {
-        FailureLog{logger_.get()}.Failed(code, L"%ls %ls failed.", kNotReady, name);
-        return code;
-    }
-    value = field;
+HRESULT CommandLine::Answer(const T& field, T* value, HRESULT code, const wchar_t* name) const {
+    if (!value) return E_INVALIDARG;
+    if (!Ready()) return log_.Failed(code, L"%ls %ls failed.", kNotReady, name);
+    *value = field;
     return S_OK;
 }
 
-HRESULT CommandLine::IsHelp(bool& v) const { return Answer(flags_.help, v, Code(0x8A280088), L"IsHelp"); }
-HRESULT CommandLine::IsMoreHelp(bool& v) const { return Answer(flags_.moreHelp, v, Code(0x8A280089), L"IsMoreHelp"); }
-HRESULT CommandLine::IsExtractSettings(bool& v) const {
-    return Answer(flags_.extractSettings, v, Code(0x8A280090), L"IsExtractSettings");
+HRESULT CommandLine::IsHelp(bool* v) const { return Answer(flags_.help, v, E_IS_HELP_NOT_PARSED, L"IsHelp"); }
+HRESULT CommandLine::IsMoreHelp(bool* v) const {
+    return Answer(flags_.moreHelp, v, E_IS_MORE_HELP_NOT_PARSED, L"IsMoreHelp");
 }
-HRESULT CommandLine::IsExtractAdditionalSettings(bool& v) const {
-    return Answer(flags_.extractAdditionalSettings, v, Code(0x8A280194), L"IsExtractAdditionalSettings");
+HRESULT CommandLine::IsExtractSettings(bool* v) const {
+    return Answer(flags_.extractSettings, v, E_IS_EXTRACT_SETTINGS_NOT_PARSED, L"IsExtractSettings");
 }
-HRESULT CommandLine::IsReplaceSettings(bool& v) const {
-    return Answer(flags_.replaceSettings, v, Code(0x8A280091), L"IsReplaceSettings");
+HRESULT CommandLine::IsExtractAdditionalSettings(bool* v) const {
+    return Answer(flags_.extractAdditionalSettings, v, E_IS_EXTRACT_ADDITIONAL_SETTINGS_NOT_PARSED,
+                  L"IsExtractAdditionalSettings");
 }
-HRESULT CommandLine::IsAdditionalSettings(bool& v) const {
-    return Answer(flags_.additionalSettings, v, Code(0x8A280143), L"IsAdditionalSettings");
+HRESULT CommandLine::IsReplaceSettings(bool* v) const {
+    return Answer(flags_.replaceSettings, v, E_IS_REPLACE_SETTINGS_NOT_PARSED, L"IsReplaceSettings");
 }
-HRESULT CommandLine::IsSetupType(bool& v) const {
-    return Answer(flags_.setupType, v, Code(0x8A280092), L"IsSetupType");
+HRESULT CommandLine::IsAdditionalSettings(bool* v) const {
+    return Answer(flags_.additionalSettings, v, E_IS_ADDITIONAL_SETTINGS_NOT_PARSED, L"IsAdditionalSettings");
 }
-HRESULT CommandLine::IsSetupLanguage(bool& v) const {
-    return Answer(flags_.setupLanguage, v, Code(0x8A280401), L"IsSetupLanguage");
+HRESULT CommandLine::IsSetupType(bool* v) const {
+    return Answer(flags_.setupType, v, E_IS_SETUP_TYPE_NOT_PARSED, L"IsSetupType");
 }
-HRESULT CommandLine::IsLayout(bool& v) const { return Answer(flags_.layout, v, Code(0x8A280093), L"IsLayout"); }
-HRESULT CommandLine::IsSilent(bool& v) const { return Answer(flags_.silent, v, Code(0x8A280094), L"IsSilent"); }
-HRESULT CommandLine::IsUninstall(bool& v) const {
-    return Answer(flags_.uninstall, v, Code(0x8A280095), L"IsUninstall");
+HRESULT CommandLine::IsSetupLanguage(bool* v) const {
+    return Answer(flags_.setupLanguage, v, E_IS_SETUP_LANGUAGE_NOT_PARSED, L"IsSetupLanguage");
 }
-HRESULT CommandLine::IsRepair(bool& v) const { return Answer(flags_.repair, v, Code(0x8A280096), L"IsRepair"); }
-HRESULT CommandLine::IsModify(bool& v) const { return Answer(flags_.modify, v, Code(0x8A280097), L"IsModify"); }
-HRESULT CommandLine::IsCache(bool& v) const { return Answer(flags_.cache, v, Code(0x8A280098), L"IsCache"); }
-HRESULT CommandLine::IsInstallerUILanguage(bool& v) const {
-    return Answer(flags_.installerUILanguage, v, Code(0x8A280274), L"IsInstallerUILanguage");
+HRESULT CommandLine::IsLayout(bool* v) const { return Answer(flags_.layout, v, E_IS_LAYOUT_NOT_PARSED, L"IsLayout"); }
+HRESULT CommandLine::IsSilent(bool* v) const { return Answer(flags_.silent, v, E_IS_SILENT_NOT_PARSED, L"IsSilent"); }
+HRESULT CommandLine::IsUninstall(bool* v) const {
+    return Answer(flags_.uninstall, v, E_IS_UNINSTALL_NOT_PARSED, L"IsUninstall");
 }
-HRESULT CommandLine::IsDeleteOnComplete(bool& v) const {
-    return Answer(flags_.deleteOnComplete, v, Code(0x8A280276), L"IsDeleteOnComplete");
+HRESULT CommandLine::IsRepair(bool* v) const { return Answer(flags_.repair, v, E_IS_REPAIR_NOT_PARSED, L"IsRepair"); }
+HRESULT CommandLine::IsModify(bool* v) const { return Answer(flags_.modify, v, E_IS_MODIFY_NOT_PARSED, L"IsModify"); }
+HRESULT CommandLine::IsCache(bool* v) const { return Answer(flags_.cache, v, E_IS_CACHE_NOT_PARSED, L"IsCache"); }
+HRESULT CommandLine::IsInstallerUILanguage(bool* v) const {
+    return Answer(flags_.installerUILanguage, v, E_IS_INSTALLER_UI_LANGUAGE_NOT_PARSED, L"IsInstallerUILanguage");
 }
-HRESULT CommandLine::IsComponentRequested(bool& v) const {
-    return Answer(flags_.componentRequested, v, Code(0x8A280277), L"IsComponentRequested");
+HRESULT CommandLine::IsDeleteOnComplete(bool* v) const {
+    return Answer(flags_.deleteOnComplete, v, E_IS_DELETE_ON_COMPLETE_NOT_PARSED, L"IsDeleteOnComplete");
 }
-HRESULT CommandLine::GetResumeType(BOOTSTRAPPER_RESUME_TYPE& v) const {
-    return Answer(resumeType_, v, Code(0x8A280099), L"GetResumeType");
+HRESULT CommandLine::IsComponentRequested(bool* v) const {
+    return Answer(flags_.componentRequested, v, E_IS_COMPONENT_REQUESTED_NOT_PARSED, L"IsComponentRequested");
 }
-HRESULT CommandLine::GetExtractSettingsFile(std::wstring& v) const {
-    return Answer(extractSettingsFile_, v, Code(0x8A280100), L"GetExtractSettingsFile");
+HRESULT CommandLine::GetResumeType(BOOTSTRAPPER_RESUME_TYPE* v) const {
+    return Answer(resumeType_, v, E_GET_RESUME_TYPE_NOT_PARSED, L"GetResumeType");
 }
-HRESULT CommandLine::GetExtractAdditionalSettingsFile(std::wstring& v) const {
-    return Answer(extractAdditionalSettingsFile_, v, Code(0x8A280196), L"GetExtractAdditionalSettingsFile");
+HRESULT CommandLine::GetExtractSettingsFile(std::wstring* v) const {
+    return Answer(extractSettingsFile_, v, E_GET_EXTRACT_SETTINGS_FILE_NOT_PARSED, L"GetExtractSettingsFile");
 }
-HRESULT CommandLine::GetReplaceSettingsFile(std::wstring& v) const {
-    return Answer(replaceSettingsFile_, v, Code(0x8A280101), L"GetReplaceSettingsFile");
+HRESULT CommandLine::GetExtractAdditionalSettingsFile(std::wstring* v) const {
+    return Answer(extractAdditionalSettingsFile_, v, E_GET_EXTRACT_ADDITIONAL_SETTINGS_FILE_NOT_PARSED,
+                  L"GetExtractAdditionalSettingsFile");
 }
-HRESULT CommandLine::GetAdditionalSettingsFile(std::wstring& v) const {
-    return Answer(additionalSettingsFile_, v, Code(0x8A280144), L"GetAdditionalSettingsFile");
+HRESULT CommandLine::GetReplaceSettingsFile(std::wstring* v) const {
+    return Answer(replaceSettingsFile_, v, E_GET_REPLACE_SETTINGS_FILE_NOT_PARSED, L"GetReplaceSettingsFile");
 }
-HRESULT CommandLine::GetSetupType(std::wstring& v) const {
-    return Answer(setupType_, v, Code(0x8A280102), L"GetSetupType");
+HRESULT CommandLine::GetAdditionalSettingsFile(std::wstring* v) const {
+    return Answer(additionalSettingsFile_, v, E_GET_ADDITIONAL_SETTINGS_FILE_NOT_PARSED, L"GetAdditionalSettingsFile");
 }
-HRESULT CommandLine::GetSetupLanguage(std::vector<std::wstring>& v) const {
-    return Answer(setupLanguages_, v, Code(0x8A280402), L"GetSetupLanguage");
+HRESULT CommandLine::GetSetupType(std::wstring* v) const {
+    return Answer(setupType_, v, E_GET_SETUP_TYPE_NOT_PARSED, L"GetSetupType");
 }
-HRESULT CommandLine::GetRelationType(BOOTSTRAPPER_RELATION_TYPE& v) const {
+HRESULT CommandLine::GetSetupLanguage(std::vector<std::wstring>* v) const {
+    return Answer(setupLanguages_, v, E_GET_SETUP_LANGUAGE_NOT_PARSED, L"GetSetupLanguage");
+}
+HRESULT CommandLine::GetRelationType(BOOTSTRAPPER_RELATION_TYPE* v) const {
     const BOOTSTRAPPER_RELATION_TYPE relation = command_.relationType;  // parsed implies the copy
-    return Answer(relation, v, Code(0x8A280114), L"GetRelationType");
+    return Answer(relation, v, E_GET_RELATION_TYPE_NOT_PARSED, L"GetRelationType");
 }
-HRESULT CommandLine::IsPassThrough(bool& v) const {
+HRESULT CommandLine::IsPassThrough(bool* v) const {
     const bool passThrough = command_.fPassthrough != FALSE;
-    return Answer(passThrough, v, Code(0x8A280115), L"IsPassThrough");
+    return Answer(passThrough, v, E_IS_PASS_THROUGH_NOT_PARSED, L"IsPassThrough");
 }
-HRESULT CommandLine::GetInstallerUILanguage(std::wstring& v) const {
-    return Answer(installerUILanguage_, v, Code(0x8A280275), L"GetInstallerUILanguage");
+HRESULT CommandLine::GetInstallerUILanguage(std::wstring* v) const {
+    return Answer(installerUILanguage_, v, E_GET_INSTALLER_UI_LANGUAGE_NOT_PARSED, L"GetInstallerUILanguage");
 }
-HRESULT CommandLine::GetComponentRequested(std::wstring& v) const {
-    return Answer(componentRequested_, v, Code(0x8A280278), L"GetComponentRequested");
+HRESULT CommandLine::GetComponentRequested(std::wstring* v) const {
+    return Answer(componentRequested_, v, E_GET_COMPONENT_REQUESTED_NOT_PARSED, L"GetComponentRequested");
 }

@@ -16,8 +16,8 @@ public:
 
     void SetComponentId(const std::wstring& id) { componentId_ = id; }
     const std::wstring& GetComponentId() const noexcept { return componentId_; }
-    void SetRebootType(int32_t type) noexcept { rebootType_ = type; }
-    int32_t GetRebootType() const noexcept { return rebootType_; }
+    void SetRebootType(RebootType type) noexcept { rebootType_ = type; }
+    RebootType GetRebootType() const noexcept { return rebootType_; }
     void AddMSIProperty(const std::wstring& name, const std::wstring& value) { properties_.emplace_back(name, value); }
     const std::vector<std::pair<std::wstring, std::wstring>>& GetMSIProperties() const noexcept { return properties_; }
 
@@ -25,7 +25,7 @@ public:
 
 private:
     std::wstring componentId_;
-    int32_t rebootType_ = RebootTypeInvalid;
+    RebootType rebootType_ = REBOOT_TYPE_INVALID;
     std::vector<std::pair<std::wstring, std::wstring>> properties_;  // in the order parsed
 };
 

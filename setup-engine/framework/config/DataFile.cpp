@@ -3,11 +3,11 @@
 #include <algorithm>
 #include "common/FailureLog.h"
 #include "common/Format.h"
-#include "config/ConfigCodes.h"
 #include "config/RecordIteration.h"
 #include "config/TextHelpers.h"
+#include "errors/FrameworkErrors.h"
 
-using namespace config_codes;
+using namespace framework_errors;
 
 namespace {
 
@@ -17,28 +17,28 @@ constexpr wchar_t kRootName[] = L"BootstrapperApplicationData";
 HRESULT MapAttributeFailure(HRESULT hr) { return hr == xml::E_ATTRIBUTE_NOT_TEXT ? E_ATTRIBUTE_WITHOUT_TEXT : hr; }
 
 // An Id or name the record cannot do without: present but empty is no text either.
-HRESULT ReadRequiredText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value) {
+HRESULT ReadRequiredText(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {
     const HRESULT hr = MapAttributeFailure(xml::GetAttributeText(node, name, value));
-    if (SUCCEEDED(hr) && value.empty()) return E_ATTRIBUTE_WITHOUT_TEXT;
+    if (SUCCEEDED(hr) && value->empty()) return E_ATTRIBUTE_WITHOUT_TEXT;
     return hr;
 }
 
-HRESULT ReadOptionalText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value) {
-    value.clear();
+HRESULT ReadOptionalText(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {
+    value->clear();
     const HRESULT hr = xml::GetAttributeText(node, name, value);
     if (hr == xml::E_ATTRIBUTE_NOT_FOUND) return S_FALSE;
     return MapAttributeFailure(hr);
 }
 
-HRESULT ReadOptionalFlag(IXMLDOMNode* node, const wchar_t* name, bool& value) {
+HRESULT ReadOptionalFlag(IXMLDOMNode* node, const wchar_t* name, bool* value) {
     DWORD number = 0;
-    const HRESULT hr = xml::GetAttributeNumber(node, name, number);
+    const HRESULT hr = xml::GetAttributeNumber(node, name, &number);
     if (hr == xml::E_ATTRIBUTE_NOT_FOUND) {
-        value = false;
+        *value = false;
         return S_FALSE;
     }
     if (FAILED(hr)) return MapAttributeFailure(hr);
-    value = number != 0;
+    *value = number != 0;
     return S_OK;
 }
 
@@ -46,10 +46,10 @@ HRESULT ReadOptionalFlag(IXMLDOMNode* node, const wchar_t* name, bool& value) {
 template <typename Visit>
 HRESULT ForEachNode(IXMLDOMDocument* document, const wchar_t* path, HRESULT unavailableCode, Visit visit) {
     raii::ComPtr<IXMLDOMNodeList> nodes;
-    if (FAILED(xml::SelectNodes(document, path, nodes))) return unavailableCode;
+    if (FAILED(xml::SelectNodes(document, path, nodes.put()))) return unavailableCode;
     for (;;) {
         raii::ComPtr<IXMLDOMNode> node;
-        HRESULT hr = xml::NextNode(nodes.get(), node);
+        HRESULT hr = xml::NextNode(nodes.get(), node.put());
         if (FAILED(hr)) return hr;
         if (hr == S_FALSE) return S_OK;
         hr = visit(node.get());
@@ -99,11 +99,11 @@ HRESULT DataFile::Load(IStandardLogging* logger) {
     Clear();
     try {
         raii::ComPtr<IXMLDOMDocument> document;
-        HRESULT hr = xml_.LoadNextToModule(module_, kFileName, document);
+        HRESULT hr = xml_.LoadNextToModule(module_, kFileName, document.put());
         if (FAILED(hr)) return hr;
         // Another document would read as a bundle without packages and fail much later for another reason.
         std::wstring root;
-        hr = xml::GetRootName(document.get(), root);
+        hr = xml::GetRootName(document.get(), &root);
         if (FAILED(hr)) return hr;
         if (root != kRootName) return xml::E_DOCUMENT_INVALID;
         hr = LoadPackages(document.get());
@@ -127,7 +127,7 @@ HRESULT DataFile::LoadPackages(IXMLDOMDocument* document) {
     return ForEachNode(document, L"/BootstrapperApplicationData/WixPackageProperties", E_PACKAGE_NODES_UNAVAILABLE,
                        [&](IXMLDOMNode* node) {
                            WixComponentData record;
-                           const HRESULT hr = ReadRequiredText(node, L"Package", record.packageId);
+                           const HRESULT hr = ReadRequiredText(node, L"Package", &record.packageId);
                            if (FAILED(hr)) return hr;
                            packages_.push_back(std::move(record));
                            return S_OK;
@@ -138,7 +138,7 @@ HRESULT DataFile::LoadPrerequisites(IXMLDOMDocument* document) {
     return ForEachNode(document, L"/BootstrapperApplicationData/MbaPrerequisiteSupportPackage",
                        E_COMPONENT_NODES_UNAVAILABLE, [&](IXMLDOMNode* node) {
                            std::wstring id;
-                           const HRESULT hr = ReadRequiredText(node, L"PackageId", id);
+                           const HRESULT hr = ReadRequiredText(node, L"PackageId", &id);
                            if (FAILED(hr)) return hr;
                            prerequisites_.push_back(std::move(id));
                            return S_OK;
@@ -151,19 +151,19 @@ HRESULT DataFile::LoadComponents(IXMLDOMDocument* document) {
                     [&](IXMLDOMNode* node) {
                         StandardComponentData r;
                         std::wstring languages;
-                        HRESULT step = ReadRequiredText(node, L"ComponentId", r.componentId_);
+                        HRESULT step = ReadRequiredText(node, L"ComponentId", &r.componentId_);
                         if (SUCCEEDED(step))
-                            step = ReadOptionalText(node, L"RepairOnInstallCondition", r.repairOnInstallCondition_);
+                            step = ReadOptionalText(node, L"RepairOnInstallCondition", &r.repairOnInstallCondition_);
                         if (SUCCEEDED(step))
-                            step = ReadOptionalFlag(node, L"IgnoreLocalNotFound", r.ignoreLocalNotFound_);
-                        if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"Shared", r.shared_);
-                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"RunCondition", r.runCondition_);
-                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"ComponentGroupId", r.componentGroupId_);
-                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"SetupLanguages", languages);
+                            step = ReadOptionalFlag(node, L"IgnoreLocalNotFound", &r.ignoreLocalNotFound_);
+                        if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"Shared", &r.shared_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"RunCondition", &r.runCondition_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"ComponentGroupId", &r.componentGroupId_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"SetupLanguages", &languages);
                         if (SUCCEEDED(step))
-                            step = ReadOptionalFlag(node, L"SetupLanguageExclusive", r.setupLanguageExclusive_);
-                        if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"BlockUpdate", r.blockUpdate_);
-                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"LanguageCode", r.languageCode_);
+                            step = ReadOptionalFlag(node, L"SetupLanguageExclusive", &r.setupLanguageExclusive_);
+                        if (SUCCEEDED(step)) step = ReadOptionalFlag(node, L"BlockUpdate", &r.blockUpdate_);
+                        if (SUCCEEDED(step)) step = ReadOptionalText(node, L"LanguageCode", &r.languageCode_);
                         if (FAILED(step)) return step;
                         r.setupLanguages_ = config::SplitLanguageList(languages);
                         if (!r.componentGroupId_.empty()) groupIds_.push_back(r.componentGroupId_);
@@ -176,22 +176,21 @@ HRESULT DataFile::LoadComponents(IXMLDOMDocument* document) {
     return S_OK;
 }
 
-HRESULT DataFile::LoadPrefixes(IXMLDOMDocument* document, IStandardLogging* logger) {
-    const FailureLog log{logger};
+HRESULT DataFile::LoadPrefixes(IXMLDOMDocument* document, const FailureLog& log) {
     return ForEachNode(document, L"/BootstrapperApplicationData/RemoveStringBurnVariablePrefix",
                        E_PREFIX_NODES_UNAVAILABLE, [&](IXMLDOMNode* node) {
                            ModifyStringBurnVariableData r;
-                           HRESULT hr = ReadOptionalFlag(node, L"ContinueOnError", r.continueOnError);
+                           HRESULT hr = ReadOptionalFlag(node, L"ContinueOnError", &r.continueOnError);
                            if (FAILED(hr)) return log.Failed(hr, L"Failed to get %ls attribute.", L"ContinueOnError");
 
-                           hr = ReadRequiredText(node, L"Variable", r.variable);
+                           hr = ReadRequiredText(node, L"Variable", &r.variable);
                            if (FAILED(hr)) {
                                log.Failed(hr, L"Failed to get %ls attribute.", L"Variable");
                            } else {
-                               hr = ReadRequiredText(node, L"PrefixContents", r.prefixContents);
+                               hr = ReadRequiredText(node, L"PrefixContents", &r.prefixContents);
                                if (FAILED(hr)) log.Failed(hr, L"Failed to get %ls attribute.", L"PrefixContents");
                            }
-                           if (SUCCEEDED(hr)) hr = ReadOptionalText(node, L"ResultVariable", r.resultVariable);
+                           if (SUCCEEDED(hr)) hr = ReadOptionalText(node, L"ResultVariable", &r.resultVariable);
                            if (FAILED(hr)) {
                                if (!r.continueOnError) return hr;
                                log.Tolerated(hr, L"Continuing with setup based on ContinueOnError value.");
@@ -204,12 +203,12 @@ HRESULT DataFile::LoadPrefixes(IXMLDOMDocument* document, IStandardLogging* logg
 
 HRESULT DataFile::LoadPackageData(IXMLDOMDocument* document) {
     raii::ComPtr<IXMLDOMNode> node;
-    HRESULT hr = xml::SelectSingleNode(document, L"/BootstrapperApplicationData/StandardSetupPackageData", node);
+    HRESULT hr = xml::SelectSingleNode(document, L"/BootstrapperApplicationData/StandardSetupPackageData", node.put());
     if (FAILED(hr)) return hr;
     if (hr == S_FALSE) return S_OK;  // no node: both strings stay empty
-    hr = ReadOptionalText(node.get(), L"RequiredOSCondition", packageData_.requiredOSCondition);
+    hr = ReadOptionalText(node.get(), L"RequiredOSCondition", &packageData_.requiredOSCondition);
     if (FAILED(hr)) return hr;
-    hr = ReadOptionalText(node.get(), L"UpgradeControlMSIComponentId", packageData_.upgradeControlMSIComponentId);
+    hr = ReadOptionalText(node.get(), L"UpgradeControlMSIComponentId", &packageData_.upgradeControlMSIComponentId);
     return FAILED(hr) ? hr : S_OK;
 }
 
@@ -235,27 +234,31 @@ HRESULT DataFile::IterateRemoveStrBurnVarPrefix(const Callback<ModifyStringBurnV
     return Iterate(prefixes_, callback, logger, L"IterateRemoveStrBurnVarPrefix");
 }
 
-HRESULT DataFile::GetPackageIds(std::vector<std::wstring>& ids, IStandardLogging*) const {
+HRESULT DataFile::GetPackageIds(std::vector<std::wstring>* ids, IStandardLogging*) const {
+    if (!ids) return E_INVALIDARG;
     if (!loaded_) return E_DATA_PACKAGE_IDS_NOT_LOADED;
-    ids.clear();
-    for (const auto& package : packages_) ids.push_back(package.packageId);
+    ids->clear();
+    for (const auto& package : packages_) ids->push_back(package.packageId);
     return S_OK;
 }
 
-HRESULT DataFile::GetComponentGroupIds(std::vector<std::wstring>& ids) const {
+HRESULT DataFile::GetComponentGroupIds(std::vector<std::wstring>* ids) const {
+    if (!ids) return E_INVALIDARG;
     if (!loaded_) return E_DATA_GROUP_IDS_NOT_LOADED;
-    ids = groupIds_;
+    *ids = groupIds_;
     return S_OK;
 }
 
-HRESULT DataFile::GetRequiredOSCondition(std::wstring& condition) const {
+HRESULT DataFile::GetRequiredOSCondition(std::wstring* condition) const {
+    if (!condition) return E_INVALIDARG;
     if (!loaded_) return E_DATA_REQUIRED_OS_NOT_LOADED;
-    condition = packageData_.requiredOSCondition;
+    *condition = packageData_.requiredOSCondition;
     return S_OK;
 }
 
-HRESULT DataFile::GetUpgradeControlMSIComponentId(std::wstring& id) const {
+HRESULT DataFile::GetUpgradeControlMSIComponentId(std::wstring* id) const {
+    if (!id) return E_INVALIDARG;
     if (!loaded_) return E_DATA_UPGRADE_CONTROL_NOT_LOADED;
-    id = packageData_.upgradeControlMSIComponentId;
+    *id = packageData_.upgradeControlMSIComponentId;
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "IStandardLogging.h"
+#include "common/FailureLog.h"
 #include "config/DataRecords.h"
 #include "xml/XmlSupport.h"
 
@@ -32,17 +33,17 @@ public:
                                          IStandardLogging* logger) const;
     HRESULT IterateRemoveStrBurnVarPrefix(const Callback<ModifyStringBurnVariableData>& callback,
                                           IStandardLogging* logger) const;
-    HRESULT GetPackageIds(std::vector<std::wstring>& ids, IStandardLogging* logger) const;
-    HRESULT GetComponentGroupIds(std::vector<std::wstring>& ids) const;
-    HRESULT GetRequiredOSCondition(std::wstring& condition) const;
-    HRESULT GetUpgradeControlMSIComponentId(std::wstring& id) const;
+    HRESULT GetPackageIds(std::vector<std::wstring>* ids, IStandardLogging* logger) const;
+    HRESULT GetComponentGroupIds(std::vector<std::wstring>* ids) const;
+    HRESULT GetRequiredOSCondition(std::wstring* condition) const;
+    HRESULT GetUpgradeControlMSIComponentId(std::wstring* id) const;
 
 private:
     void Clear();
     HRESULT LoadPackages(IXMLDOMDocument* document);
     HRESULT LoadPrerequisites(IXMLDOMDocument* document);
     HRESULT LoadComponents(IXMLDOMDocument* document);
-    HRESULT LoadPrefixes(IXMLDOMDocument* document, IStandardLogging* logger);
+    HRESULT LoadPrefixes(IXMLDOMDocument* document, const FailureLog& log);
     HRESULT LoadPackageData(IXMLDOMDocument* document);
 
     HMODULE module_ = nullptr;

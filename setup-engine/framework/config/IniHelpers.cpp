@@ -1,8 +1,8 @@
 #include "config/IniHelpers.h"
 
 #include <vector>
-#include "config/ConfigCodes.h"
 #include "config/TextHelpers.h"
+#include "errors/FrameworkErrors.h"
 
 namespace config {
 
@@ -17,20 +17,22 @@ bool IniSectionExists(const wchar_t* file, const wchar_t* section) {
 }
 
 HRESULT ReadIniString(const wchar_t* file, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
-                      DWORD maxChars, std::wstring& value) {
-    value = defaultValue ? defaultValue : L"";
+                      DWORD maxChars, std::wstring* value) {
+    if (!value) return E_INVALIDARG;
+    *value = defaultValue ? defaultValue : L"";
     if (IsBlank(file) || IsBlank(section) || IsBlank(key) || maxChars == 0) return E_INVALIDARG;
     std::vector<wchar_t> buffer(maxChars, L'\0');
     const DWORD length =
         ::GetPrivateProfileStringW(section, key, defaultValue ? defaultValue : L"", buffer.data(), maxChars, file);
-    value.assign(buffer.data(), length < maxChars ? length : maxChars - 1);
+    value->assign(buffer.data(), length < maxChars ? length : maxChars - 1);
     return S_OK;
 }
 
-HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* key, int defaultValue, int& value) {
-    value = defaultValue;
+HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* key, int defaultValue, int* value) {
+    if (!value) return E_INVALIDARG;
+    *value = defaultValue;
     if (IsBlank(file) || IsBlank(section) || IsBlank(key)) return E_INVALIDARG;
-    value = static_cast<int>(::GetPrivateProfileIntW(section, key, defaultValue, file));
+    *value = static_cast<int>(::GetPrivateProfileIntW(section, key, defaultValue, file));
     return S_OK;
 }
 
@@ -39,14 +41,14 @@ RebootType ParseRebootType(const std::wstring& text) {
         const wchar_t* name;
         RebootType type;
     } names[] = {
-        {L"defer", RebootTypeDefer},         {L"deferforce", RebootTypeDeferForce},
-        {L"immediate", RebootTypeImmediate}, {L"immediateforce", RebootTypeImmediateForce},
-        {L"force", RebootTypeForce},         {L"none", RebootTypeNone},
+        {L"defer", REBOOT_TYPE_DEFER},         {L"deferforce", REBOOT_TYPE_DEFER_FORCE},
+        {L"immediate", REBOOT_TYPE_IMMEDIATE}, {L"immediateforce", REBOOT_TYPE_IMMEDIATE_FORCE},
+        {L"force", REBOOT_TYPE_FORCE},         {L"none", REBOOT_TYPE_NONE},
     };
     for (const auto& entry : names) {
         if (EqualsNoCase(text, entry.name)) return entry.type;
     }
-    return RebootTypeInvalid;
+    return REBOOT_TYPE_INVALID;
 }
 
 HRESULT ParseMSIProperties(const std::wstring& text, const MSIPropertySink& sink) {
@@ -54,7 +56,7 @@ HRESULT ParseMSIProperties(const std::wstring& text, const MSIPropertySink& sink
     for (const auto& pair : SplitSkippingEmpty(text, L'|')) {
         const size_t equals = pair.find(L'=');
         if (equals == std::wstring::npos || equals == 0 || equals + 1 == pair.size())
-            return config_codes::E_MSI_PROPERTIES_INVALID;
+            return framework_errors::E_MSI_PROPERTIES_INVALID;
         if (sink) sink(pair.substr(0, equals), pair.substr(equals + 1));
     }
     return S_OK;

@@ -14,12 +14,13 @@ bool IniSectionExists(const wchar_t* file, const wchar_t* section);
 // Reads a value into a buffer of maxChars characters (a longer value is cut to maxChars - 1). The out text is
 // first set to the default (empty for none); a missing key yields the default.
 HRESULT ReadIniString(const wchar_t* file, const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue,
-                      DWORD maxChars, std::wstring& value);
+                      DWORD maxChars, std::wstring* value);
 
 // Reads a number; the out value is first set to the default, which a missing key also yields.
-HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* key, int defaultValue, int& value);
+// A null out-pointer gives E_INVALIDARG.
+HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* key, int defaultValue, int* value);
 
-// The reboot type of a name, without regard to case; RebootTypeInvalid for an empty or unknown name.
+// The reboot type of a name, without regard to case; REBOOT_TYPE_INVALID for an empty or unknown name.
 RebootType ParseRebootType(const std::wstring& text);
 
 // "Name=Value|Name=Value": S_FALSE for an empty text, S_OK when every pair was handed to the callback, or

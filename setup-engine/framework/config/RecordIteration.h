@@ -2,15 +2,13 @@
 // The loop behind every Iterate... call of the configuration readers: each record in order to the callback; a
 // result above 0 is logged (with the HRESULT) and the loop goes on, a result below 0 is logged and returned.
 #include <windows.h>
-#include "IStandardLogging.h"
 #include "common/FailureLog.h"
 
 namespace config {
 
 template <typename Records, typename Call>
-HRESULT IterateRecords(const Records& records, const Call& call, IStandardLogging* logger, const wchar_t* continuing,
+HRESULT IterateRecords(const Records& records, const Call& call, const FailureLog& log, const wchar_t* continuing,
                        const wchar_t* stopping) {
-    const FailureLog log{logger};
     for (const auto& record : records) {
         const HRESULT hr = call(record);
         if (hr > 0) log.Tolerated(hr, L"%ls", continuing);

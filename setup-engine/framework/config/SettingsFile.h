@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 #include "IStandardLogging.h"
+#include "SetupAction.h"
+#include "common/FailureLog.h"
 #include "common/Raii.h"
 #include "config/ComponentSettings.h"
 
 enum RequiredPlatform : int {
-    RequiredPlatformInvalid = 0,
-    RequiredPlatformX86 = 1,
-    RequiredPlatformX64 = 2,
-    RequiredPlatformAny = 3,
+    REQUIRED_PLATFORM_INVALID = 0,
+    REQUIRED_PLATFORM_X86 = 1,
+    REQUIRED_PLATFORM_X64 = 2,
+    REQUIRED_PLATFORM_ANY = 3,
 };
 
 struct SetupTypeSettings {
     bool silent = false;
-    int setupAction = 0;
+    SetupAction setupAction = SETUP_ACTION_NONE;
     bool removeShared = false;
     std::vector<StandardComponentSettings> components;  // in the order of the Components list
 };
@@ -37,12 +39,12 @@ public:
     void Uninitialize();
 
     HRESULT ReadBySetupType(const wchar_t* setupType, bool silent);
-    HRESULT ReadBySetupAction(int setupAction, bool silent);
+    HRESULT ReadBySetupAction(SetupAction setupAction, bool silent);
 
-    HRESULT IsSilent(bool& value) const;
-    HRESULT GetSetupAction(int& value) const;
-    HRESULT GetRequiredPlatform(RequiredPlatform& value) const;
-    HRESULT GetRemoveShared(bool& value) const;
+    HRESULT IsSilent(bool* value) const;
+    HRESULT GetSetupAction(SetupAction* value) const;
+    HRESULT GetRequiredPlatform(RequiredPlatform* value) const;
+    HRESULT GetRemoveShared(bool* value) const;
     HRESULT IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const;
 
     // Copies the file in use to the target, replacing it.
@@ -55,16 +57,16 @@ private:
     std::wstring SectionToRead(const std::wstring& section, bool silent) const;
     HRESULT ReadConfiguration();
     HRESULT ReadSetupTypeSection(const std::wstring& section);
-    HRESULT ReadComponentSection(const std::wstring& section, StandardComponentSettings& component);
+    HRESULT ReadComponentSection(const std::wstring& section, StandardComponentSettings* component);
     HRESULT NotRead(HRESULT code) const;
     template <typename T>
-    HRESULT Answer(const T& field, T& value, HRESULT notReadCode) const;
+    HRESULT Answer(const T& field, T* value, HRESULT notReadCode) const;
     void ClearSettings();
 
     std::wstring path_;
     raii::UniqueFileHandle lock_;
-    raii::ComPtr<IStandardLogging> logger_;
-    RequiredPlatform requiredPlatform_ = RequiredPlatformInvalid;
+    FailureLog log_;
+    RequiredPlatform requiredPlatform_ = REQUIRED_PLATFORM_INVALID;
     bool initialized_ = false;
     bool read_ = false;
     SetupTypeSettings settings_;

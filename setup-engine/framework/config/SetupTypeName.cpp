@@ -10,13 +10,13 @@ SetupTypeName ParseSetupTypeName(const std::wstring& name) {
         rest = name.substr(6);
     }
     if (config::EqualsNoCase(rest, L"default") || (result.silent && rest.empty()))
-        result.action = SetupTypeActionInstall;
+        result.action = SETUP_ACTION_INSTALL;
     else if (config::EndsWithNoCase(rest, L"uninstall"))
-        result.action = SetupTypeActionUninstall;
+        result.action = SETUP_ACTION_UNINSTALL;
     else if (config::EndsWithNoCase(rest, L"repair"))
-        result.action = SetupTypeActionRepair;
+        result.action = SETUP_ACTION_REPAIR;
     else
-        result.action = SetupTypeActionInstall;
+        result.action = SETUP_ACTION_INSTALL;
     return result;
 }
 

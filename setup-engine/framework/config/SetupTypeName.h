@@ -3,16 +3,11 @@
 // section a silent run looks for first.
 #include <string>
 
-// The setup actions a Settings.ini section can stand for (the others have no section).
-enum SetupTypeAction : int {
-    SetupTypeActionInstall = 1,
-    SetupTypeActionRepair = 2,
-    SetupTypeActionUninstall = 3,
-};
+#include "SetupAction.h"
 
 struct SetupTypeName {
     bool silent = false;
-    int action = SetupTypeActionInstall;
+    SetupAction action = SETUP_ACTION_INSTALL;  // install, repair or uninstall
 };
 
 // "silent..." (any case) is silent; the rest after it gives the action: "default" or nothing is install, an

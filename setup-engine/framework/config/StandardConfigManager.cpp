@@ -3,15 +3,17 @@
 #include <io.h>
 #include <algorithm>
 #include <new>
+#include "BundleVariables.h"
 #include "SetupErrors.h"
 #include "common/Format.h"
 #include "components/StandardComponentManager.h"
 #include "config/PathHelpers.h"
 #include "config/SetupTypeName.h"
 #include "config/TextHelpers.h"
+#include "errors/FrameworkErrors.h"
 #include "process/BundleStrings.h"
 
-using namespace config_manager_codes;
+using namespace framework_errors;
 
 namespace {
 
@@ -48,7 +50,7 @@ HRESULT ApplyComponentSettings(IBootstrapperEngine* engine, StandardComponentMan
     HRESULT hr = components->SetComponentRequested(id.c_str(), requested);
     if (FAILED(hr)) return log.Failed(hr, L"%ls: Failed to SetComponentRequested with Id: %ls", source, id.c_str());
     const auto reboot = static_cast<RebootType>(settings.GetRebootType());
-    if (!rebootOnlyWhenGiven || reboot != RebootTypeInvalid) {
+    if (!rebootOnlyWhenGiven || reboot != REBOOT_TYPE_INVALID) {
         hr = components->SetComponentRebootType(id.c_str(), reboot);
         if (FAILED(hr))
             return log.Failed(hr, L"%ls: Failed to SetComponentRebootType with Id: %ls", source, id.c_str());
@@ -116,7 +118,7 @@ HRESULT StandardConfigManager::NotProcessed(HRESULT code) const { return log_.Fa
 HRESULT StandardConfigManager::ProcessConfiguration(IBootstrapperEngine* engine, bool bundleInstalled) {
     if (!engine) return E_INVALIDARG;
     if (!initialized_)
-        return log_.Failed(E_NOT_INITIALIZED, L"A Function was called on Config Manager before initialization.");
+        return log_.Failed(E_CONFIG_NOT_INITIALIZED, L"A Function was called on Config Manager before initialization.");
     if (!commandLine_ || !settingsFile_ || !dataFile_ || !additionalSettings_) return E_READERS_MISSING;
     processed_ = false;
     languagesCached_ = false;
@@ -131,11 +133,11 @@ HRESULT StandardConfigManager::ProcessConfiguration(IBootstrapperEngine* engine,
     if (FAILED(hr)) return hr;
 
     bool typeGiven = false;
-    hr = commandLine_->IsSetupType(typeGiven);
+    hr = commandLine_->IsSetupType(&typeGiven);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if setup type was provided from the command line object");
     bool commandLineSilent = false;
-    hr = commandLine_->IsSilent(commandLineSilent);
+    hr = commandLine_->IsSilent(&commandLineSilent);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if silent was provided on the command line");
     hr = typeGiven ? ChooseBySetupType(engine, bundleInstalled, commandLineSilent)
                    : ChooseByCommandLine(engine, bundleInstalled, commandLineSilent);
@@ -153,7 +155,7 @@ HRESULT StandardConfigManager::ProcessConfiguration(IBootstrapperEngine* engine,
 
 HRESULT StandardConfigManager::BuildDefaultAdditionalSettingsPath(IBootstrapperEngine* engine) {
     std::wstring folder;
-    const HRESULT hr = GetStringVariable(engine, L"WixBundleOriginalSourceFolder", &folder);
+    const HRESULT hr = GetStringVariable(engine, bundle_variables::kWixBundleOriginalSourceFolder, &folder);
     if (FAILED(hr)) return hr;
     if (!config::AppendPath(folder, kAdditionalSettingsFileName, &defaultAdditionalSettingsPath_))
         return E_DEFAULT_ADDITIONAL_SETTINGS_PATH;
@@ -162,13 +164,13 @@ HRESULT StandardConfigManager::BuildDefaultAdditionalSettingsPath(IBootstrapperE
 
 HRESULT StandardConfigManager::InitializeSettingsFile() {
     bool replace = false;
-    HRESULT hr = commandLine_->IsReplaceSettings(replace);
+    HRESULT hr = commandLine_->IsReplaceSettings(&replace);
     if (FAILED(hr))
         return log_.Failed(hr,
                            L"Failed to determine if the replace settings argument was provided on the command line");
     std::wstring path = settingsPath_;
     if (replace) {
-        hr = commandLine_->GetReplaceSettingsFile(path);
+        hr = commandLine_->GetReplaceSettingsFile(&path);
         if (FAILED(hr)) return log_.Failed(hr, L"Failed to get replace settings file from the command line object");
     }
     // A relative path names a file in the current folder, as the command line's existence test saw it.
@@ -180,12 +182,12 @@ HRESULT StandardConfigManager::InitializeSettingsFile() {
 HRESULT StandardConfigManager::ChooseBySetupType(IBootstrapperEngine* engine, bool bundleInstalled,
                                                  bool commandLineSilent) {
     std::wstring type;
-    HRESULT hr = commandLine_->GetSetupType(type);
+    HRESULT hr = commandLine_->GetSetupType(&type);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve setup type from the command line object");
 
     // The type name decides the action; the engine's own action plays no part.
     const SetupTypeName name = ParseSetupTypeName(type);
-    if (name.action == SetupTypeActionInstall && bundleInstalled) {
+    if (name.action == SETUP_ACTION_INSTALL && bundleInstalled) {
         if (name.silent || commandLineSilent) {
             log_.Info(
                 L"Silent install setup type run when current version  already installed. Stopping configuration "
@@ -205,13 +207,13 @@ HRESULT StandardConfigManager::ChooseBySetupType(IBootstrapperEngine* engine, bo
         return log_.Failed(hr, L"Failed to process settings file");
     }
     bool sectionSilent = false;
-    hr = settingsFile_->IsSilent(sectionSilent);
+    hr = settingsFile_->IsSilent(&sectionSilent);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if setup is silent from the settings file object");
-    int action = SETUP_ACTION_NONE;
-    hr = settingsFile_->GetSetupAction(action);
+    SetupAction action = SETUP_ACTION_NONE;
+    hr = settingsFile_->GetSetupAction(&action);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve setup action from the settings file object");
     silent_ = sectionSilent || commandLineSilent;
-    setupAction_ = static_cast<SetupAction>(action);
+    setupAction_ = action;
     hr = EvaluatePlatform(engine);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed general processing of the settings file");
     return S_OK;
@@ -221,7 +223,7 @@ HRESULT StandardConfigManager::ChooseByCommandLine(IBootstrapperEngine* engine, 
                                                    bool commandLineSilent) {
     // In order of precedence: the first flag that is set decides.
     static const struct {
-        HRESULT (CommandLine::*isSet)(bool&) const;
+        HRESULT (CommandLine::*isSet)(bool*) const;
         const wchar_t* words;
         SetupAction action;
         bool keepsSilence;  // help texts are shown whatever the display asked for
@@ -242,7 +244,7 @@ HRESULT StandardConfigManager::ChooseByCommandLine(IBootstrapperEngine* engine, 
     bool decided = false;
     for (const auto& rule : rules) {
         bool set = false;
-        const HRESULT hr = (commandLine_.get()->*rule.isSet)(set);
+        const HRESULT hr = (commandLine_.get()->*rule.isSet)(&set);
         if (FAILED(hr))
             return log_.Failed(hr, L"Failed to retrieve if %ls was provided on the command line", rule.words);
         if (set) {
@@ -281,26 +283,26 @@ HRESULT StandardConfigManager::ReadBySetupAction(IBootstrapperEngine* engine, Se
 }
 
 HRESULT StandardConfigManager::EvaluatePlatform(IBootstrapperEngine* engine) {
-    RequiredPlatform platform = RequiredPlatformInvalid;
-    HRESULT hr = settingsFile_->GetRequiredPlatform(platform);
+    RequiredPlatform platform = REQUIRED_PLATFORM_INVALID;
+    HRESULT hr = settingsFile_->GetRequiredPlatform(&platform);
     if (FAILED(hr)) {
         log_.Failed(hr, L"Failed to get required platform from the settings file object");
         return log_.Failed(hr, L"Failed to evaluate required platform");
     }
     switch (platform) {
-        case RequiredPlatformAny:
+        case REQUIRED_PLATFORM_ANY:
             log_.Info(L"Required platform not set");
             requiredPlatform_ = true;
             return S_OK;
-        case RequiredPlatformX86:
-        case RequiredPlatformX64: {
+        case REQUIRED_PLATFORM_X86:
+        case REQUIRED_PLATFORM_X64: {
             BOOL is64 = FALSE;
             hr = engine->EvaluateCondition(k64BitCondition, &is64);
             if (FAILED(hr)) {
                 log_.Failed(hr, L"Failed to evaluate 64 Bit Condition: %ls.", k64BitCondition);
                 return log_.Failed(hr, L"Failed to evaluate required platform");
             }
-            requiredPlatform_ = (platform == RequiredPlatformX64) == (is64 != FALSE);
+            requiredPlatform_ = (platform == REQUIRED_PLATFORM_X64) == (is64 != FALSE);
             return S_OK;
         }
         default:
@@ -313,7 +315,7 @@ HRESULT StandardConfigManager::ProcessDataFile(IBootstrapperEngine* engine) {
     HRESULT hr = dataFile_->Load(log_.get());
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to read the data file");
     std::wstring condition;
-    hr = dataFile_->GetRequiredOSCondition(condition);
+    hr = dataFile_->GetRequiredOSCondition(&condition);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve required OS condition from the data file object");
     if (condition.empty()) {
         log_.Info(L"Required OS Condition is empty. Assuming running on required OS");
@@ -327,7 +329,7 @@ HRESULT StandardConfigManager::ProcessDataFile(IBootstrapperEngine* engine) {
         }
         requiredOS_ = met != FALSE;
     }
-    hr = dataFile_->GetUpgradeControlMSIComponentId(upgradeControlComponentId_);
+    hr = dataFile_->GetUpgradeControlMSIComponentId(&upgradeControlComponentId_);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve upgarde control MSI component Id from the data file object");
     return S_OK;
@@ -337,7 +339,8 @@ HRESULT StandardConfigManager::ProcessDataFile(IBootstrapperEngine* engine) {
 // backslashes); empty when there is none.
 std::wstring StandardConfigManager::InstallationInformationCopy(IBootstrapperEngine* engine) const {
     std::wstring folder;
-    if (FAILED(GetStringVariable(engine, L"InstallationInformationPath", &folder)) || folder.empty()) return L"";
+    if (FAILED(GetStringVariable(engine, bundle_variables::kInstallationInformationPath, &folder)) || folder.empty())
+        return L"";
     std::wstring formatted;
     if (FAILED(FormatBundleString(engine, folder.c_str(), &formatted))) return L"";
     folder = config::CollapseDoubledBackslashes(formatted);
@@ -349,11 +352,11 @@ std::wstring StandardConfigManager::InstallationInformationCopy(IBootstrapperEng
 HRESULT StandardConfigManager::ChooseAdditionalSettingsPath(IBootstrapperEngine* engine) {
     std::wstring path = defaultAdditionalSettingsPath_;
     bool given = false;
-    HRESULT hr = commandLine_->IsAdditionalSettings(given);
+    HRESULT hr = commandLine_->IsAdditionalSettings(&given);
     if (FAILED(hr)) return hr;
     if (given) {
         std::wstring option;
-        hr = commandLine_->GetAdditionalSettingsFile(option);
+        hr = commandLine_->GetAdditionalSettingsFile(&option);
         if (FAILED(hr)) return hr;
         // Used as a full path: the profile functions would look for a bare name in the Windows folder, and the
         // post-install program runs in another folder. A device name passes the first test but is no file.
@@ -366,7 +369,7 @@ HRESULT StandardConfigManager::ChooseAdditionalSettingsPath(IBootstrapperEngine*
         if (!copy.empty()) path = std::move(copy);
     }
     // Published also when no file exists there: the post-install program gets it on its command line.
-    hr = engine->SetVariableString(L"AdditionalSettingsFile", path.c_str());
+    hr = engine->SetVariableString(bundle_variables::kAdditionalSettingsFile, path.c_str());
     if (FAILED(hr)) return hr;
     hr = additionalSettings_->Initialize(path.c_str(), exampleAdditionalSettingsPath_.c_str(), log_.get());
     return FAILED(hr) ? hr : S_OK;
@@ -374,20 +377,20 @@ HRESULT StandardConfigManager::ChooseAdditionalSettingsPath(IBootstrapperEngine*
 
 HRESULT StandardConfigManager::ReadAdditionalSettings() {
     std::vector<std::wstring> ids;
-    HRESULT hr = dataFile_->GetPackageIds(ids, log_.get());
+    HRESULT hr = dataFile_->GetPackageIds(&ids, log_.get());
     if (FAILED(hr)) return hr;
     std::vector<std::wstring> groups;
-    hr = dataFile_->GetComponentGroupIds(groups);
+    hr = dataFile_->GetComponentGroupIds(&groups);
     if (FAILED(hr)) return hr;
     ids.insert(ids.end(), groups.begin(), groups.end());
     bool removeShared = false;
-    hr = settingsFile_->GetRemoveShared(removeShared);
+    hr = settingsFile_->GetRemoveShared(&removeShared);
     if (FAILED(hr)) return hr;
     hr = additionalSettings_->Read(ids, setupAction_, silent_, removeShared);
     if (FAILED(hr)) return hr;
     // The file can make a run silent, never an interactive one of a silent run.
     bool fileSilent = false;
-    if (additionalSettings_->IsSilentInstall(fileSilent) == S_OK && fileSilent) silent_ = true;
+    if (additionalSettings_->IsSilentInstall(&fileSilent) == S_OK && fileSilent) silent_ = true;
     return S_OK;
 }
 
@@ -404,7 +407,7 @@ HRESULT StandardConfigManager::IsRebootRequested(bool* requested) {
     if (!requested) return E_INVALIDARG;
     if (!processed_) return NotProcessed(E_IS_REBOOT_REQUESTED_NOT_PROCESSED);
     if (!additionalSettings_) return E_IS_REBOOT_REQUESTED_NO_READER;
-    const HRESULT hr = additionalSettings_->IsRebootRequested(*requested);
+    const HRESULT hr = additionalSettings_->IsRebootRequested(&*requested);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if reboot requested was provided in the settings file");
     return hr;
 }
@@ -413,7 +416,7 @@ HRESULT StandardConfigManager::GetResumeType(BOOTSTRAPPER_RESUME_TYPE* resumeTyp
     if (!resumeType) return E_INVALIDARG;
     if (!processed_) return NotProcessed(E_GET_RESUME_TYPE_NOT_PROCESSED);
     if (!commandLine_) return E_GET_RESUME_TYPE_NO_READER;
-    const HRESULT hr = commandLine_->GetResumeType(*resumeType);
+    const HRESULT hr = commandLine_->GetResumeType(&*resumeType);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve resume type from command line");
     return S_OK;
 }
@@ -444,13 +447,13 @@ HRESULT StandardConfigManager::IsRemoveShared(bool* removeShared) {
     if (!processed_) return NotProcessed(E_IS_REMOVE_SHARED_NOT_PROCESSED);
     if (!settingsFile_ || !additionalSettings_) return E_IS_REMOVE_SHARED_NO_READER;
     bool settingsRemoveShared = false;
-    const HRESULT hr = settingsFile_->GetRemoveShared(settingsRemoveShared);
+    const HRESULT hr = settingsFile_->GetRemoveShared(&settingsRemoveShared);
     if (FAILED(hr)) return hr;
     if (settingsRemoveShared) {
         *removeShared = true;
         return S_OK;
     }
-    return additionalSettings_->IsRemoveShared(*removeShared);
+    return additionalSettings_->IsRemoveShared(&*removeShared);
 }
 
 HRESULT StandardConfigManager::IsStartedFromSetupApp(bool* started) {
@@ -458,10 +461,10 @@ HRESULT StandardConfigManager::IsStartedFromSetupApp(bool* started) {
     if (!processed_) return NotProcessed(E_IS_STARTED_FROM_SETUP_APP_NOT_PROCESSED);
     if (!commandLine_) return E_IS_STARTED_FROM_SETUP_APP_NO_READER;
     BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
-    HRESULT hr = commandLine_->GetRelationType(relation);
+    HRESULT hr = commandLine_->GetRelationType(&relation);
     if (FAILED(hr)) return hr;
     bool passThrough = false;
-    hr = commandLine_->IsPassThrough(passThrough);
+    hr = commandLine_->IsPassThrough(&passThrough);
     if (FAILED(hr)) return hr;
     *started = relation != BOOTSTRAPPER_RELATION_NONE || passThrough;
     return S_OK;
@@ -471,7 +474,7 @@ HRESULT StandardConfigManager::GetRelationType(BOOTSTRAPPER_RELATION_TYPE* relat
     if (!relationType) return E_INVALIDARG;
     if (!processed_) return NotProcessed(E_GET_RELATION_TYPE_NOT_PROCESSED);
     if (!commandLine_) return E_GET_RELATION_TYPE_NO_READER;
-    return commandLine_->GetRelationType(*relationType);
+    return commandLine_->GetRelationType(&*relationType);
 }
 
 HRESULT StandardConfigManager::IsRemoveUserSettings(bool* removeUserSettings) {
@@ -484,17 +487,17 @@ HRESULT StandardConfigManager::GetRequiredPlatformString(std::wstring* platform)
     if (!platform) return E_INVALIDARG;
     if (!processed_) return NotProcessed(E_GET_REQUIRED_PLATFORM_STRING_NOT_PROCESSED);
     if (!settingsFile_) return E_GET_REQUIRED_PLATFORM_STRING_NO_READER;
-    RequiredPlatform required = RequiredPlatformInvalid;
-    const HRESULT hr = settingsFile_->GetRequiredPlatform(required);
+    RequiredPlatform required = REQUIRED_PLATFORM_INVALID;
+    const HRESULT hr = settingsFile_->GetRequiredPlatform(&required);
     if (FAILED(hr)) return hr;
     switch (required) {
-        case RequiredPlatformX86:
+        case REQUIRED_PLATFORM_X86:
             *platform = L"32";
             return S_OK;
-        case RequiredPlatformX64:
+        case REQUIRED_PLATFORM_X64:
             *platform = L"64";
             return S_OK;
-        case RequiredPlatformAny:
+        case REQUIRED_PLATFORM_ANY:
             return S_FALSE;
         default:
             return log_.Failed(E_REQUIRED_PLATFORM_STRING, L"Required platform was invalid when getting string");
@@ -511,14 +514,14 @@ HRESULT StandardConfigManager::GetSetupLanguages(std::vector<std::wstring>* lang
         return S_OK;
     }
     bool given = false;
-    HRESULT hr = commandLine_->IsSetupLanguage(given);
+    HRESULT hr = commandLine_->IsSetupLanguage(&given);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve IsSetupLanguage from the command line object");
     std::vector<std::wstring> list;
     if (given) {
-        hr = commandLine_->GetSetupLanguage(list);
+        hr = commandLine_->GetSetupLanguage(&list);
         if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve GetSetupLanguage from the command line object");
     } else {
-        hr = additionalSettings_->GetLanguages(list);
+        hr = additionalSettings_->GetLanguages(&list);
         if (FAILED(hr))
             return log_.Failed(hr, L"Failed to retrieve GetSetupLanguage from the Additional Settings file");
     }
@@ -548,14 +551,14 @@ HRESULT StandardConfigManager::IsDeleteOnComplete(bool* deleteOnComplete) {
     *deleteOnComplete = false;
     if (!processed_) return NotProcessed(E_IS_DELETE_ON_COMPLETE_NOT_PROCESSED);
     if (!commandLine_) return E_IS_DELETE_ON_COMPLETE_NO_READER;
-    return commandLine_->IsDeleteOnComplete(*deleteOnComplete);
+    return commandLine_->IsDeleteOnComplete(&*deleteOnComplete);
 }
 
 HRESULT StandardConfigManager::ShouldDisplayRemoveUserSettingsOption(bool* display) {
     if (!display) return E_INVALIDARG;
     if (!processed_) return NotProcessed(E_DISPLAY_REMOVE_USER_SETTINGS_NOT_PROCESSED);
     if (!additionalSettings_) return E_DISPLAY_REMOVE_USER_SETTINGS_NO_READER;
-    return additionalSettings_->ShouldDisplayRemoveUserSettings(*display);
+    return additionalSettings_->ShouldDisplayRemoveUserSettings(&*display);
 }
 
 HRESULT StandardConfigManager::GetInstallerUILanguage(std::wstring* language) {
@@ -563,11 +566,11 @@ HRESULT StandardConfigManager::GetInstallerUILanguage(std::wstring* language) {
     if (!processed_) return NotProcessed(E_GET_INSTALLER_UI_LANGUAGE_NOT_PROCESSED);
     if (!commandLine_ || !additionalSettings_) return E_GET_INSTALLER_UI_LANGUAGE_NO_READER;
     bool given = false;
-    HRESULT hr = commandLine_->IsInstallerUILanguage(given);
-    if (SUCCEEDED(hr) && given) hr = commandLine_->GetInstallerUILanguage(*language);
+    HRESULT hr = commandLine_->IsInstallerUILanguage(&given);
+    if (SUCCEEDED(hr) && given) hr = commandLine_->GetInstallerUILanguage(&*language);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve InstallerUILanguage from the command line object");
     if (given) return S_OK;
-    hr = additionalSettings_->GetInstallerUILanguage(*language);
+    hr = additionalSettings_->GetInstallerUILanguage(&*language);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve InstallerUILanguage from the Additional Settings file");
     if (language->empty()) return S_FALSE;
     return S_OK;
@@ -578,11 +581,11 @@ HRESULT StandardConfigManager::GetComponentRequested(std::wstring* components) {
     if (!processed_) return E_GET_COMPONENT_REQUESTED_NOT_PROCESSED;
     if (!commandLine_) return E_GET_COMPONENT_REQUESTED_NO_READER;
     bool given = false;
-    HRESULT hr = commandLine_->IsComponentRequested(given);
+    HRESULT hr = commandLine_->IsComponentRequested(&given);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if Component Requested was provided on the command line");
     if (!given) return E_COMPONENT_REQUESTED_NOT_GIVEN;
-    hr = commandLine_->GetComponentRequested(*components);
+    hr = commandLine_->GetComponentRequested(&*components);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve Component Requested parameter from the command line object");
     return S_OK;
@@ -595,8 +598,8 @@ struct StandardConfigManager::Extraction {
     HRESULT notProcessed;
     HRESULT noReader;
     HRESULT notRequested;
-    HRESULT (CommandLine::*isRequested)(bool&) const;
-    HRESULT (CommandLine::*getTarget)(std::wstring&) const;
+    HRESULT (CommandLine::*isRequested)(bool*) const;
+    HRESULT (CommandLine::*getTarget)(std::wstring*) const;
     const wchar_t* isRequestedFailed;
     const wchar_t* notRequestedText;
     const wchar_t* getTargetFailed;
@@ -607,11 +610,11 @@ HRESULT StandardConfigManager::Extract(const Extraction& extraction, bool haveRe
     if (!processed_) return NotProcessed(extraction.notProcessed);
     if (!commandLine_ || !haveReader) return extraction.noReader;
     bool requested = false;
-    HRESULT hr = (commandLine_.get()->*extraction.isRequested)(requested);
+    HRESULT hr = (commandLine_.get()->*extraction.isRequested)(&requested);
     if (FAILED(hr)) return log_.Failed(hr, L"%ls", extraction.isRequestedFailed);
     if (!requested) return log_.Failed(extraction.notRequested, L"%ls", extraction.notRequestedText);
     std::wstring target;
-    hr = (commandLine_.get()->*extraction.getTarget)(target);
+    hr = (commandLine_.get()->*extraction.getTarget)(&target);
     if (FAILED(hr)) return log_.Failed(hr, L"%ls", extraction.getTargetFailed);
     return copy(target.c_str());
 }
@@ -679,7 +682,7 @@ HRESULT StandardConfigManager::AddDataFileComponents(StandardComponentManager* c
     if (FAILED(hr)) return hr;
 
     std::vector<std::wstring> groups;
-    hr = dataFile_->GetComponentGroupIds(groups);
+    hr = dataFile_->GetComponentGroupIds(&groups);
     if (FAILED(hr)) return hr;
     for (const auto& group : groups) {
         hr = components->AddComponentGroup(group.c_str());

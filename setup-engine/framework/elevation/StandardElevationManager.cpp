@@ -3,12 +3,14 @@
 #include <system_error>
 #include <utility>
 
+#include "BundleVariables.h"
 #include "common/FailureLog.h"
+#include "errors/FrameworkErrors.h"
 
 HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated) {
     if (!engine || !elevated) return E_INVALIDARG;
     LONGLONG value = 0;
-    const HRESULT hr = engine->GetVariableNumeric(L"WixBundleElevated", &value);
+    const HRESULT hr = engine->GetVariableNumeric(bundle_variables::kWixBundleElevated, &value);
     if (FAILED(hr)) return hr;
     *elevated = (value == 1);
     return S_OK;
@@ -26,7 +28,7 @@ HRESULT StandardElevationManager::Initialize(IBootstrapperEngine* engine, IStand
     }
     raii::CriticalSectionLock guard(lock_);
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
-    logging_ = raii::ComPtr<IStandardLogging>(logging);
+    log_ = FailureLog{logging};
     callback_ = callback;
     actionId_ = ACTION_ID_ELEVATE_AT_STARTUP;
     initialized_ = true;
@@ -36,19 +38,19 @@ HRESULT StandardElevationManager::Initialize(IBootstrapperEngine* engine, IStand
 void StandardElevationManager::Uninitialize() {
     StopAndJoinWorker();
     raii::ComPtr<IBootstrapperEngine> engine;
-    raii::ComPtr<IStandardLogging> logging;
+    FailureLog log;
     {
         raii::CriticalSectionLock guard(lock_);
         initialized_ = false;
         engine.swap(engine_);
-        logging.swap(logging_);
+        std::swap(log, log_);
         callback_ = nullptr;
     }
 }
 
 HRESULT StandardElevationManager::Elevate() {
     raii::ComPtr<IBootstrapperEngine> engine;
-    raii::ComPtr<IStandardLogging> logging;
+    FailureLog log;
     raii::ComPtr<IActionCallback> callback;
     {
         raii::CriticalSectionLock guard(lock_);
@@ -56,11 +58,10 @@ HRESULT StandardElevationManager::Elevate() {
             engine = engine_;
             callback = raii::ComPtr<IActionCallback>(callback_);
         }
-        logging = logging_;
+        log = log_;
     }
-    const FailureLog log(logging.get());
     if (!engine)
-        return log.Failed(elevation_errors::E_ELEVATION_NOT_INITIALIZED,
+        return log.Failed(framework_errors::E_ELEVATION_NOT_INITIALIZED,
                           L"Function called in Elevation Manager for initialized");
 
     bool elevated = false;
@@ -122,15 +123,14 @@ void StandardElevationManager::StopAndJoinWorker() {
 
 void StandardElevationManager::WorkerLoop(IActionCallback* callback) {
     raii::ComPtr<IBootstrapperEngine> engine;
-    raii::ComPtr<IStandardLogging> logging;
+    FailureLog log;
     int actionId = 0;
     {
         raii::CriticalSectionLock guard(lock_);
         engine = engine_;
-        logging = logging_;
+        log = log_;
         actionId = actionId_;
     }
-    const FailureLog log(logging.get());
     while (engine) {
         {
             raii::CriticalSectionLock guard(lock_);

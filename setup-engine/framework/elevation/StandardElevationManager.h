@@ -10,11 +10,8 @@
 #include "IActionCallback.h"
 #include "IStandardLogging.h"
 #include "bundle/BootstrapperEngine.h"
+#include "common/FailureLog.h"
 #include "common/Raii.h"
-
-namespace elevation_errors {
-inline constexpr HRESULT E_ELEVATION_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280195);
-}
 
 // Reads WixBundleElevated; elevated is true exactly when the 64-bit value is 1.
 HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated);
@@ -48,7 +45,7 @@ private:
     bool initialized_ = false;
     bool running_ = false;
     raii::CriticalSection lock_;
-    raii::ComPtr<IStandardLogging> logging_;
+    FailureLog log_;
     raii::ComPtr<IBootstrapperEngine> engine_;
     IActionCallback* callback_ = nullptr;
     bool stopRequested_ = false;

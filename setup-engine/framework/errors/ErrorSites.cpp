@@ -1,13 +1,12 @@
 #include "errors/ErrorSites.h"
 
-#include "common/FailureLog.h"
 #include "errors/CurrentErrorInfo.h"
 #include "errors/StandardError.h"
 
 namespace {
 
-ErrorSiteResult Store(CurrentErrorInfo* holder, const FailureLog& log, const ErrorSiteTexts& texts, int type,
-                      HRESULT code, const wchar_t* param1, const wchar_t* param2) {
+ErrorSiteResult Store(CurrentErrorInfo* holder, const FailureLog& log, const ErrorSiteTexts& texts,
+                      StandardErrorType type, HRESULT code, const wchar_t* param1, const wchar_t* param2) {
     StandardError* created = nullptr;
     if (FAILED(StandardError::Create(type, code, param1, param2, &created))) {
         if (texts.createFailed) log.Error(L"%ls", texts.createFailed);
@@ -20,9 +19,8 @@ ErrorSiteResult Store(CurrentErrorInfo* holder, const FailureLog& log, const Err
 
 }  // namespace
 
-ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
-                                    const wchar_t* param1, const wchar_t* param2) noexcept {
-    const FailureLog log{logging};
+ErrorSiteResult ReplaceCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
+                                    HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     if (!holder) {
         if (texts.noHolder) log.Error(L"%ls", texts.noHolder);
@@ -31,9 +29,8 @@ ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTe
     return Store(holder, log, texts, type, code, param1, param2);
 }
 
-ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
-                                      const wchar_t* param1, const wchar_t* param2) noexcept {
-    const FailureLog log{logging};
+ErrorSiteResult KeepOrSetCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
+                                      HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     if (!holder) {
         if (texts.noHolder) log.Error(L"%ls", texts.noHolder);

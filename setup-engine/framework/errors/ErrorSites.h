@@ -3,7 +3,8 @@
 //  - replacing sites (configuration, command line, system and platform errors) always store their error;
 //  - keeping sites (package and language errors, unexpected failures) keep an error that is already current.
 // Each site words its own log lines; a null text logs nothing.
-#include "IStandardLogging.h"
+#include "IStandardError.h"
+#include "common/FailureLog.h"
 
 struct ErrorSiteTexts {
     const wchar_t* noHolder = nullptr;        // LogError: "Failed to retrieve Current Error Info instance for ..."
@@ -19,8 +20,10 @@ enum class ErrorSiteResult {
     NoHolder,    // no CurrentErrorInfo (the library is unloading); nothing stored (logged)
 };
 
-ErrorSiteResult ReplaceCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
-                                    const wchar_t* param1 = nullptr, const wchar_t* param2 = nullptr) noexcept;
+ErrorSiteResult ReplaceCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
+                                    HRESULT code, const wchar_t* param1 = nullptr,
+                                    const wchar_t* param2 = nullptr) noexcept;
 
-ErrorSiteResult KeepOrSetCurrentError(IStandardLogging* logging, const ErrorSiteTexts& texts, int type, HRESULT code,
-                                      const wchar_t* param1 = nullptr, const wchar_t* param2 = nullptr) noexcept;
+ErrorSiteResult KeepOrSetCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
+                                      HRESULT code, const wchar_t* param1 = nullptr,
+                                      const wchar_t* param2 = nullptr) noexcept;

@@ -6,11 +6,11 @@
 
 HRESULT StandardError::Create(StandardError** out) noexcept {
     if (!out) return E_INVALIDARG;
-    *out = new (std::nothrow) StandardError();
+    *out = MakeComObject<StandardError>().Detach();
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT StandardError::Create(int type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
+HRESULT StandardError::Create(StandardErrorType type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
                               StandardError** out) noexcept {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
@@ -30,23 +30,22 @@ HRESULT StandardError::Create(int type, HRESULT code, const wchar_t* param1, con
     return S_OK;
 }
 
-int StandardError::TypeForHResult(HRESULT hr) noexcept {
-    namespace type = standard_error_type;
+StandardErrorType StandardError::TypeForHResult(HRESULT hr) noexcept {
     switch (hr) {
         case setup_errors::E_RESTART_REQUIRED_NO_ACTION:
-            return type::kRestartRequired;
+            return ERROR_TYPE_RESTART_REQUIRED;
         case setup_errors::E_NEWER_VERSION_INSTALLED:
-            return type::kNewerVersionInstalled;
+            return ERROR_TYPE_NEWER_VERSION_INSTALLED;
         case setup_errors::E_SAVED_LANGUAGES_MISSING:
-            return type::kSavedLanguagesMissing;
+            return ERROR_TYPE_SAVED_LANGUAGES_MISSING;
         case setup_errors::E_INSTALLER_LANGUAGE_INVALID:
-            return type::kInstallerLanguageInvalid;
+            return ERROR_TYPE_INSTALLER_LANGUAGE_INVALID;
         case setup_errors::E_EXAMPLE_SETTINGS_COPY_FAILED:
-            return type::kExampleSettingsCopy;
+            return ERROR_TYPE_EXAMPLE_SETTINGS_COPY;
         case setup_errors::E_SEVERAL_SETUP_LANGUAGES:
-            return type::kSeveralSetupLanguages;
+            return ERROR_TYPE_SEVERAL_SETUP_LANGUAGES;
         default:
-            return type::kByHResult;
+            return ERROR_TYPE_BY_HRESULT;
     }
 }
 

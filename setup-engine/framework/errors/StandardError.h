@@ -6,20 +6,21 @@
 #include "IStandardError.h"
 #include "common/ComObject.h"
 
-// Created with one reference for the caller.
-class StandardError final : public ComObject<StandardError, IStandardError, IID_IStandardError, 1> {
+class StandardError final : public ComObject<StandardError, IStandardError, IID_IStandardError> {
 public:
+    StandardError() = default;
+
     // A new, empty error (type 0, code 0) holding one reference for the caller.
     static HRESULT Create(StandardError** out) noexcept;
     // A new error filled in one step; null parameters store empty texts.
-    static HRESULT Create(int type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
+    static HRESULT Create(StandardErrorType type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
                           StandardError** out) noexcept;
     // The type that an HRESULT selects when it reaches the user interface with no current error.
-    static int TypeForHResult(HRESULT hr) noexcept;
+    static StandardErrorType TypeForHResult(HRESULT hr) noexcept;
     // The error for an HRESULT: its type by TypeForHResult, the HRESULT as code.
     static HRESULT CreateForHResult(HRESULT hr, StandardError** out) noexcept;
 
-    void SetType(int type) noexcept { type_ = type; }
+    void SetType(StandardErrorType type) noexcept { type_ = type; }
     void SetCode(HRESULT code) noexcept { code_ = code; }
     void SetParam1(const wchar_t* text);
     void SetParam2(const wchar_t* text);
@@ -33,11 +34,10 @@ public:
 
 private:
     friend ComObject;
-    StandardError() = default;
     ~StandardError() = default;
     static HRESULT CopyOut(const std::wstring& text, BSTR* out) noexcept;
 
-    int type_ = 0;
+    StandardErrorType type_ = ERROR_TYPE_BY_HRESULT;
     HRESULT code_ = 0;
     std::wstring param1_;
     std::wstring param2_;

@@ -1,6 +1,7 @@
 #include "logging/StandardLogging.h"
 
 #include "common/Format.h"
+#include "errors/FrameworkErrors.h"
 
 void StandardLogging::Initialize(IBootstrapperEngine* engine) noexcept {
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
@@ -19,21 +20,21 @@ HRESULT StandardLogging::Write(HRESULT notInitialized, BOOTSTRAPPER_LOG_LEVEL le
 
 // A null text is written as an empty one rather than handed to the formatter.
 HRESULT STDMETHODCALLTYPE StandardLogging::LogInfo(LPCWSTR text) {
-    return Write(logging_errors::E_LOG_INFO_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: %ls",
+    return Write(framework_errors::E_LOG_INFO_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_STANDARD, L"SetupApp: %ls",
                  text ? text : L"");
 }
 
 HRESULT STDMETHODCALLTYPE StandardLogging::LogError(LPCWSTR text) {
-    return Write(logging_errors::E_LOG_ERROR_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: %ls",
+    return Write(framework_errors::E_LOG_ERROR_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: %ls",
                  text ? text : L"");
 }
 
 HRESULT STDMETHODCALLTYPE StandardLogging::LogHR(HRESULT hr) {
-    return Write(logging_errors::E_LOG_HR_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: HRESULT, 0x%lX",
+    return Write(framework_errors::E_LOG_HR_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR, L"SetupApp: HRESULT, 0x%lX",
                  static_cast<unsigned long>(hr));
 }
 
 HRESULT STDMETHODCALLTYPE StandardLogging::LogHRMessage(HRESULT hr, LPCWSTR text) {
-    return Write(logging_errors::E_LOG_HR_MESSAGE_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR,
+    return Write(framework_errors::E_LOG_HR_MESSAGE_NOT_INITIALIZED, BOOTSTRAPPER_LOG_LEVEL_ERROR,
                  L"SetupApp: %ls, 0x%lX", text ? text : L"", static_cast<unsigned long>(hr));
 }

@@ -5,13 +5,6 @@
 #include "common/ComObject.h"
 #include "common/Raii.h"
 
-namespace logging_errors {
-inline constexpr HRESULT E_LOG_INFO_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280120);
-inline constexpr HRESULT E_LOG_ERROR_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280121);
-inline constexpr HRESULT E_LOG_HR_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280122);
-inline constexpr HRESULT E_LOG_HR_MESSAGE_NOT_INITIALIZED = static_cast<HRESULT>(0x8A280123);
-}  // namespace logging_errors
-
 class StandardLogging final : public ComObject<StandardLogging, IStandardLogging, IID_IStandardLogging> {
 public:
     StandardLogging() noexcept = default;

@@ -1,6 +1,6 @@
 #include "process/AppInfo.h"
 
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 #include "process/ModulePath.h"
 
 namespace {

@@ -3,8 +3,10 @@
 #include <shlwapi.h>
 
 #include "common/RaiiSockets.h"
+#include "errors/FrameworkErrors.h"
 
-using namespace host_address_errors;
+using framework_errors::E_URL_NOT_SPLIT;
+using framework_errors::E_URL_WITHOUT_HOST;
 
 namespace {
 

@@ -1,10 +1,15 @@
 #include "related/InstallRequestedComponents.h"
 
 #include <vector>
+
+#include "BundleVariables.h"
 #include "common/Raii.h"
 #include "components/StandardComponentManager.h"
 #include "config/TextHelpers.h"
+#include "errors/FrameworkErrors.h"
 #include "process/BundleStrings.h"
+
+using namespace framework_errors;
 
 namespace {
 
@@ -27,7 +32,7 @@ HRESULT BundleKeyPath(IBootstrapperEngine* engine, std::wstring* name, std::wstr
 HRESULT ReadBundleName(IBootstrapperEngine* engine, std::wstring* name) {
     if (!engine || !name) return E_INVALIDARG;
     std::wstring value;
-    const HRESULT hr = GetStringVariable(engine, L"WixBundleName", &value);
+    const HRESULT hr = GetStringVariable(engine, bundle_variables::kWixBundleName, &value);
     if (FAILED(hr)) return hr;
     if (value.empty()) return E_BUNDLE_NAME_EMPTY;
     *name = std::move(value);

@@ -9,9 +9,6 @@
 
 class StandardComponentManager;
 
-inline constexpr HRESULT E_BUNDLE_NAME_EMPTY = static_cast<HRESULT>(0x8A280987);
-inline constexpr HRESULT E_NO_STORED_REQUESTED_COMPONENTS = static_cast<HRESULT>(0x8A280A20);
-
 // The bundle variable WixBundleName; 0x8A280987 when it is empty.
 HRESULT ReadBundleName(IBootstrapperEngine* engine, std::wstring* name);
 

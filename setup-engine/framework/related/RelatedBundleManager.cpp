@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "errors/FrameworkErrors.h"
+
+using namespace framework_errors;
+
 RelatedBundleManager::RelatedBundleManager(IStandardLogging* logging) : log_(logging), bundles_(8) {
     bundles_.max_load_factor(1.0f);
 }

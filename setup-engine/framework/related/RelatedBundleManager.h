@@ -8,8 +8,6 @@
 #include "bundle/BootstrapperApplication.h"
 #include "common/FailureLog.h"
 
-inline constexpr HRESULT E_RELATED_BUNDLE_NOT_FOUND = static_cast<HRESULT>(0x8A280A18);
-
 class RelatedBundleManager {
 public:
     explicit RelatedBundleManager(IStandardLogging* logging);

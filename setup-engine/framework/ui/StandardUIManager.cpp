@@ -3,7 +3,7 @@
 #include <new>
 
 #include "SetupErrors.h"
-#include "ui/UICodes.h"
+#include "errors/FrameworkErrors.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ HRESULT StandardUIManager::Initialize(IStandardUI* ui) {
 
     if (callback_) callback_->Uninitialize();  // left from an Initialize whose SetCallback failed
     callback_ = MakeComObject<StandardUICallback>();
-    if (!callback_) return log_.Failed(ui_codes::E_CALLBACK_CREATION, L"Failed to create instance of UI Callback");
+    if (!callback_)
+        return log_.Failed(framework_errors::E_CALLBACK_CREATION, L"Failed to create instance of UI Callback");
     StandardUIEvents events;
     events.start = events_[kStart].get();
     events.end = events_[kEnd].get();
@@ -98,7 +99,8 @@ HRESULT StandardUIManager::Forwarded(HRESULT hr, const wchar_t* failureText) con
 }
 
 HRESULT StandardUIManager::OnStartup(IStandardUIData* startData) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_STARTUP_NOT_INITIALIZED, Needs::UI); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_STARTUP_NOT_INITIALIZED, Needs::UI); hr != S_OK)
+        return hr;
     if (!startData) return E_INVALIDARG;
     const HRESULT hr = Forwarded(ui_->OnStartup(startData), L"UI OnStartup call failed");
     if (SUCCEEDED(hr)) startDataSent_ = true;
@@ -106,59 +108,67 @@ HRESULT StandardUIManager::OnStartup(IStandardUIData* startData) {
 }
 
 HRESULT StandardUIManager::OnProgressChange(int percent) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_PROGRESS_CHANGE_NOT_INITIALIZED, Needs::UI); hr != S_OK)
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_PROGRESS_CHANGE_NOT_INITIALIZED, Needs::UI); hr != S_OK)
         return hr;
     return Forwarded(ui_->OnProgressChange(percent), L"UI OnProgressChange call failed");
 }
 
 HRESULT StandardUIManager::OnStateChange(int state, bool clearCurrentComponent) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_STATE_CHANGE_NOT_INITIALIZED, Needs::UI); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_STATE_CHANGE_NOT_INITIALIZED, Needs::UI); hr != S_OK)
+        return hr;
     return Forwarded(ui_->OnStateChange(state, ToVariantBool(clearCurrentComponent)), L"UI OnStateChange call failed");
 }
 
 HRESULT StandardUIManager::OnCurrentComponentChange(LPCWSTR packageId) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_CURRENT_COMPONENT_CHANGE_NOT_INITIALIZED, Needs::UI); hr != S_OK)
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_CURRENT_COMPONENT_CHANGE_NOT_INITIALIZED, Needs::UI);
+        hr != S_OK)
         return hr;
     return Forwarded(ui_->OnCurrentComponentChange(packageId), L"UI OnCurrentComponentChange call failed");
 }
 
 // The resets before a prompt make sure that an answer to an earlier prompt does not answer this one.
 HRESULT StandardUIManager::OnError(IStandardError* error) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_ERROR_NOT_INITIALIZED, Needs::CallbackAndUI); hr != S_OK)
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_ERROR_NOT_INITIALIZED, Needs::CallbackAndUI); hr != S_OK)
         return hr;
     callback_->ResetErrorHandled();
     return Forwarded(ui_->OnError(error), L"UI OnError call failed");
 }
 
 HRESULT StandardUIManager::OnReboot(bool prompt) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_REBOOT_NOT_INITIALIZED, Needs::CallbackAndUI); hr != S_OK)
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_REBOOT_NOT_INITIALIZED, Needs::CallbackAndUI);
+        hr != S_OK)
         return hr;
     callback_->ResetRebootHandled();
     return Forwarded(ui_->OnReboot(ToVariantBool(prompt)), L"UI OnReboot call failed");
 }
 
 HRESULT StandardUIManager::OnComplete() {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_COMPLETE_NOT_INITIALIZED, Needs::CallbackAndUI); hr != S_OK)
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_COMPLETE_NOT_INITIALIZED, Needs::CallbackAndUI);
+        hr != S_OK)
         return hr;
     callback_->ResetCompleteHandled();
     return Forwarded(ui_->OnComplete(), L"UI OnComplete call failed");
 }
 
 HRESULT StandardUIManager::OnShutdown() {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_SHUTDOWN_NOT_INITIALIZED, Needs::UI); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckForward(framework_errors::E_ON_SHUTDOWN_NOT_INITIALIZED, Needs::UI); hr != S_OK)
+        return hr;
     return Forwarded(ui_->OnShutdown(), L"UI OnShutdown call failed");
 }
 
 // Its result, successes included, is the result of the setup manager's shut-down.
 HRESULT StandardUIManager::SetupWaitOnShutdownForUIClosed() {
-    if (!initialized_) return NotInitialized(ui_codes::E_WAIT_FOR_UI_CLOSED_NOT_INITIALIZED);
+    if (!initialized_) return NotInitialized(framework_errors::E_WAIT_FOR_UI_CLOSED_NOT_INITIALIZED);
     if (uiSuppressed_) return setup_errors::S_UI_SUPPRESSED;
-    if (!ui_) return log_.Failed(ui_codes::E_WAIT_FOR_UI_CLOSED_NO_UI, L"UI Interface Null when waiting for UI Closed");
+    if (!ui_)
+        return log_.Failed(framework_errors::E_WAIT_FOR_UI_CLOSED_NO_UI,
+                           L"UI Interface Null when waiting for UI Closed");
     return ui_->SetupWaitOnShutdownForUIClosed();
 }
 
 HRESULT StandardUIManager::OnVerifySetupMessage(IStandardError* message) {
-    if (const HRESULT hr = CheckForward(ui_codes::E_ON_VERIFY_SETUP_MESSAGE_NOT_INITIALIZED, Needs::CallbackAndUI);
+    if (const HRESULT hr =
+            CheckForward(framework_errors::E_ON_VERIFY_SETUP_MESSAGE_NOT_INITIALIZED, Needs::CallbackAndUI);
         hr != S_OK)
         return hr;
     return Forwarded(ui_->OnVerifySetupMessage(message), L"UI OnVerifySetupMessage call failed");
@@ -184,7 +194,7 @@ HRESULT StandardUIManager::ForwardToConfig(HRESULT notInitializedCode, const wch
 
 // The one configuration call that a user interface without IStandardUIConfig may miss.
 HRESULT StandardUIManager::DisplayRemoveUserSettingsOption(bool display) {
-    if (!initialized_ || !ui_) return NotInitialized(ui_codes::E_DISPLAY_REMOVE_USER_SETTINGS_NOT_INITIALIZED);
+    if (!initialized_ || !ui_) return NotInitialized(framework_errors::E_DISPLAY_REMOVE_USER_SETTINGS_NOT_INITIALIZED);
     raii::ComPtr<IStandardUIConfig> config;
     if (FAILED(QueryConfig(&config))) {
         log_.Info(L"QueryInterface failed to obtain the IStandardUIConfig interface.");
@@ -198,12 +208,13 @@ HRESULT StandardUIManager::DisplayRemoveUserSettingsOption(bool display) {
 }
 
 HRESULT StandardUIManager::SetUILanguage(LPCWSTR language) {
-    return ForwardToConfig(ui_codes::E_SET_UI_LANGUAGE_NOT_INITIALIZED, L"IStandardUIConfig::SetUILanguage failed.",
+    return ForwardToConfig(framework_errors::E_SET_UI_LANGUAGE_NOT_INITIALIZED,
+                           L"IStandardUIConfig::SetUILanguage failed.",
                            [&](IStandardUIConfig* config) { return config->SetUILanguage(language); });
 }
 
 HRESULT StandardUIManager::EnableSetupLanguageSelection(bool enable, bool allowSeveral) {
-    return ForwardToConfig(ui_codes::E_ENABLE_LANGUAGE_SELECTION_NOT_INITIALIZED,
+    return ForwardToConfig(framework_errors::E_ENABLE_LANGUAGE_SELECTION_NOT_INITIALIZED,
                            L"IStandardUIConfig::EnableSetupLanguageSelection failed.", [&](IStandardUIConfig* config) {
                                return config->EnableSetupLanguageSelection(ToVariantBool(enable),
                                                                            ToVariantBool(allowSeveral));
@@ -212,20 +223,21 @@ HRESULT StandardUIManager::EnableSetupLanguageSelection(bool enable, bool allowS
 
 HRESULT StandardUIManager::EnableNARV2018Selection(bool enable) {
     return ForwardToConfig(
-        ui_codes::E_ENABLE_NARV2018_NOT_INITIALIZED, L"IStandardUIConfig::EnableNARV2018Selection failed.",
+        framework_errors::E_ENABLE_NARV2018_NOT_INITIALIZED, L"IStandardUIConfig::EnableNARV2018Selection failed.",
         [&](IStandardUIConfig* config) { return config->EnableNARV2018Selection(ToVariantBool(enable)); });
 }
 
 HRESULT StandardUIManager::EnableNARV2019Selection(bool enable) {
     return ForwardToConfig(
-        ui_codes::E_ENABLE_NARV2019_NOT_INITIALIZED, L"IStandardUIConfig::EnableNARV2019Selection failed.",
+        framework_errors::E_ENABLE_NARV2019_NOT_INITIALIZED, L"IStandardUIConfig::EnableNARV2019Selection failed.",
         [&](IStandardUIConfig* config) { return config->EnableNARV2019Selection(ToVariantBool(enable)); });
 }
 
 HRESULT StandardUIManager::DisplayPrimaryLanguageInfo(bool display) {
-    return ForwardToConfig(
-        ui_codes::E_DISPLAY_PRIMARY_LANGUAGE_NOT_INITIALIZED, L"IStandardUIConfig::DisplayPrimaryLanguageInfo failed.",
-        [&](IStandardUIConfig* config) { return config->DisplayPrimaryLanguageInfo(ToVariantBool(display)); });
+    return ForwardToConfig(framework_errors::E_DISPLAY_PRIMARY_LANGUAGE_NOT_INITIALIZED,
+                           L"IStandardUIConfig::DisplayPrimaryLanguageInfo failed.", [&](IStandardUIConfig* config) {
+                               return config->DisplayPrimaryLanguageInfo(ToVariantBool(display));
+                           });
 }
 
 // --- Waits --------------------------------------------------------------------------------------------------
@@ -283,11 +295,11 @@ HRESULT StandardUIManager::WaitForSetupStart(HWND* window, int* setupAction, boo
         return E_INVALIDARG;
     *window = nullptr;
     *setupAction = 0;
-    if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_START_NOT_INITIALIZED); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_START_NOT_INITIALIZED); hr != S_OK) return hr;
 
     static constexpr EventIndex kOrder[] = {kStart, kEnd, kUIClosed};
     EventIndex answer = kStart;
-    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_START_FAILED,
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, framework_errors::E_WAIT_START_FAILED,
                                    L"Wait ended unexpectedly when waiting for setup start. ReturnVal: %d");
     if (FAILED(hr)) return hr;
     if (answer == kEnd) return GetEndSetupResult();
@@ -310,13 +322,13 @@ HRESULT StandardUIManager::WaitForSetupStart(HWND* window, int* setupAction, boo
 HRESULT StandardUIManager::WaitForSetupEnd(int* endReason) {
     if (!endReason) return E_INVALIDARG;
     *endReason = 0;
-    if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_END_NOT_INITIALIZED); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_END_NOT_INITIALIZED); hr != S_OK) return hr;
     // A user interface that never received the start data will not end setup: nothing to wait for.
     if (!startDataSent_ && !IsAnswered(kEnd) && !IsAnswered(kUIClosed)) return S_FALSE;
 
     static constexpr EventIndex kOrder[] = {kEnd, kUIClosed};
     EventIndex answer = kEnd;
-    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_END_FAILED,
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, framework_errors::E_WAIT_END_FAILED,
                                    L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
     if (FAILED(hr)) return hr;
     if (answer == kUIClosed) return setup_errors::E_UI_CLOSED;
@@ -325,11 +337,11 @@ HRESULT StandardUIManager::WaitForSetupEnd(int* endReason) {
 }
 
 HRESULT StandardUIManager::WaitForErrorHandled() {
-    if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_ERROR_NOT_INITIALIZED); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_ERROR_NOT_INITIALIZED); hr != S_OK) return hr;
     static constexpr EventIndex kTestOrder[] = {kErrorHandled, kEnd, kUIClosed};
     static constexpr EventIndex kWaitOrder[] = {kErrorHandled, kUIClosed, kEnd};
     EventIndex answer = kErrorHandled;
-    const HRESULT hr = AwaitAnswer(kTestOrder, kWaitOrder, &answer, ui_codes::E_WAIT_ERROR_FAILED,
+    const HRESULT hr = AwaitAnswer(kTestOrder, kWaitOrder, &answer, framework_errors::E_WAIT_ERROR_FAILED,
                                    L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %d");
     if (FAILED(hr)) return hr;
     if (answer == kEnd) return GetEndSetupResult();
@@ -341,10 +353,10 @@ HRESULT StandardUIManager::WaitForErrorHandled() {
 HRESULT StandardUIManager::WaitForRebootHandled(bool* restartNow) {
     if (!restartNow) return E_INVALIDARG;
     *restartNow = false;
-    if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_REBOOT_NOT_INITIALIZED); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_REBOOT_NOT_INITIALIZED); hr != S_OK) return hr;
     static constexpr EventIndex kOrder[] = {kRebootHandled, kUIClosed};
     EventIndex answer = kRebootHandled;
-    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_REBOOT_FAILED,
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, framework_errors::E_WAIT_REBOOT_FAILED,
                                    L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
     if (FAILED(hr)) return hr;
     if (answer == kUIClosed) return setup_errors::E_UI_CLOSED;
@@ -353,10 +365,10 @@ HRESULT StandardUIManager::WaitForRebootHandled(bool* restartNow) {
 }
 
 HRESULT StandardUIManager::WaitForCompleteHandled() {
-    if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_COMPLETE_NOT_INITIALIZED); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_COMPLETE_NOT_INITIALIZED); hr != S_OK) return hr;
     static constexpr EventIndex kOrder[] = {kCompleteHandled, kUIClosed};
     EventIndex answer = kCompleteHandled;
-    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, ui_codes::E_WAIT_COMPLETE_FAILED,
+    const HRESULT hr = AwaitAnswer(kOrder, kOrder, &answer, framework_errors::E_WAIT_COMPLETE_FAILED,
                                    L"Wait ended unexpectedly when waiting for setup end. ReturnVal: %ld");
     if (FAILED(hr)) return hr;
     return answer == kUIClosed ? setup_errors::E_UI_CLOSED : S_OK;
@@ -365,11 +377,11 @@ HRESULT StandardUIManager::WaitForCompleteHandled() {
 // A user interface that ended setup or closed can no longer resume a pause: the end of setup and the closing end
 // the pause too, so that the engine's thread is not left blocked in its next cancel test.
 HRESULT StandardUIManager::WaitWhilePaused() {
-    if (const HRESULT hr = CheckWait(ui_codes::E_WAIT_PAUSED_NOT_INITIALIZED); hr != S_OK) return hr;
+    if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_PAUSED_NOT_INITIALIZED); hr != S_OK) return hr;
     static constexpr EventIndex kTestOrder[] = {kEnd, kUIClosed, kRunning};
     static constexpr EventIndex kWaitOrder[] = {kRunning, kEnd, kUIClosed};
     EventIndex answer = kRunning;
-    return AwaitAnswer(kTestOrder, kWaitOrder, &answer, ui_codes::E_WAIT_PAUSED_FAILED,
+    return AwaitAnswer(kTestOrder, kWaitOrder, &answer, framework_errors::E_WAIT_PAUSED_FAILED,
                        L"Wait ended unexpectedly when pausing setup. ReturnVal: %d");
 }
 

@@ -16,50 +16,51 @@ constexpr IID kIID_IXMLDOMDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 
 constexpr ULONGLONG kMaxDocumentBytes = 8ull * 1024 * 1024;
 
 // The element interface of a node, for attribute reads.
-HRESULT AsElement(IXMLDOMNode* node, raii::ComPtr<IXMLDOMElement>& element) {
+HRESULT AsElement(IXMLDOMNode* node, IXMLDOMElement** element) {
     if (!node) return E_INVALIDARG;
-    return node->QueryInterface(IID_IXMLDOMElement, element.put_void());
+    return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element));
 }
 
 // The raw attribute value: S_OK with a VT_BSTR variant, E_ATTRIBUTE_NOT_FOUND or a failure.
-HRESULT GetAttributeValue(IXMLDOMNode* node, const wchar_t* name, VARIANT& value) {
+HRESULT GetAttributeValue(IXMLDOMNode* node, const wchar_t* name, VARIANT* value) {
     if (!name) return E_INVALIDARG;
     raii::ComPtr<IXMLDOMElement> element;
-    HRESULT hr = AsElement(node, element);
+    HRESULT hr = AsElement(node, element.put());
     if (FAILED(hr)) return hr;
     raii::Bstr attributeName{name};
     if (!attributeName.get()) return E_OUTOFMEMORY;
-    hr = element->getAttribute(attributeName.get(), &value);
+    hr = element->getAttribute(attributeName.get(), value);
     if (FAILED(hr)) return hr;
     if (hr == S_FALSE) return E_ATTRIBUTE_NOT_FOUND;  // MSXML answers S_FALSE (and VT_NULL) for an absent one
-    if (V_VT(&value) != VT_BSTR) return E_ATTRIBUTE_NOT_TEXT;
+    if (V_VT(value) != VT_BSTR) return E_ATTRIBUTE_NOT_TEXT;
     return S_OK;
 }
 
 // Runs one node query (selectNodes or selectSingleNode) with the path as its text.
 template <typename Result>
 HRESULT Query(IXMLDOMNode* context, const wchar_t* path,
-              HRESULT (STDMETHODCALLTYPE IXMLDOMNode::*select)(BSTR, Result**), raii::ComPtr<Result>& result) {
-    result.reset();
+              HRESULT (STDMETHODCALLTYPE IXMLDOMNode::*select)(BSTR, Result**), Result** result) {
+    if (!result) return E_INVALIDARG;
+    *result = nullptr;
     if (!context || !path) return E_INVALIDARG;
     raii::Bstr query{path};
     if (!query.get()) return E_OUTOFMEMORY;
-    return (context->*select)(query.get(), result.put());
+    return (context->*select)(query.get(), result);
 }
 
 // The whole file, at most kMaxDocumentBytes.
-HRESULT ReadDocumentBytes(const std::wstring& path, std::string& bytes) {
+HRESULT ReadDocumentBytes(const std::wstring& path, std::string* bytes) {
     raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                               FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file) return HRESULT_FROM_WIN32(::GetLastError());
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) return HRESULT_FROM_WIN32(::GetLastError());
     if (size.QuadPart > static_cast<LONGLONG>(kMaxDocumentBytes)) return E_DOCUMENT_TOO_LARGE;
-    bytes.resize(static_cast<size_t>(size.QuadPart));
+    bytes->resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && !::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+    if (!bytes->empty() && !::ReadFile(file.get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr))
         return HRESULT_FROM_WIN32(::GetLastError());
-    bytes.resize(read);
+    bytes->resize(read);
     return S_OK;
 }
 
@@ -104,8 +105,9 @@ HRESULT XmlSupport::Initialize() {
     return S_OK;
 }
 
-HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocument>& document) const {
-    document.reset();
+HRESULT XmlSupport::LoadFile(const std::wstring& path, IXMLDOMDocument** document) const {
+    if (!document) return E_INVALIDARG;
+    *document = nullptr;
     if (!initialized_) return E_UNEXPECTED;
     if (path.empty()) return E_INVALIDARG;
 
@@ -118,7 +120,7 @@ HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocum
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
     std::string bytes;
-    HRESULT hr = ReadDocumentBytes(path, bytes);
+    HRESULT hr = ReadDocumentBytes(path, &bytes);
     if (FAILED(hr)) return hr;
     if (HasDocumentTypeDeclaration(bytes)) return E_DOCUMENT_INVALID;
 
@@ -143,13 +145,13 @@ HRESULT XmlSupport::LoadFile(const std::wstring& path, raii::ComPtr<IXMLDOMDocum
     // A parse error is S_FALSE from some parsers and a failure from others: one code for both.
     if (hr != S_OK || loaded != VARIANT_TRUE) return E_DOCUMENT_INVALID;
 
-    document = std::move(created);
+    *document = created.Detach();
     return S_OK;
 }
 
-HRESULT XmlSupport::LoadNextToModule(HMODULE module, const wchar_t* fileName,
-                                     raii::ComPtr<IXMLDOMDocument>& document) const {
-    document.reset();
+HRESULT XmlSupport::LoadNextToModule(HMODULE module, const wchar_t* fileName, IXMLDOMDocument** document) const {
+    if (!document) return E_INVALIDARG;
+    *document = nullptr;
     if (!module || !fileName || !*fileName) return E_INVALIDARG;
     std::wstring path = GetModuleFilePath(module);
     if (path.empty()) {
@@ -162,14 +164,15 @@ HRESULT XmlSupport::LoadNextToModule(HMODULE module, const wchar_t* fileName,
     return LoadFile(path, document);
 }
 
-HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNodeList>& nodes) {
+HRESULT SelectNodes(IXMLDOMNode* context, const wchar_t* path, IXMLDOMNodeList** nodes) {
     const HRESULT hr = Query(context, path, &IXMLDOMNode::selectNodes, nodes);
     if (FAILED(hr)) return hr;
-    return nodes ? S_OK : E_UNEXPECTED;
+    return *nodes ? S_OK : E_UNEXPECTED;
 }
 
-HRESULT GetRootName(IXMLDOMDocument* document, std::wstring& name) {
-    name.clear();
+HRESULT GetRootName(IXMLDOMDocument* document, std::wstring* name) {
+    if (!name) return E_INVALIDARG;
+    name->clear();
     if (!document) return E_INVALIDARG;
     raii::ComPtr<IXMLDOMElement> root;
     HRESULT hr = document->get_documentElement(root.put());
@@ -178,41 +181,44 @@ HRESULT GetRootName(IXMLDOMDocument* document, std::wstring& name) {
     raii::Bstr text;
     hr = root->get_nodeName(text.put());
     if (FAILED(hr)) return hr;
-    if (text.get()) name.assign(text.get(), ::SysStringLen(text.get()));
+    if (text.get()) name->assign(text.get(), ::SysStringLen(text.get()));
     return S_OK;
 }
 
-HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, raii::ComPtr<IXMLDOMNode>& node) {
+HRESULT SelectSingleNode(IXMLDOMNode* context, const wchar_t* path, IXMLDOMNode** node) {
     const HRESULT hr = Query(context, path, &IXMLDOMNode::selectSingleNode, node);
     if (FAILED(hr)) return hr;
-    return node ? S_OK : S_FALSE;
+    return *node ? S_OK : S_FALSE;
 }
 
-HRESULT NextNode(IXMLDOMNodeList* nodes, raii::ComPtr<IXMLDOMNode>& node) {
-    node.reset();
+HRESULT NextNode(IXMLDOMNodeList* nodes, IXMLDOMNode** node) {
+    if (!node) return E_INVALIDARG;
+    *node = nullptr;
     if (!nodes) return E_INVALIDARG;
-    HRESULT hr = nodes->nextNode(node.put());
+    HRESULT hr = nodes->nextNode(node);
     if (FAILED(hr)) return hr;
-    return node ? S_OK : S_FALSE;
+    return *node ? S_OK : S_FALSE;
 }
 
-HRESULT GetAttributeText(IXMLDOMNode* node, const wchar_t* name, std::wstring& value) {
+HRESULT GetAttributeText(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {
+    if (!value) return E_INVALIDARG;
     VARIANT raw;
     ::VariantInit(&raw);
-    const HRESULT hr = GetAttributeValue(node, name, raw);
+    const HRESULT hr = GetAttributeValue(node, name, &raw);
     if (SUCCEEDED(hr)) {
         const BSTR text = V_BSTR(&raw);  // a null BSTR is the empty text
-        value.assign(text ? text : L"", text ? ::SysStringLen(text) : 0);
+        value->assign(text ? text : L"", text ? ::SysStringLen(text) : 0);
     }
     ::VariantClear(&raw);
     return hr;
 }
 
-HRESULT GetAttributeNumber(IXMLDOMNode* node, const wchar_t* name, DWORD& value) {
+HRESULT GetAttributeNumber(IXMLDOMNode* node, const wchar_t* name, DWORD* value) {
+    if (!value) return E_INVALIDARG;
     std::wstring text;
-    const HRESULT hr = GetAttributeText(node, name, text);
+    const HRESULT hr = GetAttributeText(node, name, &text);
     if (FAILED(hr)) return hr;
-    value = static_cast<DWORD>(std::wcstoul(text.c_str(), nullptr, 10));
+    *value = static_cast<DWORD>(std::wcstoul(text.c_str(), nullptr, 10));
     return S_OK;
 }
 

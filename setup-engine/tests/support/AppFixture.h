@@ -13,10 +13,10 @@
 
 class AppFixture : public ::testing::Test {
 protected:
-    raii::ComPtr<BundleEngineDouble> engine = BundleEngineDouble::Create();
-    raii::ComPtr<SetupManagerDouble> manager = SetupManagerDouble::Create();
-    raii::ComPtr<StandardLogging> logging{new StandardLogging()};
-    raii::ComPtr<StandardSetupApp> app{new StandardSetupApp()};
+    raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
+    raii::ComPtr<SetupManagerDouble> manager = MakeComObject<SetupManagerDouble>();
+    raii::ComPtr<StandardLogging> logging = MakeComObject<StandardLogging>();
+    raii::ComPtr<StandardSetupApp> app = MakeComObject<StandardSetupApp>();
 
     void SetUp() override {
         logging->Initialize(engine.get());

@@ -26,7 +26,9 @@ CurrentError GetCurrentError() {
 
 void SetMarkerError() {
     StandardError* error = nullptr;
-    if (FAILED(StandardError::Create(0, static_cast<HRESULT>(kMarkerCode), L"marker", nullptr, &error))) return;
+    if (FAILED(StandardError::Create(ERROR_TYPE_BY_HRESULT, static_cast<HRESULT>(kMarkerCode), L"marker", nullptr,
+                                     &error)))
+        return;
     const auto owned = raii::ComPtr<IStandardError>::Attach(error);  // the creator's reference
     CurrentErrorInfo::Instance()->SetError(owned.get());
 }

@@ -1,4 +1,4 @@
-#include "ModuleHandle.h"
+#include "process/ModuleHandle.h"
 
 namespace {
 HMODULE g_module = nullptr;
