@@ -821,7 +821,7 @@ void Play(const Scenario& c, const std::wstring& dataFolder) {
     if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
 
     std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ExeFolder() + L"\\run_bundle_test-runs\\" + Widen(c.name),
+    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\" + Widen(c.name),
                                      dataFolder, &corvane, &error))
         << error;
     SampleRun run;
@@ -848,7 +848,7 @@ class PlanningRules : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(BundleRun, EndsAsExpected) { Play(GetParam(), test_support::DataFolder()); }
 
-TEST_P(PlanningRules, RequestTheExpectedStates) { Play(GetParam(), test_support::Fixture(L"planning")); }
+TEST_P(PlanningRules, RequestTheExpectedStates) { Play(GetParam(), test_support::DataFilePath(L"planning")); }
 
 INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -858,7 +858,7 @@ INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCa
 // OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it, and the
 // start-up publishes the bundle's folder without its trailing backslash.
 TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
-    std::wstring script = ReadUtf8(test_support::Fixture(L"Bundle.ini")) +
+    std::wstring script = ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
                           L"\n[bundle]\nelevation = elevated\n[strings]\nWixBundleName = Run watching thread\n";
     ScriptFile file;
     SampleBundle bundle;
@@ -867,7 +867,7 @@ TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
     ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
     test_support::ScratchFolder bundleFolder;
     std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ExeFolder() + L"\\run_bundle_test-runs\\WatchingThread",
+    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\WatchingThread",
                                      test_support::DataFolder(), &corvane, &error))
         << error;
     SampleRun run;
