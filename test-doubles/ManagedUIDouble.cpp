@@ -1,5 +1,6 @@
 #include "ManagedUIDouble.h"
 #include "IStandardError.h"
+#include "SplashHandOver.h"
 #include "common/Format.h"
 #include <chrono>
 
@@ -219,6 +220,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetCallback(IStandardUICallback* call
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData) {
+    if (script_.handOverSplash) HandOverSplashScreen();
     // Read the proposal now: the engine may drop its start data as soon as this returns.
     const UIStartChoices proposal = UIStartDataDouble::Read(startData);
     const HRESULT hr =

@@ -48,6 +48,9 @@ struct UIScript {
     HRESULT closedResult = S_OK;       // what SetupWaitOnShutdownForUIClosed returns
 
     bool implementConfig = true;  // false: QueryInterface for IStandardUIConfig fails
+    // Close the host's splash screen at OnStartup as the real user interface does (the follower's side of the
+    // splash protocol). Off by default: the named events are machine-wide.
+    bool handOverSplash = false;
     // A method (by name, e.g. L"OnStartup", L"SetUILanguage") that fails with the HRESULT and answers nothing.
     std::map<std::wstring, HRESULT> failures;
 };

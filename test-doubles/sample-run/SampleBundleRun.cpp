@@ -1,8 +1,11 @@
-// SampleBundleRun <sample folder> [road]: plays the roads of the sample bundle, one after the other, against the real
-// Corvane.dll next to this program. The folder holds Bundle.ini (the chain every road plays), the files Corvane
-// reads next to itself (Settings.ini, BootstrapperApplicationData.xml) and roads\*.ini (one run each, in name
-// order; a road's sections add to Bundle.ini's and change the packages it names). For each road it prints the
-// engine log, the user interface's calls and a summary, and whether the road ended as its script expects.
+// SampleBundleRun <sample folder> [road] [--from-gantrel]: plays the roads of the sample bundle, one after the
+// other, against the real Corvane.dll next to this program. The folder holds Bundle.ini (the chain every road
+// plays), the files Corvane reads next to itself (Settings.ini, BootstrapperApplicationData.xml) and roads\*.ini
+// (one run each, in name order; a road's sections add to Bundle.ini's and change the packages it names). For each
+// road it prints the engine log, the user interface's calls and a summary, and whether the road ended as its script
+// expects. With --from-gantrel the engine enters as the bundle engine does: through the real Gantrel.dll, which
+// shows its splash screen and hands on to the managed-host double (mbahost.dll), which runs the managed user
+// interface over Corvane.dll.
 // Exit code: 0 when every road did, 1 when one did not, 2 when a script is unusable, 3 when Corvane could not be
 // loaded or started.
 #include "CorvaneHost.h"
@@ -44,7 +47,8 @@ bool ReadText(const std::filesystem::path& path, std::wstring* text) {
 
 enum class Outcome { AsExpected, NotAsExpected, Unusable, NotStarted };
 
-Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const std::filesystem::path& road) {
+Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const std::filesystem::path& road,
+                 bool fromGantrel) {
     const std::wstring name = road.stem().wstring();
     Print(L"\n=== Road: " + name + L" ===\n");
     std::wstring text;
@@ -59,12 +63,14 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
 
     // Each road runs its own copy of Corvane, as each run of a bundle starts a fresh process.
     std::wstring corvane;
-    if (!PrepareCorvaneFolder(ProgramFolder() + L"runs\\" + name, folder, &corvane, &error)) {
+    const std::wstring runFolder = ProgramFolder() + L"runs\\" + name;
+    if (!PrepareCorvaneFolder(runFolder, folder, &corvane, &error)) {
         Print(L"Corvane cannot be laid out: " + error + L"\n");
         return Outcome::NotStarted;
     }
     SampleRun run;
-    const bool asExpected = RunSampleBundle(bundle, folder, corvane, &run);
+    const bool asExpected =
+        RunSampleBundle(bundle, folder, corvane, &run, fromGantrel ? runFolder + L"\\Gantrel.dll" : std::wstring());
 
     Print(L"\n--- Engine log ---\n");
     Print(run.engine->LogText());
@@ -91,11 +97,20 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        Print(L"usage: SampleBundleRun <sample folder> [road]\n");
+        Print(L"usage: SampleBundleRun <sample folder> [road] [--from-gantrel]\n");
         return 2;
     }
     namespace fs = std::filesystem;
     const std::wstring folder = WindowsPath(argv[1]);
+    bool fromGantrel = false;
+    std::wstring only;  // one road to play, else all
+    for (int i = 2; i < argc; ++i) {
+        if (std::wstring(argv[i]) == L"--from-gantrel") {
+            fromGantrel = true;
+        } else {
+            only = argv[i];
+        }
+    }
     std::wstring chain;
     if (!ReadText(fs::path(folder) / L"Bundle.ini", &chain)) {
         Print(L"The sample bundle cannot be read: " + folder + L"\\Bundle.ini\n");
@@ -104,7 +119,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<fs::path> roads;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(folder) / L"roads", ec))
-        if (entry.path().extension() == L".ini" && (argc < 3 || entry.path().stem() == argv[2]))
+        if (entry.path().extension() == L".ini" && (only.empty() || entry.path().stem() == only))
             roads.push_back(entry.path());
     std::sort(roads.begin(), roads.end());
     if (roads.empty()) {
@@ -112,11 +127,11 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
 
-    Print(L"Sample bundle run: " + folder + L"\n");
+    Print(L"Sample bundle run: " + folder + (fromGantrel ? L", entering through Gantrel.dll\n" : L"\n"));
     int exitCode = 0;
     std::wstring verdicts;
     for (const auto& road : roads) {
-        const Outcome outcome = PlayRoad(folder, chain, road);
+        const Outcome outcome = PlayRoad(folder, chain, road, fromGantrel);
         const wchar_t* verdict = L"ended as expected";
         switch (outcome) {
             case Outcome::AsExpected:
