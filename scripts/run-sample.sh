@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$root/build/x86_64/wineprefix
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix.sh" "$prefix"
-runner=$root/build/x86_64/test-doubles/sample-run/SampleBundleRun.exe
+runner=$root/build/x86_64/sample-run/SampleBundleRun.exe
 if [ ! -f "$runner" ]; then
   echo "The sample bundle run is not built yet." >&2
   exit 1

@@ -39,24 +39,23 @@ int EndReasonOfFinalState(int state) {
 }  // namespace
 
 ManagedUIDouble::ManagedUIDouble(const UIScript& script) : script_(script) {
-    thread_.reset(::CreateThread(nullptr, 0, &ManagedUIDouble::ThreadMain, this, 0, nullptr));
+    thread_ = std::thread([this] { ThreadMain(); });
 }
 
 ManagedUIDouble::~ManagedUIDouble() { StopThread(); }
 
 // --- The user interface's thread ----------------------------------------------------------------------------
 
-DWORD WINAPI ManagedUIDouble::ThreadMain(void* parameter) {
-    auto* self = static_cast<ManagedUIDouble*>(parameter);
+void ManagedUIDouble::ThreadMain() {
     raii::CoInit com(COINIT_MULTITHREADED);
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock<std::mutex> guard(self->mutex_);
-            self->changed_.wait(guard, [&] { return !self->jobs_.empty() || self->stopping_; });
-            if (self->jobs_.empty()) return 0;
-            job = std::move(self->jobs_.front());
-            self->jobs_.pop_front();
+            std::unique_lock<std::mutex> guard(mutex_);
+            changed_.wait(guard, [&] { return !jobs_.empty() || stopping_; });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
         job();
     }
@@ -77,8 +76,12 @@ void ManagedUIDouble::StopThread() {
         jobs_.clear();
     }
     changed_.notify_all();
-    if (thread_ && ::GetCurrentThreadId() != ::GetThreadId(thread_.get()))
-        ::WaitForSingleObject(thread_.get(), INFINITE);
+    if (!thread_.joinable()) return;
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();  // the last release came from a job: the thread ends on its own right after
+    } else {
+        thread_.join();
+    }
 }
 
 raii::ComPtr<IStandardUICallback> ManagedUIDouble::Callback() const {
@@ -158,11 +161,6 @@ std::optional<UIStartChoices> ManagedUIDouble::Proposal() const {
 }
 
 bool ManagedUIDouble::HasCallback() const { return static_cast<bool>(Callback()); }
-
-bool ManagedUIDouble::IsClosed() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return closed_;
-}
 
 bool ManagedUIDouble::WaitForCall(const std::wstring& name, size_t count, DWORD timeoutMs) const {
     std::unique_lock<std::mutex> guard(mutex_);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct UIScript {
@@ -81,7 +82,6 @@ public:
     std::vector<int> Progress() const;
     std::optional<UIStartChoices> Proposal() const;  // what OnStartup's start data offered
     bool HasCallback() const;
-    bool IsClosed() const;
     // Waits (event-driven) until the named call was made count times. False on time-out.
     bool WaitForCall(const std::wstring& name, size_t count = 1, DWORD timeoutMs = kDefaultWaitMs) const;
     // Pauses (or resumes) setup from the user interface's thread, as a confirmation prompt does.
@@ -132,7 +132,7 @@ private:
     void PostEndSetup(int reason);
     void PostUIError();
     void StopThread();
-    static DWORD WINAPI ThreadMain(void* parameter);
+    void ThreadMain();
     void Close();
 
     const UIScript script_;
@@ -148,5 +148,5 @@ private:
     bool stopping_ = false;
     bool cancelSent_ = false;
     std::deque<std::function<void()>> jobs_;
-    raii::UniqueHandle thread_;
+    std::thread thread_;
 };

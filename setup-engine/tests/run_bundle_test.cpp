@@ -4,8 +4,8 @@
 // lines that show which road was taken. Each scenario runs its own copy of Corvane with the configuration files in
 // this test's data folder, next to a bundle folder of its own.
 //
-// Corvane takes the machine-wide single-instance mutex (SingleInstanceGuard::kMutexName), so these runs never
-// overlap with another test that holds it.
+// Corvane takes the machine-wide single-instance mutex: this test is one of the build's single-instance tests,
+// which never run at the same time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
