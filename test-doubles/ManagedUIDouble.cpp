@@ -386,7 +386,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::Reserved14() {
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnVerifySetupMessage(IStandardError* message) {
-    return Record(L"OnVerifySetupMessage", message ? L"message" : L"null");
+    return Record(L"OnVerifySetupMessage", ErrorText(message));
 }
 
 // --- IStandardUIConfig --------------------------------------------------------------------------------------
