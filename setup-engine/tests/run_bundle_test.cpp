@@ -475,6 +475,20 @@ exitCode = 0
 shutdown = none
 uiCalls = OnReboot(true):1
 )"},
+    {"AcceptedRestartStandsWhenTheUserInterfaceFailsToClose",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+fail = OnShutdown:0x80004005
+[expect]
+exitCode = 0
+shutdown = restart
+uiCalls = OnReboot(true):1, SetupWaitOnShutdownForUIClosed:0
+logContains = SetupApp: OnShutdown failed, 0x80004005
+logContains = SetupApp: Failed to shutdown setup, 0x80004005
+)"},
     {"RebootRequestedRestartsWithoutAsking",
      LR"(
 [package NARV64]

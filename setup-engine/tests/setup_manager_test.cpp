@@ -51,6 +51,7 @@ private:
 // in a folder of its own, the engine double recording what is asked of it and the user-interface double answering.
 template <typename Manager = StandardSetupManager>
 struct ManagerRig {
+    const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
     test_support::ScratchFolder folder;
     test_support::ModuleFolder module{folder.path()};
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
