@@ -2,6 +2,7 @@
 // under the build tree's "screenshots" folder. Each case loads a fresh copy of Gantrel.dll.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "BundleEngineDouble.h"
@@ -198,6 +199,28 @@ TEST_F(SplashTest, NotShownWhenSilentStartedByAnotherSetupOrAnotherSetupRuns) {
         host.Destroy();
         ResetManagedHostDouble();
     }
+}
+
+// The host only tests the single-instance mutex, but holds it until its splash thread has started: the window's
+// title is looked up on that thread while Show waits for it.
+std::atomic<int> g_mutexAtTitleLookup{-1};  // -1: no lookup yet, else whether the mutex existed
+
+bool SingleInstanceMutexExists() {
+    return static_cast<bool>(
+        raii::UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, L"InstallationBootstrapperSingleInstance")));
+}
+
+TEST_F(SplashTest, TheSingleInstanceMutexIsHeldWhileTheSplashStartsThenReleased) {
+    g_mutexAtTitleLookup = -1;
+    SetVerbiskLookupHook([](const wchar_t*) { g_mutexAtTitleLookup = SingleInstanceMutexExists() ? 1 : 0; });
+    HostFolder host;
+    const HRESULT hr = host.Create(engine.get(), &command, &application);
+    SetVerbiskLookupHook(nullptr);
+    ASSERT_EQ(S_OK, hr);
+    ASSERT_TRUE(FindSplashWindow());
+    EXPECT_EQ(1, g_mutexAtTitleLookup.load());
+    EXPECT_FALSE(SingleInstanceMutexExists());
+    host.Destroy();
 }
 
 TEST_F(SplashTest, RightToLeftLanguagesMirrorTheWindow) {
