@@ -96,6 +96,13 @@ TEST_F(SplashTest, ShownCentredWithTheImageUntilDestroy) {
     GetWindowTextW(window, title, 128);
     EXPECT_STREQ(L"Initializing NARV Setup", title);
 
+    // A second Create while the splash is up only forwards: the running splash thread stays the one.
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_NE(std::wstring::npos,
+              engine->LogText().find(L"[standard] SetupApp: Thread already created in SplashScreen\n"))
+        << engine->LogText();
+    EXPECT_EQ(window, FindSplashWindow());
+
     host.Destroy();
     EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));  // gone when Destroy returns
     EXPECT_TRUE(host.Unload());
