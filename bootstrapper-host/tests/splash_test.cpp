@@ -128,6 +128,10 @@ TEST_F(SplashTest, ClosedByTheFollowersHandOver) {
 
     HandOverSplashScreen();  // a follower after Create
     EXPECT_TRUE(WaitForNoSplashWindow());
+
+    // The thread the follower ended is reaped by the next Create, which shows the splash again.
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_TRUE(FindSplashWindow());
     host.Destroy();
 }
 
@@ -148,6 +152,11 @@ TEST_F(SplashTest, NeverShownWithoutItsImage) {
         << engine->LogText();
     // No splash thread holds the events: a follower does not wait.
     EXPECT_FALSE(raii::UniqueHandle(OpenEventW(SYNCHRONIZE, FALSE, kSplashMinDisplayTimeEventName)));
+
+    // The failed thread stays the splash screen's until Destroy: a second Create does not try again.
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_EQ(1u, engine->LogCount(L"SetupApp: Failed to load splash image."));
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Thread already created in SplashScreen"));
     host.Destroy();
 }
 
