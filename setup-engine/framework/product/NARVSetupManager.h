@@ -1,5 +1,5 @@
 #pragma once
-// The setup manager Corvane creates: the product's own start and launch steps (filled in later).
+// The setup manager Corvane creates: the product layer over NARVSetupManagerBase.
 #include "product/NARVSetupManagerBase.h"
 
 class NARVSetupManager : public NARVSetupManagerBase {

@@ -1,5 +1,5 @@
 #pragma once
-// The product's setup manager below the product layer: the product's setup languages (filled in later).
+// The product's setup manager below the product layer, the one Primwick creates.
 #include "app/StandardSetupManager.h"
 
 class NARVSetupManagerBase : public StandardSetupManager {
