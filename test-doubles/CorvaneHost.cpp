@@ -70,26 +70,31 @@ HRESULT GantrelHost::Load(const std::wstring& path, std::wstring* error) {
     return S_OK;
 }
 
-HRESULT GantrelHost::StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
-                              std::wstring* error) {
+HRESULT GantrelHost::Create(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, IStandardUI* ui,
+                            IBootstrapperApplication** application, std::wstring* error) {
     if (!create_) return E_UNEXPECTED;
-    // The managed-host double takes the user interface from the environment (it is loaded inside Create).
-    ::SetEnvironmentVariableW(
-        L"MBAHOST_DOUBLE_USER_INTERFACE",
-        fmt::Format(L"%llX", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(ui.AsStandardUI()))).c_str());
-    raii::ComPtr<IBootstrapperApplication> application;
+    // The managed-host double takes its role from the environment (it is loaded inside Create).
+    const wchar_t* variable = ui ? L"MBAHOST_DOUBLE_USER_INTERFACE" : L"MBAHOST_DOUBLE_RUNTIME";
+    const std::wstring value =
+        ui ? fmt::Format(L"%llX", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(ui))) : L"missing";
+    ::SetEnvironmentVariableW(variable, value.c_str());
     HRESULT hr = S_OK;
     {
         const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
-        hr = create_(&engine, &command, application.put());
+        hr = create_(&engine, &command, application);
     }
-    ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_USER_INTERFACE", nullptr);
+    ::SetEnvironmentVariableW(variable, nullptr);
     created_ = true;
-    if (FAILED(hr)) {
-        if (error)
-            *error = fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
-        return hr;
-    }
+    if (FAILED(hr) && error)
+        *error = fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
+    return hr;
+}
+
+HRESULT GantrelHost::StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                              std::wstring* error) {
+    raii::ComPtr<IBootstrapperApplication> application;
+    HRESULT hr = Create(engine, command, ui.AsStandardUI(), application.put(), error);
+    if (FAILED(hr)) return hr;
     hr = engine.Start(application.get());
     if (FAILED(hr) && error)
         *error = fmt::Format(L"the engine could not start, 0x%08lX", static_cast<unsigned long>(hr));

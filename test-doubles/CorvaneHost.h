@@ -34,14 +34,20 @@ private:
 
 // Plays the bundle engine's side of the host entry: loads Gantrel.dll, calls its BootstrapperApplicationCreate with
 // the engine and the command record, and its BootstrapperApplicationDestroy at the end. The managed-host double
-// next to Gantrel runs the given managed user interface over Corvane.dll (MbaHostDouble.cpp).
+// next to Gantrel runs the given managed user interface over Corvane.dll, or, told that the managed runtime is
+// missing, hands the call to Primwick.dll next to it (MbaHostDouble.cpp).
 class GantrelHost {
 public:
     ~GantrelHost();  // Destroy, then the library is let go
     HRESULT Load(const std::wstring& path, std::wstring* error);
+    // BootstrapperApplicationCreate on this thread, with COM initialized as on the bundle engine's; a null ui means
+    // that the managed runtime is missing.
+    HRESULT Create(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, IStandardUI* ui,
+                   IBootstrapperApplication** application, std::wstring* error);
     // Create with the engine; on success the engine runs the application that came back.
     HRESULT StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
                      std::wstring* error);
+    // Destroy: Gantrel's managed host lets its application go (Primwick, when it had the call, leaves the process).
     void Destroy();
 
 private:

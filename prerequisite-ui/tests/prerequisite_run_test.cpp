@@ -11,10 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
 #include "BundleVariables.h"
+#include "CorvaneHost.h"
 #include "DialogDriver.h"
 #include "SampleBundle.h"
 #include "ScratchFiles.h"
@@ -31,6 +33,7 @@ constexpr wchar_t kCancelTitle[] = L"Microsoft .NET Framework Setup Cancel";
 constexpr wchar_t kInformationTitle[] = L"NARV Setup Information";
 constexpr wchar_t kErrorTitle[] = L"NARV Setup Error";
 constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
+constexpr wchar_t kSplashWindowClass[] = L"SetupSplashWindow";
 
 using CreateFunction = HRESULT(WINAPI*)(HRESULT, IBootstrapperEngine*, const BOOTSTRAPPER_COMMAND*,
                                         IBootstrapperApplication**);
@@ -44,11 +47,16 @@ std::wstring ReadText(const std::wstring& path) {
     return std::wstring(text.begin(), text.end());  // the data files are ASCII
 }
 
+template <typename Function>
+Function ExportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
 class PrerequisiteRun : public ::testing::Test {
 protected:
-    // Lays out the case's folder, loads its copy of Primwick.dll, creates the application as the managed host does
-    // and hands it to the engine, which starts the run.
-    void Start(const wchar_t* scenario) {
+    // Lays out the case's folder (Primwick.dll with its two resource libraries, the bundle's configuration, and the
+    // further files given, all from the test program's folder) and sets the engine up for the scenario.
+    void Prepare(const wchar_t* scenario, std::initializer_list<const wchar_t*> furtherFiles = {}) {
         namespace fs = std::filesystem;
         const std::string caseName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::wstring name(caseName.begin(), caseName.end());
@@ -59,29 +67,41 @@ protected:
         };
         for (const wchar_t* file : {L"Primwick.dll", L"Panelkit.dll", L"Faultkit.dll"})
             ASSERT_TRUE(copy(test_support::ProgramFolder(), file)) << ::GetLastError();
+        for (const wchar_t* file : furtherFiles)
+            ASSERT_TRUE(copy(test_support::ProgramFolder(), file)) << ::GetLastError();
         for (const wchar_t* file : {L"Settings.ini", L"BootstrapperApplicationData.xml"})
             ASSERT_TRUE(copy(test_support::DataFolder(), file)) << ::GetLastError();
 
         bundleName_ = L"Prerequisite " + name;
-        const std::wstring script = ReadText(test_support::DataFilePath(L"Bundle.ini")) + scenario +
-                                    L"\n[strings]\nWixBundleName = " + bundleName_ + L"\n";
-        ScriptFile file;
-        std::wstring error;
-        ASSERT_TRUE(ScriptFile::Parse(script, &file, &error)) << error;
-        ASSERT_TRUE(SampleBundle::Load(file, &bundle_, &error)) << error;
+        ASSERT_TRUE(LoadBundle(scenario, &bundle_));
         engine_ = MakeComObject<BundleEngineDouble>();
         engine_->SetString(bundle_variables::kWixBundleOriginalSource, bundleFolder_ / L"SampleBundle.exe");
         engine_->SetString(bundle_variables::kWixBundleOriginalSourceFolder, bundleFolder_.path() + L"\\");
         bundle_.ApplyTo(*engine_.get());
+        command_ = bundle_.command.Get();
+    }
 
+    // The chain every case plays with the scenario's sections added, under the case's own bundle name.
+    bool LoadBundle(const wchar_t* scenario, SampleBundle* bundle) const {
+        const std::wstring script = ReadText(test_support::DataFilePath(L"Bundle.ini")) + scenario +
+                                    L"\n[strings]\nWixBundleName = " + bundleName_ + L"\n";
+        ScriptFile file;
+        std::wstring error;
+        const bool loaded = ScriptFile::Parse(script, &file, &error) && SampleBundle::Load(file, bundle, &error);
+        EXPECT_TRUE(loaded) << Narrow(error);
+        return loaded;
+    }
+
+    // Prepares the case, loads its copy of Primwick.dll, creates the application as the managed host does and
+    // hands it to the engine, which starts the run.
+    void Start(const wchar_t* scenario) {
+        Prepare(scenario);
+        if (HasFatalFailure()) return;
         library_.reset(::LoadLibraryW((folder_ + L"\\Primwick.dll").c_str()));
         ASSERT_TRUE(library_);
-        const auto create = reinterpret_cast<CreateFunction>(
-            reinterpret_cast<void*>(::GetProcAddress(library_.get(), "MbaPrereqBootstrapperApplicationCreate")));
-        destroy_ = reinterpret_cast<DestroyFunction>(
-            reinterpret_cast<void*>(::GetProcAddress(library_.get(), "MbaPrereqBootstrapperApplicationDestroy")));
+        const auto create = ExportOf<CreateFunction>(library_.get(), "MbaPrereqBootstrapperApplicationCreate");
+        destroy_ = ExportOf<DestroyFunction>(library_.get(), "MbaPrereqBootstrapperApplicationDestroy");
         ASSERT_TRUE(create && destroy_);
-        command_ = bundle_.command.Get();
         raii::ComPtr<IBootstrapperApplication> application;
         ASSERT_EQ(S_OK, create(S_OK, engine_.get(), &command_, application.put()));
         ASSERT_EQ(S_OK, engine_->Start(application.get()));
@@ -92,13 +112,21 @@ protected:
     void Finish() {
         engine_->WaitForShutdown(bundle_.timeoutMs);
         destroy_();
-        const std::wstring path = folder_ + L"\\Primwick.dll";
         library_.reset();
-        EXPECT_EQ(nullptr, ::GetModuleHandleW(path.c_str())) << "Primwick.dll stayed loaded after Destroy";
+        ExpectPrimwickUnloaded();
+        ExpectRunAsScripted();
+    }
+
+    void ExpectPrimwickUnloaded() const {
+        EXPECT_EQ(nullptr, ::GetModuleHandleW((folder_ + L"\\Primwick.dll").c_str()))
+            << "Primwick.dll stayed loaded after Destroy";
+    }
+
+    void ExpectRunAsScripted() const {
         const auto problems = CheckRun(bundle_.expect, *engine_.get(), nullptr);
         std::wstring report;
         for (const auto& p : problems) report += p + L"\n";
-        EXPECT_TRUE(problems.empty()) << std::string(report.begin(), report.end()) << "\n"
+        EXPECT_TRUE(problems.empty()) << Narrow(report) << "\n"
                                       << Narrow(RunSummary(*engine_.get(), nullptr) + engine_->LogText());
     }
 
@@ -232,4 +260,62 @@ executed = NetFx48
     EXPECT_TRUE(SaveScreenshot(prompt, L"run-restart"));
     Click(prompt, kYesButton);
     Finish();
+}
+
+// The bundle engine's own road when the managed runtime is missing: Gantrel shows its splash screen and hands the
+// call to the managed host, which gives it to Primwick; Primwick's start closes the splash screen, the runtime is
+// installed and the run asks for the reload. The engine then loads Gantrel again (a new engine double stands for
+// the reloaded engine, which finds the runtime installed) and the managed host runs the managed user interface
+// over Corvane.dll, which installs the rest.
+TEST_F(PrerequisiteRun, WithoutTheManagedRuntimeTheHostHandsOnToPrimwickAndReloadsIntoTheManagedUserInterface) {
+    Prepare(
+        LR"(
+[expect]
+exitCode = 0
+shutdown = reload
+executed = NetFx48
+)",
+        {L"Gantrel.dll", L"mbahost.dll", L"Corvane.dll", L"splash.jpg"});
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        GantrelHost gantrel;
+        std::wstring error;
+        ASSERT_EQ(S_OK, gantrel.Load(folder_ + L"\\Gantrel.dll", &error)) << Narrow(error);
+        raii::ComPtr<IBootstrapperApplication> application;
+        ASSERT_EQ(S_OK, gantrel.Create(*engine_.get(), command_, nullptr, application.put(), &error)) << Narrow(error);
+        const HWND splash = ::FindWindowW(kSplashWindowClass, nullptr);
+        EXPECT_NE(nullptr, splash) << Narrow(engine_->LogText());
+        ASSERT_EQ(S_OK, engine_->Start(application.get()));
+        application.reset();  // the engine holds the application now; it goes with Primwick's Destroy
+
+        const HWND setup = WaitForDialog(kSetupTitle);
+        ASSERT_NE(nullptr, setup);
+        EXPECT_TRUE(WaitUntilGone(splash));  // Primwick's start handed it over
+        Click(setup, kInstallButton);
+        EXPECT_TRUE(WaitUntilGone(setup));
+        engine_->WaitForShutdown(bundle_.timeoutMs);
+        gantrel.Destroy();  // as the bundle engine does before it lets Gantrel go for the reload
+    }
+    ExpectPrimwickUnloaded();
+    ExpectRunAsScripted();
+
+    SampleBundle reloaded;
+    ASSERT_TRUE(
+        LoadBundle(LR"(
+[package NetFx48]
+state = present
+[expect]
+exitCode = 0
+shutdown = none
+executed = NARV64, Tidewell
+uiStates = 1, 2, 3, 4, 6
+)",
+                   &reloaded));
+    SampleRun run;
+    const bool asExpected =
+        RunSampleBundle(reloaded, bundleFolder_.path(), folder_ + L"\\Corvane.dll", &run, folder_ + L"\\Gantrel.dll");
+    std::wstring report = run.error + L"\n";
+    for (const auto& p : run.problems) report += p + L"\n";
+    EXPECT_TRUE(asExpected) << Narrow(report + RunSummary(*run.engine.get(), *run.ui.get()) + run.engine->LogText());
+    EXPECT_EQ(nullptr, ::FindWindowW(kSplashWindowClass, nullptr));
 }

@@ -9,6 +9,10 @@
 //                                  that managed user interface over the real Corvane.dll from this library's folder
 //                                  (CreateLoggingImpl, then CreateSetupAppImpl, whose application goes back to the
 //                                  caller); the result is Corvane's
+//   MBAHOST_DOUBLE_RUNTIME         "missing": the managed runtime is missing, so the host hands the call to the
+//                                  native prerequisite user interface, Primwick.dll from this library's folder
+//                                  (MbaPrereqBootstrapperApplicationCreate; Destroy calls its Destroy and lets
+//                                  the library go); the result is Primwick's. Comes before the user interface.
 //   MBAHOST_DOUBLE_LOG             every call appends one line: "create engine=<p> command=<p> application=<p>"
 //                                  (the three arguments as received) or "destroy"
 #include <windows.h>
@@ -23,13 +27,24 @@
 #include "bundle/BootstrapperApplication.h"
 #include "process/ModulePath.h"
 #include "common/Format.h"
+#include "common/Raii.h"
 
 namespace {
 
 constexpr wchar_t kResultVariable[] = L"MBAHOST_DOUBLE_RESULT";
 constexpr wchar_t kHandOverVariable[] = L"MBAHOST_DOUBLE_HAND_OVER";
 constexpr wchar_t kUserInterfaceVariable[] = L"MBAHOST_DOUBLE_USER_INTERFACE";
+constexpr wchar_t kRuntimeVariable[] = L"MBAHOST_DOUBLE_RUNTIME";
 constexpr wchar_t kLogVariable[] = L"MBAHOST_DOUBLE_LOG";
+// What a host whose runtime would not start hands on as its own initialization result.
+constexpr HRESULT kRuntimeMissing = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+
+using PrerequisiteCreate = HRESULT(WINAPI*)(HRESULT, IBootstrapperEngine*, const BOOTSTRAPPER_COMMAND*,
+                                            IBootstrapperApplication**);
+using PrerequisiteDestroy = void(WINAPI*)();
+
+// The prerequisite user interface while this load of the host has it.
+raii::Library g_prerequisiteUI;
 
 void Record(const std::wstring& line) {
     const std::wstring log = EnvironmentValue(kLogVariable) + line + L"\n";
@@ -40,6 +55,7 @@ void Record(const std::wstring& line) {
 struct Role {
     HRESULT result = S_OK;
     bool handOver = false;
+    bool runtimeMissing = false;
     IStandardUI* userInterface = nullptr;
 
     static Role FromEnvironment() {
@@ -47,6 +63,7 @@ struct Role {
         const std::wstring result = EnvironmentValue(kResultVariable);
         if (!result.empty()) role.result = static_cast<HRESULT>(std::wcstoul(result.c_str(), nullptr, 16));
         role.handOver = EnvironmentValue(kHandOverVariable) == L"1";
+        role.runtimeMissing = EnvironmentValue(kRuntimeVariable) == L"missing";
         const std::wstring ui = EnvironmentValue(kUserInterfaceVariable);
         if (!ui.empty()) role.userInterface = reinterpret_cast<IStandardUI*>(std::wcstoull(ui.c_str(), nullptr, 16));
         return role;
@@ -67,6 +84,23 @@ HRESULT RunManagedUserInterface(IStandardUI* ui, IBootstrapperEngine* engine, co
     return corvane.createSetupApp(engine, command, corvane.logging.get(), ui, application);
 }
 
+template <typename Function>
+Function ExportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// The managed runtime is missing: the native prerequisite user interface takes the bundle engine's call.
+HRESULT RunPrerequisiteUserInterface(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
+                                     IBootstrapperApplication** application) {
+    if (!g_prerequisiteUI) {
+        g_prerequisiteUI.reset(::LoadLibraryW((GetOwnModuleFolder() + L"\\Primwick.dll").c_str()));
+        if (!g_prerequisiteUI) return HRESULT_FROM_WIN32(::GetLastError());
+    }
+    const auto create = ExportOf<PrerequisiteCreate>(g_prerequisiteUI.get(), "MbaPrereqBootstrapperApplicationCreate");
+    if (!create) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    return create(kRuntimeMissing, engine, command, application);
+}
+
 }  // namespace
 
 extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* engine,
@@ -75,9 +109,17 @@ extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* eng
     Record(fmt::Format(L"create engine=%p command=%p application=%p", static_cast<void*>(engine),
                        static_cast<const void*>(command), static_cast<void*>(application)));
     const Role role = Role::FromEnvironment();
+    if (role.runtimeMissing) return RunPrerequisiteUserInterface(engine, command, application);
     if (role.handOver) HandOverSplashScreen();
     if (role.userInterface) return RunManagedUserInterface(role.userInterface, engine, command, application);
     return role.result;
 }
 
-extern "C" void WINAPI BootstrapperApplicationDestroy() { Record(L"destroy"); }
+extern "C" void WINAPI BootstrapperApplicationDestroy() {
+    Record(L"destroy");
+    if (!g_prerequisiteUI) return;
+    if (const auto destroy =
+            ExportOf<PrerequisiteDestroy>(g_prerequisiteUI.get(), "MbaPrereqBootstrapperApplicationDestroy"))
+        destroy();
+    g_prerequisiteUI.reset();
+}
