@@ -10,7 +10,6 @@
 #include "common/Raii.h"
 
 #include <clocale>
-#include <cstdlib>
 #include <locale>
 #include <stdexcept>
 
