@@ -1,8 +1,9 @@
 # add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [SINGLE_INSTANCE])
 # Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
-# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. SINGLE_INSTANCE marks tests that
-# take the single-instance mutex: it is machine-wide (one wineserver per run), so they run one at a time.
+# scripts/test.sh runs ctest inside one xvfb-run, so they share one screen and run one at a time (a window of one
+# would cover what another reads back from the screen). SINGLE_INSTANCE marks tests that take the single-instance
+# mutex: it is machine-wide (one wineserver per run), so they run one at a time too.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -32,16 +33,21 @@ function(add_wine_gtest)
     add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
              WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
     set(labels wine)
+    set(locks)
     if(T_XVFB)
       list(APPEND labels xvfb)
+      list(APPEND locks screen)
+    endif()
+    if(T_SINGLE_INSTANCE)
+      list(APPEND locks single_instance_mutex)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
       FIXTURES_REQUIRED wine_prefix
       LABELS "${labels}"
       TIMEOUT 180
       ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
-    if(T_SINGLE_INSTANCE)
-      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK single_instance_mutex)
+    if(locks)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
   endif()
 endfunction()
