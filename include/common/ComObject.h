@@ -60,3 +60,49 @@ template <typename T, typename... Args>
 raii::ComPtr<T> MakeComObject(Args&&... args) {
     return raii::ComPtr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
 }
+
+// IUnknown for an object that implements two COM-style interfaces; the first one also answers IUnknown.
+//   class UIMTAThreadManager final
+//       : public ComObject2<UIMTAThreadManager, IUIMTALogging, IID_IUIMTALogging, IUIMTACallback, IID_IUIMTACallback>
+// Self may declare OnFinalRelease() as for ComObject; Self's destructor must be reachable from here (a friend or a
+// virtual destructor in a base that derives from this).
+template <typename Self, typename First, const IID& FirstId, typename Second, const IID& SecondId>
+class ComObject2 : public First, public Second {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, FirstId)) {
+            *object = static_cast<First*>(this);
+        } else if (IsEqualIID(riid, SecondId)) {
+            *object = static_cast<Second*>(this);
+        } else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
+
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG references = ::InterlockedDecrement(&references_);
+        if (references == 0) {
+            Self* self = static_cast<Self*>(this);
+            self->OnFinalRelease();
+            delete self;
+        }
+        return static_cast<ULONG>(references);
+    }
+
+protected:
+    ComObject2() noexcept = default;
+    ComObject2(const ComObject2&) = delete;
+    ComObject2& operator=(const ComObject2&) = delete;
+    ~ComObject2() = default;
+
+    void OnFinalRelease() noexcept {}
+
+private:
+    LONG references_ = 0;
+};
