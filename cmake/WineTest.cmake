@@ -39,6 +39,8 @@ function(add_wine_gtest)
     set(tests)
     if(T_EACH_CASE)
       foreach(source IN LISTS T_SOURCES)
+        # A case added to the source registers at the next build.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
         file(STRINGS ${source} cases REGEX "^TEST(_F)?\\(")
         foreach(c IN LISTS cases)
           string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" id "${c}")

@@ -14,7 +14,8 @@
 #include "threads/UIMTAThreadManager.h"
 #include "threads/UIThreadManager.h"
 
-class UIBase : public ComObject2<UIBase, IStandardUI, IID_IStandardUI, IStandardUIConfig, IID_IStandardUIConfig> {
+class UIBase
+    : public ComObject<UIBase, IStandardUI, IID_IStandardUI, ComInterface<IStandardUIConfig, IID_IStandardUIConfig>> {
 public:
     // Keeps the engine's logger, sets the user-interface language, starts the multithreaded-apartment thread,
     // creates the user-interface manager and starts the user-interface thread.
@@ -52,7 +53,7 @@ public:
                                     IUIManager** manager) = 0;
 
 protected:
-    friend ComObject2;
+    friend ComObject;
     UIBase();
     virtual ~UIBase();
     // The last reference: stops and joins the user-interface thread, then lets the multithreaded-apartment

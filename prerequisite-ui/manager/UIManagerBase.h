@@ -18,7 +18,8 @@ using GetErrorDescriptionFunction = HRESULT(WINAPI*)(int errorType, DWORD* lengt
 inline constexpr char kGetErrorDescriptionExport[] = "GetErrorDescription";
 inline constexpr wchar_t kErrorLibraryName[] = L"Faultkit.dll";
 
-class UIManagerBase : public ComObject2<UIManagerBase, IUIManager, IID_IUIManager, IErrorHandler, IID_IErrorHandler> {
+class UIManagerBase
+    : public ComObject<UIManagerBase, IUIManager, IID_IUIManager, ComInterface<IErrorHandler, IID_IErrorHandler>> {
 public:
     // Keeps the product name (it fills the dialog titles), the logger and the folder, loads both resource
     // libraries from the folder (never freed) and registers the dialog library with the text-lookup library.
@@ -49,7 +50,7 @@ public:
     HRESULT GetErrorText(IStandardError* error, HMODULE errorLibrary, std::wstring* text);
 
 protected:
-    friend ComObject2;
+    friend ComObject;
     UIManagerBase();
     virtual ~UIManagerBase();
 

@@ -235,6 +235,28 @@ TEST(UIBase, AnUnknownLanguageOnlyLogsAndStillReachesTheTextLibrary) {
     EXPECT_NE(std::wstring::npos, std::wstring(verbiskLog()).find(L"1:xyz\n"));
 }
 
+// The engine asks the IStandardUI object for IStandardUIConfig: both are one object with one count.
+TEST(UIBase, BothInterfacesAreOneObjectWithOneCount) {
+    auto ui = MakeComObject<TestUI>();
+    IStandardUI* standard = ui.get();
+    raii::ComPtr<IStandardUIConfig> config;
+    ASSERT_EQ(S_OK, standard->QueryInterface(IID_IStandardUIConfig, config.put_void()));
+    EXPECT_EQ(static_cast<IStandardUIConfig*>(ui.get()), config.get());
+    raii::ComPtr<IStandardUI> back;
+    ASSERT_EQ(S_OK, config->QueryInterface(IID_IStandardUI, back.put_void()));
+    EXPECT_EQ(standard, back.get());
+    raii::ComPtr<IUnknown> fromStandard, fromConfig;
+    ASSERT_EQ(S_OK, standard->QueryInterface(IID_IUnknown, fromStandard.put_void()));
+    ASSERT_EQ(S_OK, config->QueryInterface(IID_IUnknown, fromConfig.put_void()));
+    EXPECT_EQ(fromStandard.get(), fromConfig.get());
+
+    void* other = &other;
+    EXPECT_EQ(E_NOINTERFACE, config->QueryInterface(IID_IStandardLogging, &other));
+    EXPECT_EQ(nullptr, other);
+    EXPECT_EQ(6u, config->AddRef());  // ui, config, back, fromStandard, fromConfig and this one
+    EXPECT_EQ(5u, standard->Release());
+}
+
 TEST(UIBase, TheLastReleaseEndsBothThreads) {
     LogRecorder log;
     auto ui = MakeComObject<TestUI>();

@@ -10,8 +10,8 @@
 #include "threads/PinnedThread.h"
 #include "threads/SimpleJobQueue.h"
 
-class UIMTAThreadManager final
-    : public ComObject2<UIMTAThreadManager, IUIMTALogging, IID_IUIMTALogging, IUIMTACallback, IID_IUIMTACallback> {
+class UIMTAThreadManager final : public ComObject<UIMTAThreadManager, IUIMTALogging, IID_IUIMTALogging,
+                                                  ComInterface<IUIMTACallback, IID_IUIMTACallback>> {
 public:
     // How the thread joins its apartment; tests give one that fails.
     using JoinApartment = HRESULT (*)();
@@ -47,7 +47,7 @@ public:
     explicit UIMTAThreadManager(JoinApartment joinApartment);
 
 private:
-    friend ComObject2;
+    friend ComObject;
     ~UIMTAThreadManager();
     void OnFinalRelease() { Stop(); }
 

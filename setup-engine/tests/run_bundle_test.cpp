@@ -97,6 +97,8 @@ const Scenario kScenarios[] = {
     // --- Elevation at start-up -------------------------------------------------------------------------------
     {"ElevatesAtStartupThenInstalls",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = elevated
 [expect]
@@ -115,8 +117,6 @@ logLacks = SetupApp: The setup was run elevated
 )"},
     {"AlreadyElevated",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [expect]
 exitCode = 0
 uiStates = 1, 2, 3, 4, 6
@@ -126,6 +126,8 @@ logLacks = Engine: Elevate requested
 )"},
     {"ElevationDeclinedCancelsTheRun",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = declined
 [expect]
@@ -138,6 +140,8 @@ logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
     {"ElevationFailingOtherwiseGoesOnWithoutIt",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = error
 elevationError = 0x80070005
@@ -149,6 +153,8 @@ logContains = SetupApp: Failed to elevate at startup. Continuing with regular el
 )"},
     {"ElevationRequestRefusedGoesOnWithoutIt",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = refused
 elevationError = 0x80004005
@@ -161,8 +167,6 @@ logContains = SetupApp: Failed to begin elevation at startup. Continuing with re
     // --- Silent runs and runs that end at detect begin --------------------------------------------------------
     {"SilentInstall",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 display = none
 [expect]
@@ -174,8 +178,6 @@ logContains = SetupApp: The setup is silent. Skipping launch exe on install.
 )"},
     {"SilentInstallOverTheInstalledVersionEndsQuietly",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [command]
@@ -192,8 +194,6 @@ logContains = SetupApp: Detect cancelled on setup complete. This error is expect
 )"},
     {"SecondInstanceEndsQuietlyAsFailed",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [expect]
 exitCode = 0x8A280A15
 uiStates =
@@ -208,8 +208,6 @@ logContains = SetupApp: Setup Package already running. Exiting silently, 0x8A280
     // --- The start handshake ----------------------------------------------------------------------------------
     {"CancelBeforeTheStart",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 start = cancel
 [expect]
@@ -222,8 +220,6 @@ logContains = SetupApp: Detect cancelled on setup complete. This error is expect
 )"},
     {"HelpEndsAsComplete",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 action = help
 [expect]
@@ -235,8 +231,6 @@ logContains = SetupApp: A UI only setup action has completed. Marking setup comp
 )"},
     {"ExtractingTheSettingsEndsBeforeTheUserInterface",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 commandLine = /ExtractSettings {bundle}Extracted.ini
 [expect]
@@ -248,8 +242,6 @@ logContains = SetupApp: Handled No Start UI, No Process Action. Marking setup co
 )"},
     {"RepairOfABundleThatIsNotInstalledShowsItsError",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 action = repair
 [expect]
@@ -263,8 +255,6 @@ logContains = SetupApp: A repair was run when the setup package was not installe
     // --- Cancel and failure during apply ----------------------------------------------------------------------
     {"CancelDuringCache",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 cancelAtState = 3
 [expect]
@@ -275,8 +265,6 @@ logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
     {"CancelDuringApply",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 cancelAtState = 4
 [expect]
@@ -287,8 +275,6 @@ logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
     {"ExecuteFailureIsShownOnceAndRolledBack",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package Tidewell]
 execute = 0x80070643
 errorText = The post-install program failed.
@@ -304,8 +290,6 @@ logContains = SetupApp: The setup has failed. Skipping launch exe on install.
 )"},
     {"CopyFailureShowsTheCopyError",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 acquire = 0x80070005
 [expect]
@@ -316,8 +300,6 @@ uiCalls = OnError:1, OnError(type=11, code=0x80070005, param1=NARV64):1
 )"},
     {"VerifyFailureShowsTheVerifyError",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package Tidewell]
 verify = 0x8007000D
 [expect]
@@ -328,8 +310,6 @@ uiCalls = OnError:1, OnError(type=12, code=0x8007000D, param1=Tidewell):1
 )"},
     {"DownloadWhenTheLocalSourceIsMissing",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 sourceMissing = 1
 [expect]
@@ -339,6 +319,8 @@ logContains = SetupApp: Downloading Component. Id NARV64, Source: https://downlo
 )"},
     {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = refused
 applyLaunchFailures = 1
@@ -351,6 +333,8 @@ logContains = SetupApp: Retrying the apply stage based on a known failure to lau
 )"},
     {"SecondLaunchFailureEndsTheRun",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = refused
 applyLaunchFailures = 2
@@ -364,8 +348,6 @@ uiCalls = OnError:1
     // --- The prerequisite road --------------------------------------------------------------------------------
     {"PrerequisiteSecondPassAndReload",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package VCRuntime]
 state = absent
 [expect]
@@ -384,8 +366,6 @@ logLacks = Skipping launch exe on install
     // --- Restarts: the package asks for one (or not), its reboot type decides ---------------------------------
     {"RebootDeferPromptsAtTheEnd",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -398,8 +378,6 @@ uiCalls = OnReboot(true):1
 )"},
     {"RebootDeferForceInformsAtTheEnd",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -412,8 +390,6 @@ uiCalls = OnReboot(false):1
      "[NARV64]\r\nReboot=deferforce\r\n"},
     {"RebootImmediateRestartsAfterThePackage",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -429,8 +405,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=immediate\r\n"},
     {"RebootImmediateForceRestartsAfterThePackageWithoutAsking",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -444,8 +418,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=immediateforce\r\n"},
     {"RebootForceRestartsEvenWhenThePackageAskedForNone",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 restartNow = 1
 [expect]
@@ -457,8 +429,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=force\r\n"},
     {"RebootDeferForceAfterADeferDropsThePrompt",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [package Tidewell]
@@ -471,8 +441,6 @@ uiCalls = OnReboot(false):1
      "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=deferforce\r\n"},
     {"RebootImmediateForceAfterADeferRestartsAtOnceWithoutAsking",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
 relation = upgrade
 operation = majorupgrade
@@ -490,8 +458,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=immediateforce\r\n"},
     {"RebootNoneIgnoresTheRequest",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [expect]
@@ -502,8 +468,6 @@ uiCalls = OnReboot:0
      "[NARV64]\r\nReboot=none\r\n"},
     {"RebootDeclinedByTheUser",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [expect]
@@ -511,10 +475,22 @@ exitCode = 0
 shutdown = none
 uiCalls = OnReboot(true):1
 )"},
+    {"AcceptedRestartStandsWhenTheUserInterfaceFailsToClose",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+fail = OnShutdown:0x80004005
+[expect]
+exitCode = 0
+shutdown = restart
+uiCalls = OnReboot(true):1, SetupWaitOnShutdownForUIClosed:0
+logContains = SetupApp: OnShutdown failed, 0x80004005
+logContains = SetupApp: Failed to shutdown setup, 0x80004005
+)"},
     {"RebootRequestedRestartsWithoutAsking",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [expect]
@@ -525,8 +501,6 @@ logContains = SetupApp: The RebootRequested option in AdditionalSettings.ini is 
      "[options]\r\nRebootRequested=1\r\n"},
     {"SilentRunWithAPendingRestartDoesNotRestart",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 display = none
 [package NARV64]
@@ -540,8 +514,6 @@ uiCalls = OnReboot:0
     // --- Shut-down: the bundle file and the stored requested components ---------------------------------------
     {"DeleteOnCompleteMarksTheBundleFile",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 commandLine = /DeleteOnComplete
 [expect]
@@ -550,8 +522,6 @@ pendingDelete = 1
 )"},
     {"DeleteOnCompleteMarksTheBundleFileAfterACancel",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 commandLine = /DeleteOnComplete
 [ui]
@@ -562,16 +532,12 @@ pendingDelete = 1
 )"},
     {"WithoutDeleteOnCompleteTheBundleFileStays",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [expect]
 exitCode = 0
 pendingDelete = 0
 )"},
     {"UninstallClearsTheStoredRequests",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [package NARV64]
@@ -591,8 +557,6 @@ logContains = SetupApp: Skipping shared component: VCRuntime
      "", L"VCRuntime|NARV64|Tidewell"},
     {"UninstallThatIsPartOfAnUpgradeKeepsTheStoredRequests",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [package NARV64]
@@ -611,8 +575,6 @@ storedRequests = VCRuntime|NARV64|Tidewell
      "", L"VCRuntime|NARV64|Tidewell"},
     {"RepairSkipsWhatTheOriginalInstallDidNotRequest",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [package NARV64]
@@ -630,8 +592,6 @@ logContains = SetupApp: Skipping repair of component not requested during the or
     // --- Related bundles -------------------------------------------------------------------------------------
     {"RelatedBundleIsUpgraded",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
 relation = upgrade
 operation = majorupgrade
@@ -645,8 +605,6 @@ logContains = SetupApp: A related bundle with an upgrade or a patch relation exi
 )"},
     {"SameVersionRelatedBundleIsRemoved",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [related {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}]
 relation = upgrade
 operation = none
@@ -859,7 +817,8 @@ INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCa
 // start-up publishes the bundle's folder without its trailing backslash.
 TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
     std::wstring script = ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
-                          L"\n[bundle]\nelevation = elevated\n[strings]\nWixBundleName = Run watching thread\n";
+                          L"\n[numbers]\nWixBundleElevated = 0\n[bundle]\nelevation = "
+                          L"elevated\n[strings]\nWixBundleName = Run watching thread\n";
     ScriptFile file;
     SampleBundle bundle;
     std::wstring error;
