@@ -5,7 +5,8 @@
 // road it prints the engine log, the user interface's calls and a summary, and whether the road ended as its script
 // expects. With --from-gantrel the engine enters as the bundle engine does: through the real Gantrel.dll, which
 // shows its splash screen and hands on to the managed-host double (mbahost.dll), which runs the managed user
-// interface over Corvane.dll.
+// interface over Corvane.dll. A road whose managed runtime is missing runs Primwick.dll first (through Gantrel or
+// the managed-host double), whose user installs the runtime, and then the reload into the managed user interface.
 // Exit code: 0 when every road did, 1 when one did not, 2 when a script is unusable, 3 when Corvane could not be
 // loaded or started.
 #include "CorvaneHost.h"
@@ -72,12 +73,24 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     const bool asExpected =
         RunSampleBundle(bundle, folder, corvane, &run, fromGantrel ? runFolder + L"\\Gantrel.dll" : std::wstring());
 
-    Print(L"\n--- Engine log ---\n");
-    Print(run.engine->LogText());
+    if (run.prerequisiteEngine) {
+        Print(L"\n--- Before the reload: engine log (Primwick's run) ---\n");
+        Print(run.prerequisiteEngine->LogText());
+        Print(L"\n--- Before the reload: summary ---\n");
+        Print(RunSummary(*run.prerequisiteEngine.get(), nullptr));
+        Print(L"\n--- After the reload ---\n");
+    }
     if (FAILED(run.startResult)) {
         Print(L"\nThe run could not start: " + run.error + L"\n");
         return Outcome::NotStarted;
     }
+    if (!run.engine) {  // the run before the reload did not ask for it
+        Print(L"\nThe road " + name + L" did not end as its script expects:\n");
+        for (const auto& p : run.problems) Print(L"  " + p + L"\n");
+        return Outcome::NotAsExpected;
+    }
+    Print(L"\n--- Engine log ---\n");
+    Print(run.engine->LogText());
     Print(L"\n--- User interface ---\n");
     Print(run.ui->CallText());
     Print(L"\n--- Summary ---\n");

@@ -1,6 +1,8 @@
 #include "CorvaneHost.h"
 #include "BundleVariables.h"
 #include "common/Format.h"
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -17,6 +19,67 @@ HRESULT LoadLibraryAt(const std::wstring& path, HMODULE* module, std::wstring* e
 template <typename Function>
 Function ExportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+constexpr wchar_t kPrerequisiteSetupTitle[] = L"Microsoft .NET Framework Install";
+constexpr auto kLookInterval = std::chrono::milliseconds(50);
+
+// Primwick's setup dialog when this process shows it, else null.
+HWND FindPrerequisiteSetupDialog() {
+    const HWND dialog = ::FindWindowW(L"#32770", kPrerequisiteSetupTitle);
+    DWORD process = 0;
+    if (!dialog || !::IsWindowVisible(dialog)) return nullptr;
+    ::GetWindowThreadProcessId(dialog, &process);
+    return process == ::GetCurrentProcessId() ? dialog : nullptr;
+}
+
+// The engine's variables and script for the bundle: WixBundleOriginalSource and ...Folder point into bundleFolder
+// unless the script sets them.
+void PrepareEngine(const SampleBundle& bundle, const std::wstring& bundleFolder, BundleEngineDouble& engine) {
+    std::wstring folder = bundleFolder;
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    engine.SetString(bundle_variables::kWixBundleOriginalSource, folder + L"SampleBundle.exe");
+    engine.SetString(bundle_variables::kWixBundleOriginalSourceFolder, folder);
+    bundle.ApplyTo(engine);
+}
+
+// The run before the reload: the host entry at entryPath (Gantrel.dll, or the managed-host double alone, which has
+// the same two exports) hands the engine's call to Primwick, whose user installs the runtime. It must end asking
+// for the reload; what it executed is then present in the bundle.
+bool RunPrerequisiteUserInterface(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& entryPath,
+                                  SampleRun* run) {
+    run->prerequisiteEngine = MakeComObject<BundleEngineDouble>();
+    BundleEngineDouble& engine = *run->prerequisiteEngine.get();
+    PrepareEngine(bundle, bundleFolder, engine);
+    const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
+    GantrelHost entry;
+    raii::ComPtr<IBootstrapperApplication> application;
+    run->startResult = entry.Load(entryPath, &run->error);
+    if (SUCCEEDED(run->startResult))
+        run->startResult = entry.Create(engine, command, nullptr, application.put(), &run->error);
+    if (FAILED(run->startResult)) return false;
+    {
+        const PrerequisiteUser user;
+        run->startResult = engine.Start(application.get());
+        application.reset();  // the engine holds it now; Primwick leaves with Destroy
+        if (FAILED(run->startResult)) {
+            run->error = fmt::Format(L"the engine could not start Primwick's run, 0x%08lX",
+                                     static_cast<unsigned long>(run->startResult));
+            return false;
+        }
+        engine.WaitForShutdown(bundle.timeoutMs);
+    }
+    entry.Destroy();
+
+    RunExpectation reload;
+    reload.shutdown = L"reload";
+    for (const auto& problem : CheckRun(reload, engine, nullptr))
+        run->problems.push_back(L"before the reload: " + problem);
+    const auto executed = engine.Result().executed;
+    for (auto& package : bundle.script.packages)
+        if (std::find(executed.begin(), executed.end(), package.id) != executed.end())
+            package.state = BOOTSTRAPPER_PACKAGE_STATE_PRESENT;
+    return run->problems.empty();
 }
 
 }  // namespace
@@ -106,6 +169,29 @@ void GantrelHost::Destroy() {
     created_ = false;
 }
 
+PrerequisiteUser::PrerequisiteUser() : thread_([this] { Look(); }) {}
+
+PrerequisiteUser::~PrerequisiteUser() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void PrerequisiteUser::Look() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!changed_.wait_for(lock, kLookInterval, [this] { return stop_; })) {
+        const HWND dialog = FindPrerequisiteSetupDialog();
+        const HWND install = dialog ? ::FindWindowExW(dialog, nullptr, L"Button", L"Install") : nullptr;
+        if (install) {
+            ::PostMessageW(install, BM_CLICK, 0, 0);
+            return;
+        }
+    }
+}
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH + 1] = {};
     const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -155,23 +241,25 @@ bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, con
     UIScript ui = bundle.ui;
     ui.handOverSplash = handOverSplash;
     run->ui = MakeComObject<ManagedUIDouble>(ui);
-    std::wstring folder = bundleFolder;
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    run->engine->SetString(bundle_variables::kWixBundleOriginalSource, folder + L"SampleBundle.exe");
-    run->engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, folder);
-    bundle.ApplyTo(*run->engine.get());
+    PrepareEngine(bundle, bundleFolder, *run->engine.get());
 
     const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
     run->startResult = start(*run->engine.get(), command, *run->ui.get(), &run->error);
     if (FAILED(run->startResult)) return false;
     run->engine->WaitForShutdown(bundle.timeoutMs);
     run->gantrel.Destroy();  // as the bundle engine does once the run has ended
-    run->problems = CheckRun(bundle.expect, *run->engine.get(), *run->ui.get());
+    const auto problems = CheckRun(bundle.expect, *run->engine.get(), *run->ui.get());
+    run->problems.insert(run->problems.end(), problems.begin(), problems.end());
     return run->problems.empty();
 }
 
 bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
                      SampleRun* run, const std::wstring& gantrelPath) {
+    if (bundle.managedRuntimeMissing) {
+        const std::wstring managedHost = corvanePath.substr(0, corvanePath.find_last_of(L'\\')) + L"\\mbahost.dll";
+        if (!RunPrerequisiteUserInterface(bundle, bundleFolder, gantrelPath.empty() ? managedHost : gantrelPath, run))
+            return false;
+    }
     const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
                            std::wstring* error) {
         if (gantrelPath.empty()) {

@@ -7,7 +7,10 @@
 #include "IStandardLogging.h"
 #include "SampleBundle.h"
 #include "common/Raii.h"
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -57,13 +60,33 @@ private:
     bool created_ = false;
 };
 
+// The user of the native prerequisite user interface: a thread of its own waits for Primwick's setup dialog in this
+// process and presses its Install button, as a user who wants the runtime does. It stops looking when it goes.
+class PrerequisiteUser {
+public:
+    PrerequisiteUser();
+    ~PrerequisiteUser();
+    PrerequisiteUser(const PrerequisiteUser&) = delete;
+    PrerequisiteUser& operator=(const PrerequisiteUser&) = delete;
+
+private:
+    void Look();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // The folder of the running program, with a trailing backslash.
 std::wstring ProgramFolder();
 
 // The files Corvane reads next to itself.
 inline constexpr const wchar_t* kCorvaneConfigFiles[] = {L"Settings.ini", L"BootstrapperApplicationData.xml"};
-// The host's entry that may lie next to this program: Gantrel, the managed-host double and the splash image.
-inline constexpr const wchar_t* kHostEntryFiles[] = {L"Gantrel.dll", L"mbahost.dll", L"splash.jpg"};
+// The host's entry that may lie next to this program: Gantrel, the managed-host double and the splash image, and
+// what the managed host loads when the managed runtime is missing: Primwick with its two resource libraries.
+inline constexpr const wchar_t* kHostEntryFiles[] = {L"Gantrel.dll",  L"mbahost.dll",  L"splash.jpg",
+                                                     L"Primwick.dll", L"Panelkit.dll", L"Faultkit.dll"};
 
 // Lays out folder as the bundle lays out Corvane's: a copy of the Corvane.dll next to this program (with the
 // files of kHostEntryFiles found there), and the files of kCorvaneConfigFiles that configFolder holds. Gives the copy's path. Each run needs a folder of its
@@ -77,6 +100,8 @@ struct SampleRun {
     raii::ComPtr<ManagedUIDouble> ui;
     CorvaneHost host;
     GantrelHost gantrel;
+    // With the managed runtime missing: the engine of the run before the reload, Primwick's.
+    raii::ComPtr<BundleEngineDouble> prerequisiteEngine;
     HRESULT startResult = E_UNEXPECTED;
     std::wstring error;                  // why the run could not start
     std::vector<std::wstring> problems;  // differences from the expectation (CheckRun), empty when as expected
@@ -95,5 +120,9 @@ bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, con
 // The same with the application that the Corvane.dll at corvanePath creates, as the managed user interface does.
 // With a gantrelPath the run enters through Gantrel.dll (the bundle engine's own road: Gantrel, the managed-host
 // double, the managed user interface over Corvane.dll next to it); the user interface then closes the splash.
+// When the bundle's managed runtime is missing, the managed host (through Gantrel, or the managed-host double next
+// to Corvane entered directly) first hands the call to Primwick, whose user installs the runtime (PrerequisiteUser);
+// that run must end asking for the reload. The packages it executed are then present in the bundle, and the reloaded
+// run, the managed user interface's, is the one the expectation describes.
 bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
                      SampleRun* run, const std::wstring& gantrelPath = std::wstring());

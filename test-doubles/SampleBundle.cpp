@@ -142,6 +142,12 @@ bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* er
                            {L"elevation", Choice<ElevationOutcome>(kElevations, &script.elevation)},
                            {L"elevationError", Result(&script.elevationError)},
                            {L"applyLaunchFailures", Integer(&script.applyLaunchFailures)},
+                           {L"managedRuntime",
+                            [b](const std::wstring& v) {
+                                if (!EqualsNoCase(v, L"present") && !EqualsNoCase(v, L"missing")) return false;
+                                b->managedRuntimeMissing = EqualsNoCase(v, L"missing");
+                                return true;
+                            }},
                            {L"timeoutMs",
                             [b](const std::wstring& v) {
                                 long long n = 0;

@@ -55,6 +55,8 @@ struct SampleBundle {
     std::vector<std::pair<std::wstring, bool>> conditions;
     RunExpectation expect;
     DWORD timeoutMs = BundleEngineDouble::kDefaultRunTimeoutMs;
+    // The managed host finds no managed runtime: Primwick's run comes first, then the reload (CorvaneHost.h).
+    bool managedRuntimeMissing = false;
 
     // Reads the script; false with a message on an unknown section, key or value.
     static bool Load(const ScriptFile& file, SampleBundle* bundle, std::wstring* error);
