@@ -1,5 +1,5 @@
 # add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB])
-# Builds a GoogleTest program. In the x86_64 build it is registered with ctest and run under wine64 in the
+# Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
 # scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
@@ -15,7 +15,7 @@ endif()
 function(add_wine_gtest)
   cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
   foreach(d IN LISTS T_DATA)
     if(IS_DIRECTORY ${d})

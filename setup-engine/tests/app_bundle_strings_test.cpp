@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "BundleEngineDouble.h"
+#include "ScratchFiles.h"
 #include "process/ModuleHandle.h"
 #include "SetupErrors.h"
 #include "process/AppInfo.h"
@@ -153,13 +154,8 @@ TEST(AppInfo, FolderDeeperThanMaxPathIsNotCut) {
     const fs::path source = fs::path(GetModuleFilePath(nullptr)).parent_path().parent_path() / L"test-doubles" /
                             L"verbisk" / L"Verbisk.dll";
     ASSERT_TRUE(fs::exists(source));
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH, temp));
-    const std::wstring root = L"\\\\?\\" + std::wstring(temp) + L"appinfo-" + std::to_wstring(::GetCurrentProcessId());
-    std::wstring folder = root;
-    while (folder.size() < 300) folder += L"\\a-rather-long-folder-name-0123456789";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);  // a run that stopped half-way may have left it
+    const test_support::ScratchFolder scratch;
+    const std::wstring folder = scratch.LongFolder();
     ASSERT_TRUE(fs::is_directory(folder));
     const std::wstring dll = folder + L"\\Verbisk.dll";
     ASSERT_TRUE(::CopyFileW(source.c_str(), dll.c_str(), FALSE));
@@ -178,5 +174,4 @@ TEST(AppInfo, FolderDeeperThanMaxPathIsNotCut) {
         EXPECT_GT(got.size(), static_cast<size_t>(MAX_PATH));
         EXPECT_EQ(plain(got), plain(folder));
     }
-    fs::remove_all(root, ignored);
 }

@@ -5,7 +5,7 @@
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
 
-using test_support::Fixture;
+using test_support::DataFilePath;
 using test_support::RecordingLogger;
 using test_support::ScratchFolder;
 
@@ -52,7 +52,7 @@ TEST(AdditionalSettingsFile, ReadsOptionsAndComponentSectionsFromAnsiAndUtf16Fil
         SCOPED_TRACE(std::wstring(f.file).size());
         RecordingLogger logger;
         AdditionalSettingsFile settings;
-        ASSERT_EQ(S_OK, settings.Initialize(Fixture(f.file).c_str(), L"", &logger));
+        ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(f.file).c_str(), L"", &logger));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kUninstall, false, true));
 
         bool flag = false;
@@ -202,7 +202,7 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(L"", L"", &logger));
     EXPECT_EQ(H(0x8A280138), settings.Read(kBundleIds, kInstall, false, false));
 
-    ASSERT_EQ(S_OK, settings.Initialize(Fixture(L"AdditionalSettings.ini").c_str(), L"", &logger));
+    ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(L"AdditionalSettings.ini").c_str(), L"", &logger));
     EXPECT_EQ(H(0x8A280139), settings.Read({}, kInstall, false, false));
     const struct {
         HRESULT (AdditionalSettingsFile::*getter)(bool*) const;
@@ -247,7 +247,7 @@ TEST(AdditionalSettingsFile, PathsTheProfileFunctionsCannotReadFailTheRead) {
     ScratchFolder scratch;
     RecordingLogger logger;
     const std::wstring longPath = scratch.LongFolder() + L"\\AdditionalSettings.ini";
-    ASSERT_TRUE(::CopyFileW(Fixture(L"AdditionalSettings.ini").c_str(), longPath.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(DataFilePath(L"AdditionalSettings.ini").c_str(), longPath.c_str(), FALSE));
     for (const std::wstring& path : {longPath, scratch / L"NUL"}) {
         SCOPED_TRACE(path.size());
         AdditionalSettingsFile settings;
@@ -292,8 +292,8 @@ TEST(AdditionalSettingsFile, CopyToCopiesTheExampleFile) {
     AdditionalSettingsFile settings;
     EXPECT_EQ(H(0x8A280200), settings.CopyTo((scratch / L"Out.ini").c_str()));
 
-    ASSERT_EQ(S_OK, settings.Initialize(Fixture(L"AdditionalSettings.ini").c_str(), Fixture(L"Example.ini").c_str(),
-                                        &logger));
+    ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(L"AdditionalSettings.ini").c_str(),
+                                        DataFilePath(L"Example.ini").c_str(), &logger));
     const std::wstring target = scratch / L"Out.ini";
     test_support::WriteAnsi(target, "old");
     EXPECT_EQ(S_OK, settings.CopyTo(target.c_str()));
@@ -310,13 +310,14 @@ TEST(AdditionalSettingsFile, CopyToCopiesTheExampleFile) {
 
     // Without a file in use the example can still be extracted.
     AdditionalSettingsFile none;
-    ASSERT_EQ(S_FALSE, none.Initialize((scratch / L"Missing.ini").c_str(), Fixture(L"Example.ini").c_str(), nullptr));
+    ASSERT_EQ(S_FALSE,
+              none.Initialize((scratch / L"Missing.ini").c_str(), DataFilePath(L"Example.ini").c_str(), nullptr));
     EXPECT_EQ(S_OK, none.CopyTo((scratch / L"Out2.ini").c_str()));
 }
 
 TEST(AdditionalSettingsFile, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailures) {
     AdditionalSettingsFile settings;
-    ASSERT_EQ(S_OK, settings.Initialize(Fixture(L"AdditionalSettings.ini").c_str(), L"", nullptr));
+    ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(L"AdditionalSettings.ini").c_str(), L"", nullptr));
     ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, false, false));
     RecordingLogger logger;
     int calls = 0;

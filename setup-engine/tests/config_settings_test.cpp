@@ -7,7 +7,7 @@
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
 
-using test_support::Fixture;
+using test_support::DataFilePath;
 using test_support::GetCurrentError;
 using test_support::RecordingLogger;
 using test_support::ScratchFolder;
@@ -71,7 +71,7 @@ TEST_F(SettingsFileTest, ReadBySetupActionPicksTheActionsSectionOrItsSilentVaria
         {3, false, {L"NARV64", L"Voices", L"VCRedist2015x86"}, true},
         {3, true, {L"NARV64"}, false},  // [silentuninstall], "No"
     };
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.action << (c.silent ? " silent" : ""));
         ASSERT_EQ(S_OK, settings.ReadBySetupAction(static_cast<SetupAction>(c.action), c.silent));
@@ -91,7 +91,7 @@ TEST_F(SettingsFileTest, ReadBySetupActionPicksTheActionsSectionOrItsSilentVaria
 }
 
 TEST_F(SettingsFileTest, ActionsWithoutSectionReadNothingAndOthersAreRejected) {
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     for (int action = 4; action <= 9; ++action) {
         SCOPED_TRACE(action);
         ASSERT_EQ(S_OK, settings.ReadBySetupAction(static_cast<SetupAction>(action), true));
@@ -132,7 +132,7 @@ TEST_F(SettingsFileTest, ReadBySetupTypeTakesSilenceAndActionFromTheSectionRead)
         {L"uninstall", false, {L"NARV64", L"Voices", L"VCRedist2015x86"}, false, 3},
         {L"REPAIR", true, {L"NARV64", L"Voices"}, false, 2},  // no silent variant: plain section
     };
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.name).size() << (c.silentRequest ? " silent" : ""));
         ASSERT_EQ(S_OK, settings.ReadBySetupType(c.name, c.silentRequest));
@@ -147,7 +147,7 @@ TEST_F(SettingsFileTest, ReadBySetupTypeTakesSilenceAndActionFromTheSectionRead)
 }
 
 TEST_F(SettingsFileTest, ComponentSectionsGiveIdRebootAndPropertiesInFileOrder) {
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     ASSERT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     const std::vector<Component> expected = {
         {L"NARV64",
@@ -181,7 +181,7 @@ TEST_F(SettingsFileTest, MissingAndInvalidEntriesFailWithTheirCodeAndErrorObject
         {L"EmptyRemoveShared", H(0x8A280A17), 8, L"RemoveShared", L"EmptyRemoveShared"},  // present but empty: not "no"
         {L"BadRemoveShared", H(0x8A280A17), 8, L"RemoveShared", L"BadRemoveShared"},
     };
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.type, c.type + wcslen(c.type)));
         test_support::SetMarkerError();
@@ -257,7 +257,7 @@ TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
     ::CreateDirectoryW((scratch / L"Settings.ini").c_str(), nullptr);
     test_support::SetMarkerError();
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(nullptr, &logger));
-    EXPECT_EQ(E_INVALIDARG, settings.Initialize(Fixture(L"Settings.ini").c_str(), nullptr));
+    EXPECT_EQ(E_INVALIDARG, settings.Initialize(DataFilePath(L"Settings.ini").c_str(), nullptr));
     EXPECT_EQ(H(0x8A280A0B), settings.Initialize(L"", &logger));
     EXPECT_TRUE(logger.HasWithCode(L"The Settings File path has a length of 0", H(0x8A280A0B)));
     const std::wstring missing = scratch / L"Missing.ini";
@@ -276,7 +276,7 @@ TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
 TEST_F(SettingsFileTest, PathsTheProfileFunctionsCannotReadAreNotAccessible) {
     ScratchFolder scratch;
     const std::wstring longPath = scratch.LongFolder() + L"\\Settings.ini";
-    ASSERT_TRUE(::CopyFileW(Fixture(L"Settings.ini").c_str(), longPath.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(DataFilePath(L"Settings.ini").c_str(), longPath.c_str(), FALSE));
     for (const std::wstring& path : {longPath, scratch / L"NUL", std::wstring(L"Settings.ini")}) {
         SCOPED_TRACE(path.size());
         EXPECT_EQ(H(0x8A280A0B), settings.Initialize(path.c_str(), &logger));
@@ -288,7 +288,7 @@ TEST_F(SettingsFileTest, PathsTheProfileFunctionsCannotReadAreNotAccessible) {
 TEST_F(SettingsFileTest, FileIsLockedAgainstDeleteAndMoveUntilUninitialize) {
     ScratchFolder scratch;
     const std::wstring path = scratch / L"Settings.ini";
-    ASSERT_TRUE(::CopyFileW(Fixture(L"Settings.ini").c_str(), path.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(DataFilePath(L"Settings.ini").c_str(), path.c_str(), FALSE));
     Open(path);
     EXPECT_FALSE(::DeleteFileW(path.c_str()));
     EXPECT_FALSE(::MoveFileW(path.c_str(), (scratch / L"Moved.ini").c_str()));
@@ -303,7 +303,7 @@ TEST_F(SettingsFileTest, FileIsLockedAgainstDeleteAndMoveUntilUninitialize) {
 }
 
 TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     bool flag = false;
     SetupAction action = SETUP_ACTION_NONE;
     RequiredPlatform platform{};
@@ -317,7 +317,7 @@ TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
 }
 
 TEST_F(SettingsFileTest, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailures) {
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     ASSERT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     RecordingLogger iterationLog;
     int calls = 0;
@@ -354,7 +354,7 @@ TEST_F(SettingsFileTest, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailu
 
 TEST_F(SettingsFileTest, CopyToReplacesTheTargetAndReportsAFailedCopy) {
     ScratchFolder scratch;
-    Open(Fixture(L"Settings.ini"));
+    Open(DataFilePath(L"Settings.ini"));
     const std::wstring target = scratch / L"Extracted.ini";
     test_support::WriteAnsi(target, "old");
     EXPECT_EQ(S_OK, settings.CopyTo(target.c_str()));

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "ScratchFiles.h"
 #include "common/Raii.h"
 #include "errors/CurrentErrorInfo.h"
 #include "errors/ErrorSites.h"
@@ -224,17 +226,15 @@ TEST(LibraryTeardownChild, Run) {
 }
 
 TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
-    wchar_t logPath[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempFileNameW(temp, L"reg", 0, logPath));
+    const test_support::ScratchFolder scratch;
+    const std::wstring logPath = scratch / L"child.log";
 
     wchar_t self[MAX_PATH + 1] = {};
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     ASSERT_TRUE(n > 0 && n < MAX_PATH);
     std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=LibraryTeardownChild.*";
 
-    ASSERT_TRUE(SetEnvironmentVariableW(kChildLogVariable, logPath));
+    ASSERT_TRUE(SetEnvironmentVariableW(kChildLogVariable, logPath.c_str()));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -249,10 +249,8 @@ TEST(LibraryTeardownTest, HolderGoesAtExitAfterItsDependentsAndIsNotMadeAgain) {
     GetExitCodeProcess(process.get(), &exitCode);
     EXPECT_EQ(0u, exitCode);
 
-    std::ifstream in(logPath);
+    std::ifstream in{std::filesystem::path(logPath)};
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
-    DeleteFileW(logPath);
     EXPECT_EQ(
         "probe: holder alive with type 15\n"
         "after: no holder\n"

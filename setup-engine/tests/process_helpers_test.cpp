@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ScratchFiles.h"
 #include "common/Raii.h"
 #include "process/ModulePath.h"
 #include "process/WindowsVersion.h"
@@ -31,14 +32,8 @@ TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
     const fs::path source = here.parent_path() / L"test-doubles" / L"verbisk" / L"Verbisk.dll";
     ASSERT_TRUE(fs::exists(source)) << "build the VerbiskDouble target";
 
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
-    const std::wstring root =
-        L"\\\\?\\" + fs::path(temp).wstring() + L"module-path-" + std::to_wstring(GetCurrentProcessId());
-    std::wstring folder = root;
-    while (folder.size() < 300) folder += L"\\a-rather-long-folder-name-0123456789";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);  // an earlier run's folder may still be there
+    const test_support::ScratchFolder scratch;
+    const std::wstring folder = scratch.LongFolder();
     ASSERT_TRUE(fs::is_directory(folder));
     const std::wstring dll = folder + L"\\Verbisk.dll";
     ASSERT_TRUE(CopyFileW(source.c_str(), dll.c_str(), FALSE));
@@ -51,7 +46,6 @@ TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
         EXPECT_EQ(L"\\Verbisk.dll", path.substr(path.size() - 12));
         EXPECT_EQ(path.size(), wcslen(path.c_str()));
     }
-    fs::remove_all(root, ignored);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // SingleInstanceGuard::FirstInstance: the named mutex as the claim of one setup per machine session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "RecordingLogger.h"
+#include "ScratchFiles.h"
 #include "SetupErrors.h"
 #include "common/Raii.h"
 #include "process/SingleInstanceGuard.h"
@@ -158,14 +160,13 @@ TEST(SingleInstanceChild, Ask) {
 }
 
 unsigned long RunChild() {
-    wchar_t temp[MAX_PATH] = {};
-    wchar_t resultPath[MAX_PATH] = {};
-    if (!GetTempPathW(MAX_PATH, temp) || !GetTempFileNameW(temp, L"sic", 0, resultPath)) return 0xFFFFFFFF;
+    const test_support::ScratchFolder scratch;
+    const std::wstring resultPath = scratch / L"result.txt";
     wchar_t self[MAX_PATH + 1] = {};
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return 0xFFFFFFFF;
     std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=SingleInstanceChild.*";
-    SetEnvironmentVariableW(kChildResultVariable, resultPath);
+    SetEnvironmentVariableW(kChildResultVariable, resultPath.c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -177,9 +178,8 @@ unsigned long RunChild() {
         raii::UniqueHandle process{info.hProcess};
         raii::UniqueHandle thread{info.hThread};
         WaitForSingleObject(process.get(), INFINITE);
-        std::ifstream(resultPath) >> std::hex >> result;
+        std::ifstream(std::filesystem::path(resultPath)) >> std::hex >> result;
     }
-    DeleteFileW(resultPath);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFiles.h"
 #include "common/Raii.h"
 #include "process/ModulePath.h"
 #include "process/VerbiskLoader.h"
@@ -147,18 +148,8 @@ protected:
         const fs::path here = Here();
         doubles_ = here.parent_path() / L"test-doubles" / L"verbisk";
         ASSERT_TRUE(fs::exists(doubles_ / L"Verbisk.dll")) << "build the VerbiskDouble target";
-        wchar_t temp[MAX_PATH] = {};
-        ASSERT_NE(0u, GetTempPathW(MAX_PATH, temp));
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        root_ = fs::path(temp) / (L"verbisk-loader-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                  std::wstring(name.begin(), name.end()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = scratch_.path();
         fs::copy_file(GetModuleFilePath(nullptr), root_ / L"child.exe");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!root_.empty()) fs::remove_all(root_, ignored);
     }
 
     void Place(const wchar_t* doubleName, const fs::path& folder) {
@@ -193,6 +184,7 @@ protected:
         return code;
     }
 
+    test_support::ScratchFolder scratch_;
     fs::path doubles_;
     fs::path root_;
 };

@@ -7,7 +7,7 @@ namespace test_support {
 ModuleFolder::ModuleFolder(const std::wstring& folder) : folder_(folder) {
     static int counter = 0;
     const std::wstring dll = folder_ + L"\\Engine" + std::to_wstring(++counter) + L".dll";
-    if (::CopyFileW((ExeFolder() + L"\\Corvane.dll").c_str(), dll.c_str(), FALSE))
+    if (::CopyFileW((ProgramFolder() + L"\\Corvane.dll").c_str(), dll.c_str(), FALSE))
         module_.reset(::LoadLibraryExW(dll.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
 }
 

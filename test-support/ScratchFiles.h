@@ -1,19 +1,21 @@
 #pragma once
-// Files for setup-engine tests: the test program's own folder and its fixture folder, a scratch folder that
-// is removed with its content, and writers of ANSI and UTF-16 text files.
-#include <windows.h>
+// Files for tests, shared by every test tree: the running test program's folder and the data folder the build
+// copies next to it, a scratch folder of the test's own that goes with everything in it, and small writers.
 #include <string>
 
 namespace test_support {
 
 // The folder of the running test program.
-std::wstring ExeFolder();
-// The folder of this test program's fixture files: "<program>-data" next to it.
+std::wstring ProgramFolder();
+// The folder of this test program's data files: "<program>-data" next to it.
 std::wstring DataFolder();
-// A fixture file of this test program.
-std::wstring Fixture(const std::wstring& name);
+// A data file of this test program.
+std::wstring DataFilePath(const std::wstring& name);
 
-// A fresh, empty folder under %TEMP%, deleted with everything in it at the end.
+// Removes the path with everything below it; a path that is not there is no failure.
+void RemoveTree(const std::wstring& path);
+
+// A fresh, empty folder under the temporary folder, removed with everything in it at scope end.
 class ScratchFolder {
 public:
     ScratchFolder();
@@ -26,8 +28,6 @@ public:
 
     // A folder inside this one whose path is longer than MAX_PATH (created on each call).
     std::wstring LongFolder() const;
-
-    static void RemoveTree(const std::wstring& folder);
 
 private:
     std::wstring path_;
