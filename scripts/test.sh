@@ -9,6 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 "$root/scripts/check-exports.sh" "$root/build/i686/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
 "$root/scripts/check-exports.sh" "$root/build/x86_64/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
+for arch in i686 x86_64; do
+  "$root/scripts/check-exports.sh" "$root/build/$arch/bootstrapper-host/Gantrel.dll" \
+    1:BootstrapperApplicationCreate 2:BootstrapperApplicationDestroy || status=1
+done
 # The 32-bit stack layout of the interface declarations (the Wine tests run 64-bit and cannot see it).
 "$root/scripts/check-abi.sh" || status=1
 

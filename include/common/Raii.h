@@ -80,6 +80,25 @@ struct LocalTraits {
     static void Close(Type p) noexcept { ::LocalFree(p); }
 };
 
+// A thread-pool wait (RegisterWaitForSingleObject). Unregistering waits for a callback in progress to return, so
+// a callback that the owner's object outlives must never block on the thread that unregisters it.
+struct WaitTraits {
+    using Type = HANDLE;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type w) noexcept { ::UnregisterWaitEx(w, INVALID_HANDLE_VALUE); }
+};
+template <typename Object>
+struct GdiObjectTraits {
+    using Type = Object;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type o) noexcept { ::DeleteObject(o); }
+};
+struct MemoryDcTraits {
+    using Type = HDC;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Close(Type dc) noexcept { ::DeleteDC(dc); }
+};
+
 using UniqueHandle = Unique<HandleTraits>;          // events, mutexes, threads, processes
 using UniqueFileHandle = Unique<FileHandleTraits>;  // CreateFile results
 using UniqueFind = Unique<FindHandleTraits>;
@@ -88,6 +107,41 @@ using Library = Unique<LibraryTraits>;
 using UniqueWindow = Unique<WindowTraits>;
 using UniqueLocal = Unique<LocalTraits>;
 using UniqueDesktop = Unique<DesktopTraits>;
+using UniqueWait = Unique<WaitTraits>;
+using UniqueBitmap = Unique<GdiObjectTraits<HBITMAP>>;
+using UniqueMemoryDc = Unique<MemoryDcTraits>;  // CreateCompatibleDC results
+
+// The screen's device context (GetDC of no window), released at scope end.
+class ScreenDc {
+public:
+    ScreenDc() noexcept : dc_(::GetDC(nullptr)) {}
+    ~ScreenDc() {
+        if (dc_) ::ReleaseDC(nullptr, dc_);
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC get() const noexcept { return dc_; }
+    explicit operator bool() const noexcept { return dc_ != nullptr; }
+
+private:
+    HDC dc_;
+};
+
+// An object selected into a device context for the scope; the one it replaced goes back at scope end.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) noexcept : dc_(dc), previous_(::SelectObject(dc, object)) {}
+    ~SelectedObject() {
+        if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+    }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    explicit operator bool() const noexcept { return previous_ && previous_ != HGDI_ERROR; }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
 
 // Counted COM reference.
 template <typename T>

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Quellit, QuellitRuns, ::testing::ValuesIn(Cases),
 
 // Started by a setup that may run elevated or not: Quellit must ask for no more than its caller's rights.
 TEST(QuellitManifest, AsksForTheCallersRights) {
-    const raii::Library program{::LoadLibraryExW((test_support::ExeFolder() + L"\\Quellit.exe").c_str(), nullptr,
+    const raii::Library program{::LoadLibraryExW((test_support::ProgramFolder() + L"\\Quellit.exe").c_str(), nullptr,
                                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)};
     ASSERT_TRUE(program);
     const HRSRC resource = ::FindResourceW(program.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);

@@ -1,7 +1,10 @@
 // Double of Verbisk.dll. Answers the text-lookup interface and records every call, in order, as lines
 // "<slot>:<arguments>"; GetVerbiskInterface itself records "get". VerbiskDoubleLog hands the record to tests.
 // Environment: VERBISK_DOUBLE_NULL_CALLS=n makes the first n calls of GetVerbiskInterface answer null.
+// VerbiskDoubleSetText gives a key a text of its own (null: no text), in place of the answers below.
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "IVerbisk.h"
@@ -11,6 +14,7 @@ namespace {
 std::wstring g_log;
 std::wstring g_language;
 std::wstring g_text;
+std::map<std::wstring, std::optional<std::wstring>> g_texts;
 
 void Record(const std::wstring& line) { g_log += line + L"\n"; }
 std::wstring Text(const wchar_t* s) { return s ? s : L"(null)"; }
@@ -40,6 +44,7 @@ public:
     const wchar_t* GetText(const wchar_t* context, const wchar_t* key, const wchar_t* defaultText) override {
         Record(L"6:" + Text(context) + L"|" + Text(key) + L"|" + Text(defaultText));
         const std::wstring k = key ? key : L"";
+        if (const auto set = g_texts.find(k); set != g_texts.end()) return set->second ? set->second->c_str() : nullptr;
         if (k == L"Missing") return nullptr;
         if (k == L"Empty") return kVerbiskEmptyText;
         g_text = g_language + L":" + k;
@@ -60,3 +65,10 @@ extern "C" IVerbisk* GetVerbiskInterface() {
 }
 
 extern "C" const wchar_t* VerbiskDoubleLog() { return g_log.c_str(); }
+
+extern "C" void VerbiskDoubleSetText(const wchar_t* key, const wchar_t* text) {
+    if (text)
+        g_texts[key] = std::wstring(text);
+    else
+        g_texts[key] = std::nullopt;
+}

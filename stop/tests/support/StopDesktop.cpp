@@ -60,7 +60,7 @@ StopDesktop::StopDesktop()
 }
 
 TestProcess StopDesktop::Start(const std::wstring& program, const std::wstring& arguments, bool hidden) const {
-    std::wstring commandLine = L"\"" + test_support::ExeFolder() + L"\\" + program + L"\"";
+    std::wstring commandLine = L"\"" + test_support::ProgramFolder() + L"\\" + program + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back(L'\0');

@@ -1,0 +1,265 @@
+// The splash screen as Gantrel shows it: read back from the screen in this process, with PNG screenshots saved
+// under the build tree's "screenshots" folder. Each case loads a fresh copy of Gantrel.dll.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "BundleEngineDouble.h"
+#include "common/ComObject.h"
+#include "HostFolder.h"
+#include "SampleBundle.h"
+#include "Screen.h"
+#include "SplashHandOver.h"
+#include "common/Raii.h"
+
+using namespace host_test;
+
+namespace {
+
+constexpr wchar_t kTitleKey[] = L"ProductSplashScreenWindowTitle";
+
+// Where the sample splash.jpg has solid colour, as fractions of its size, and the colour there.
+struct Sample {
+    double x, y;
+    COLORREF colour;
+};
+constexpr Sample kSamples[] = {
+    {0.10, 0.15, RGB(0x1F, 0x4E, 0x79)},  // background
+    {0.75, 0.25, RGB(0xF2, 0xC8, 0x11)},  // top right block
+    {0.25, 0.75, RGB(0xD8, 0x3B, 0x01)},  // bottom left block
+    {0.75, 0.80, RGB(0x1F, 0x4E, 0x79)},
+};
+
+// The bundle engine as the host's configuration pass needs it: the bundle's own folder is always known.
+raii::ComPtr<BundleEngineDouble> MakeEngine() {
+    auto engine = MakeComObject<BundleEngineDouble>();
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
+    return engine;
+}
+
+class SplashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadVerbiskDouble();
+        SetVerbiskText(kTitleKey, nullptr);  // no translated title: the default one
+        ResetManagedHostDouble();
+    }
+    void TearDown() override {
+        ResetManagedHostDouble();
+        EXPECT_TRUE(WaitForNoSplashWindow()) << "a splash window outlived its case";
+    }
+
+    // The picture shows at the window's place, at the window's size, with the image's colours.
+    void ExpectPicture(HWND window, LONG width, LONG height, const std::wstring& screenshot) {
+        RECT rect{};
+        ASSERT_TRUE(GetWindowRect(window, &rect));
+        EXPECT_EQ(width, rect.right - rect.left);
+        EXPECT_EQ(height, rect.bottom - rect.top);
+        EXPECT_FALSE(SaveScreenshot(rect, screenshot).empty());
+        for (const auto& s : kSamples) {
+            const int x = rect.left + static_cast<int>(s.x * width), y = rect.top + static_cast<int>(s.y * height);
+            const COLORREF actual = ScreenPixel(x, y);
+            EXPECT_TRUE(ColourNear(actual, s.colour)) << "at " << x << "," << y << ": " << std::hex << actual;
+        }
+    }
+
+    const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
+    raii::ComPtr<BundleEngineDouble> engine = MakeEngine();
+    BundleCommandRecord record;
+    BOOTSTRAPPER_COMMAND command = record.Get();
+    IBootstrapperApplication* application = nullptr;
+};
+
+TEST_F(SplashTest, ShownCentredWithTheImageUntilDestroy) {
+    HostFolder host;
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    const HWND window = FindSplashWindow();
+    ASSERT_TRUE(window) << engine->LogText();
+
+    ExpectPicture(window, 400, 300, L"splash-96dpi");
+    // The configuration pass published the settings file's path, as the setup engine's does.
+    EXPECT_EQ(L"C:\\Bundle\\AdditionalSettings.ini", engine->String(L"AdditionalSettingsFile").value_or(L""));
+    RECT rect{}, work{};
+    GetWindowRect(window, &rect);
+    MONITORINFO monitor{sizeof(monitor)};
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    work = monitor.rcWork;
+    EXPECT_NEAR((work.left + work.right) / 2, (rect.left + rect.right) / 2, 1);
+    EXPECT_NEAR((work.top + work.bottom) / 2, (rect.top + rect.bottom) / 2, 1);
+
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+    EXPECT_FALSE(exStyle & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING));
+    EXPECT_EQ(WS_POPUP, GetWindowLongPtrW(window, GWL_STYLE) & (WS_POPUP | WS_CAPTION));
+    wchar_t title[128] = {};
+    GetWindowTextW(window, title, 128);
+    EXPECT_STREQ(L"Initializing NARV Setup", title);
+
+    host.Destroy();
+    EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));  // gone when Destroy returns
+    EXPECT_TRUE(host.Unload());
+}
+
+TEST_F(SplashTest, ClosedByTheFollowersHandOver) {
+    // The managed host plays the follower inside Create, as the user interface that follows does.
+    SetManagedHostHandOver(true);
+    HostFolder host;
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_TRUE(WaitForNoSplashWindow());
+
+    // Destroy after the follower's close, then a second Create in the same load: the splash shows again and stays
+    // (neither the close request left by Destroy nor the follower's signalled event ends it at once).
+    host.Destroy();
+    SetManagedHostHandOver(false);
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    const HWND window = FindSplashWindow();
+    ASSERT_TRUE(window);
+    Sleep(300);
+    EXPECT_TRUE(IsWindow(window) && IsWindowVisible(window));
+    ExpectPicture(window, 400, 300, L"splash-second-create");
+
+    HandOverSplashScreen();  // a follower after Create
+    EXPECT_TRUE(WaitForNoSplashWindow());
+    host.Destroy();
+}
+
+TEST_F(SplashTest, AFailedHandOverClosesTheSplash) {
+    SetManagedHostResult(E_FAIL);
+    HostFolder host;
+    EXPECT_EQ(E_FAIL, host.Create(engine.get(), &command, &application));
+    EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));
+    host.Destroy();
+}
+
+TEST_F(SplashTest, NeverShownWithoutItsImage) {
+    HostFolder host(Layout{ManagedHost::Double, false});
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to load splash image. Image Path: " + host.path() +
+                                    L"\\splash.jpg, 0x80070002"))
+        << engine->LogText();
+    // No splash thread holds the events: a follower does not wait.
+    EXPECT_FALSE(raii::UniqueHandle(OpenEventW(SYNCHRONIZE, FALSE, kSplashMinDisplayTimeEventName)));
+    host.Destroy();
+}
+
+// The library cannot go while its splash thread runs: unloaded without Destroy, it stays until the splash closes.
+TEST_F(SplashTest, UnloadWithoutDestroyWaitsForTheSplashToClose) {
+    HostFolder host;
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    ASSERT_TRUE(FindSplashWindow());
+    EXPECT_FALSE(host.Unload(200));
+    EXPECT_TRUE(FindSplashWindow());
+
+    HandOverSplashScreen();
+    EXPECT_TRUE(WaitForNoSplashWindow());
+    EXPECT_TRUE(host.Unload());
+}
+
+// The host's own configuration pass decides; whatever it says, Create goes on to the managed host.
+TEST_F(SplashTest, NotShownWhenSilentStartedByAnotherSetupOrAnotherSetupRuns) {
+    struct Case {
+        const wchar_t* name;
+        BOOTSTRAPPER_DISPLAY display;
+        BOOTSTRAPPER_RELATION_TYPE relation;
+        bool passthrough;
+        Configuration configuration;
+        const wchar_t* holder;  // what holds the single-instance name meanwhile: L"mutex", L"event" or null
+    };
+    const Case cases[] = {
+        {L"silent", BOOTSTRAPPER_DISPLAY_NONE, BOOTSTRAPPER_RELATION_NONE, false, Configuration::Valid, nullptr},
+        {L"started by an upgrade", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_UPGRADE, false,
+         Configuration::Valid, nullptr},
+        {L"pass-through", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, true, Configuration::Valid, nullptr},
+        {L"another setup holds the mutex", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, false,
+         Configuration::Valid, L"mutex"},
+        {L"the mutex cannot be made", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, false,
+         Configuration::Valid, L"event"},
+        {L"no configuration", BOOTSTRAPPER_DISPLAY_FULL, BOOTSTRAPPER_RELATION_NONE, false, Configuration::Missing,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        raii::UniqueHandle holder;
+        if (c.holder && std::wstring(c.holder) == L"mutex")
+            holder.reset(CreateMutexW(nullptr, FALSE, L"InstallationBootstrapperSingleInstance"));
+        if (c.holder && std::wstring(c.holder) == L"event")
+            holder.reset(CreateEventW(nullptr, TRUE, FALSE, L"InstallationBootstrapperSingleInstance"));
+        record.display = c.display;
+        record.relationType = c.relation;
+        record.passthrough = c.passthrough;
+        command = record.Get();
+
+        const auto engine = MakeEngine();
+        HostFolder host(Layout{ManagedHost::Double, true, c.configuration});
+        EXPECT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+        EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));
+        EXPECT_FALSE(ManagedHostLog().empty());
+        host.Destroy();
+        ResetManagedHostDouble();
+    }
+}
+
+TEST_F(SplashTest, RightToLeftLanguagesMirrorTheWindow) {
+    struct Case {
+        const wchar_t* language;
+        bool rightToLeft;
+    };
+    const Case cases[] = {{L"ara", true}, {L"heb", true}, {L"deu", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const auto engine = MakeEngine();
+        engine->SetString(L"DefinedSetupUILanguage", c.language);
+        HostFolder host;
+        ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+        const HWND window = FindSplashWindow();
+        ASSERT_TRUE(window);
+        const LONG_PTR rtl = GetWindowLongPtrW(window, GWL_EXSTYLE) & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING);
+        EXPECT_EQ(c.rightToLeft ? (WS_EX_LAYOUTRTL | WS_EX_RTLREADING) : 0, rtl);
+        if (c.rightToLeft) ExpectPicture(window, 400, 300, std::wstring(L"splash-rtl-") + c.language);
+        host.Destroy();
+    }
+}
+
+TEST_F(SplashTest, TitleFromTheTextLookupLibrary) {
+    struct Case {
+        const wchar_t* text;  // null: the library has none
+        const wchar_t* title;
+    };
+    const Case cases[] = {
+        {nullptr, L"Initializing NARV Setup"},
+        {L".EMPTY.", L""},
+        {L"%s wird eingerichtet (100%%)", L"NARV wird eingerichtet (100%)"},
+        // A translated text is never a printf format: other conversions stay as typed.
+        {L"%d%n%x %ls %s%", L"%d%n%x %ls NARV%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        SetVerbiskText(kTitleKey, c.text);
+        HostFolder host;
+        ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+        const HWND window = FindSplashWindow();
+        ASSERT_TRUE(window);
+        wchar_t title[128] = {L'?'};
+        GetWindowTextW(window, title, 128);
+        EXPECT_STREQ(c.title, title);
+        host.Destroy();
+    }
+}
+
+// Run by ctest once more in a prefix whose screen has another resolution (SPLASH_EXPECTED_DPI).
+TEST_F(SplashTest, ScaledAtTheScreensResolution) {
+    const char* dpiText = std::getenv("SPLASH_EXPECTED_DPI");
+    const int dpi = dpiText ? std::atoi(dpiText) : 96;
+    HostFolder host;
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    const HWND window = FindSplashWindow();
+    ASSERT_TRUE(window);
+    const raii::ScreenDc screen;
+    EXPECT_EQ(dpi, GetDeviceCaps(screen.get(), LOGPIXELSX));
+    const LONG width = static_cast<LONG>(400 * dpi / 96.0 + 0.5), height = static_cast<LONG>(300 * dpi / 96.0 + 0.5);
+    ExpectPicture(window, width, height, L"splash-" + std::to_wstring(dpi) + L"dpi-scaled");
+    host.Destroy();
+}
+
+}  // namespace
