@@ -45,7 +45,7 @@ TEST(ExclusiveSetupLanguagesTest, MatchesTheFirstFittingCombination) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         bool match = !c.match;
-        EXPECT_EQ(c.expected, languages::MatchExclusiveCombinations(c.value, c.setup, &match));
+        EXPECT_EQ(c.expected, setup_languages::MatchExclusiveCombinations(c.value, c.setup, &match));
         EXPECT_EQ(c.match, match);
     }
 }
@@ -54,7 +54,7 @@ TEST(ExclusiveSetupLanguagesTest, ReadsTheComponentsVariableAndNamesItInEveryFai
     RecordingLogger logger;
     const auto engine = MakeComObject<BundleEngineDouble>();
     bool match = true;
-    const HRESULT notFound = languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match);
+    const HRESULT notFound = setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match);
     EXPECT_TRUE(FAILED(notFound));
     EXPECT_FALSE(match);
     EXPECT_TRUE(logger.HasWithCode(L"Failed to retrieve exclusive setup languages burn variable. ComponentId: Pack, "
@@ -62,19 +62,19 @@ TEST(ExclusiveSetupLanguagesTest, ReadsTheComponentsVariableAndNamesItInEveryFai
                                    notFound));
 
     engine->SetString(L"Pack_Exclusive_SetupLanguages", L"");
-    EXPECT_EQ(kEmptyValue, languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
+    EXPECT_EQ(kEmptyValue, setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
     EXPECT_TRUE(logger.HasWithCode(L"Exclusive Setup Languages burn variable is empty. ComponentId: Pack, "
                                    L"BurnVariable: Pack_Exclusive_SetupLanguages",
                                    kEmptyValue));
     engine->SetString(L"Pack_Exclusive_SetupLanguages", L"enu|,");
     EXPECT_EQ(kEmptyCombination,
-              languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
+              setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
     EXPECT_TRUE(logger.HasWithCode(L"Exclusive Setup Languages burn variable has an empty combo. ComponentId: Pack, "
                                    L"BurnVariable: Pack_Exclusive_SetupLanguages",
                                    kEmptyCombination));
 
     engine->SetString(L"Pack_Exclusive_SetupLanguages", L"deu|enu");
-    EXPECT_EQ(S_OK, languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
+    EXPECT_EQ(S_OK, setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
     EXPECT_TRUE(match);
 }
 
@@ -82,13 +82,13 @@ TEST(SetupLanguageChecksTest, CollectsTheMissingCodesOrStopsAtTheFirst) {
     RecordingLogger logger;
     const LanguageSet supported = {L"deu", L"enu"};
     LanguageList missing;
-    EXPECT_TRUE(languages::CheckLanguagesInSet(&logger, {L"DEU", L"enu"}, supported, &missing));
+    EXPECT_TRUE(setup_languages::CheckLanguagesInSet(&logger, {L"DEU", L"enu"}, supported, &missing));
     EXPECT_TRUE(missing.empty());
     EXPECT_TRUE(logger.lines.empty());
 
-    EXPECT_FALSE(languages::CheckLanguagesInSet(&logger, {L"FRA", L"deu", L"ita"}, supported, &missing));
+    EXPECT_FALSE(setup_languages::CheckLanguagesInSet(&logger, {L"FRA", L"deu", L"ita"}, supported, &missing));
     EXPECT_EQ((LanguageList{L"fra", L"ita"}), missing);
-    EXPECT_FALSE(languages::CheckLanguagesInSet(&logger, {L"fra", L"ita"}, supported));
+    EXPECT_FALSE(setup_languages::CheckLanguagesInSet(&logger, {L"fra", L"ita"}, supported));
     EXPECT_EQ(2u, logger.lines.size());  // one line per failed test, not per code
     EXPECT_TRUE(logger.HasError(L"The setup languages are incompatible with the supported setup languages."));
 }
@@ -99,28 +99,28 @@ TEST(SetupLanguageChecksTest, FailedVerificationsKeepTheCurrentErrorAndNameTheLa
     RecordingLogger logger;
     const LanguageSet supported = {L"deu", L"enu"};
 
-    EXPECT_EQ(S_OK, languages::VerifySelectedSetupLanguages(&logger, {L"Deu"}, supported));
-    EXPECT_EQ(kUnsupported, languages::VerifySelectedSetupLanguages(&logger, {L"FRA", L"deu", L"ita"}, supported));
+    EXPECT_EQ(S_OK, setup_languages::VerifySelectedSetupLanguages(&logger, {L"Deu"}, supported));
+    EXPECT_EQ(kUnsupported, setup_languages::VerifySelectedSetupLanguages(&logger, {L"FRA", L"deu", L"ita"}, supported));
     EXPECT_TRUE(logger.HasWithCode(L"Failed to verify the selected setup languages. Setup Languages: fra, ita",
                                    kUnsupported));
     EXPECT_TRUE(logger.HasWithCode(L"Current Error Object already set. Skip setting unsupported language object",
                                    kUnsupported));
 
-    EXPECT_EQ(kIncompatible, languages::VerifySavedSetupLanguages(&logger, {L"DEU", L"fra"}, supported));
+    EXPECT_EQ(kIncompatible, setup_languages::VerifySavedSetupLanguages(&logger, {L"DEU", L"fra"}, supported));
     EXPECT_TRUE(logger.HasWithCode(L"Failed to verify the saved setup languages. Setup Languages: deu, fra",
                                    kIncompatible));
     EXPECT_TRUE(logger.HasWithCode(L"Current Error Object already set. Skip setting incompatible language object",
                                    kIncompatible));
 
-    EXPECT_EQ(kIncompatible, languages::RejectSavedAgainstDefinedCount(&logger, {L"deu"}, supported));
+    EXPECT_EQ(kIncompatible, setup_languages::RejectSavedAgainstDefinedCount(&logger, {L"deu"}, supported));
     EXPECT_TRUE(logger.HasWithCode(L"The setup languages are incompatible with the previous install of this product. "
                                    L"Saved Languages: deu. Comparison Languages: deu, enu.",
                                    kIncompatible));
     EXPECT_EQ(test_support::kMarkerCode, test_support::GetCurrentError().code);
 
     // The installer UI language makes no error object: the code alone selects the text.
-    EXPECT_EQ(S_OK, languages::VerifyInstallerUILanguage(&logger, L"ENU", supported));
-    EXPECT_EQ(kInstallerLanguageInvalid, languages::VerifyInstallerUILanguage(&logger, L"xyz", supported));
+    EXPECT_EQ(S_OK, setup_languages::VerifyInstallerUILanguage(&logger, L"ENU", supported));
+    EXPECT_EQ(kInstallerLanguageInvalid, setup_languages::VerifyInstallerUILanguage(&logger, L"xyz", supported));
     EXPECT_TRUE(logger.HasError(L"Failed to verify the installer UI language. Installer UI Language: xyz"));
 }
 

@@ -11,7 +11,7 @@
 
 using namespace framework_errors;
 
-namespace languages {
+namespace setup_languages {
 
 namespace {
 
@@ -70,4 +70,4 @@ HRESULT IsExclusiveSetupLanguageMatch(IBootstrapperEngine* engine, const Failure
     return hr;
 }
 
-}  // namespace languages
+}  // namespace setup_languages

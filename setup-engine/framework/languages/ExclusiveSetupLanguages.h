@@ -7,7 +7,7 @@
 #include "IStandardSetupManager.h"
 #include "common/FailureLog.h"
 
-namespace languages {
+namespace setup_languages {
 
 // Whether any combination of value matches the setup languages. S_OK with the answer; an empty value
 // E_EXCLUSIVE_LANGUAGES_EMPTY and a combination without codes E_EXCLUSIVE_LANGUAGES_EMPTY_COMBINATION, unlogged.
@@ -17,4 +17,4 @@ HRESULT MatchExclusiveCombinations(const std::wstring& value, const LanguageSet&
 HRESULT IsExclusiveSetupLanguageMatch(IBootstrapperEngine* engine, const FailureLog& log, LPCWSTR componentId,
                                       const LanguageSet& setupLanguages, bool* match);
 
-}  // namespace languages
+}  // namespace setup_languages

@@ -4,7 +4,7 @@
 
 #include "config/TextHelpers.h"
 
-namespace languages {
+namespace setup_languages {
 
 // The codes in their order, joined with separator and lower-cased.
 template <typename Codes>
@@ -19,4 +19,4 @@ std::wstring JoinLower(const Codes& codes, const wchar_t* separator) {
     return config::ToLower(std::move(text));
 }
 
-}  // namespace languages
+}  // namespace setup_languages

@@ -7,7 +7,7 @@
 
 using namespace framework_errors;
 
-namespace languages {
+namespace setup_languages {
 
 namespace {
 
@@ -83,4 +83,4 @@ HRESULT VerifyInstallerUILanguage(const FailureLog& log, const std::wstring& lan
     return setup_errors::E_INSTALLER_LANGUAGE_INVALID;
 }
 
-}  // namespace languages
+}  // namespace setup_languages

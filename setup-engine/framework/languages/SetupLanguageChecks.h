@@ -6,7 +6,7 @@
 #include "IStandardSetupManager.h"
 #include "common/FailureLog.h"
 
-namespace languages {
+namespace setup_languages {
 
 // Whether every code of the list (lower-cased) is in the set. With missing, every absent code is appended
 // to it; without, the test stops at the first. A failed test logs one error line.
@@ -26,4 +26,4 @@ HRESULT RejectSavedAgainstDefinedCount(const FailureLog& log, const LanguageList
 // One installer UI language against the supported ones: E_INSTALLER_LANGUAGE_INVALID, no error object.
 HRESULT VerifyInstallerUILanguage(const FailureLog& log, const std::wstring& language, const LanguageSet& supported);
 
-}  // namespace languages
+}  // namespace setup_languages

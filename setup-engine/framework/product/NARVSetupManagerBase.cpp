@@ -75,7 +75,7 @@ HRESULT NARVSetupManagerBase::OnUpdatedSetupLanguages(const LanguageSet& setupLa
                            L"The component manager access pointer is not valid when initializing components for NARV");
 
     // Tidewell receives the product languages on its command line.
-    const std::wstring productLanguages = languages::JoinLower(setupLanguages, L"|");
+    const std::wstring productLanguages = setup_languages::JoinLower(setupLanguages, L"|");
     if (productLanguages.empty()) {
         log_.Error(L"No setup languages were provided for the post-install product languages. Ignoring error and "
                    L"continuing.");

@@ -93,7 +93,7 @@ HRESULT NARVSetupManagerBase::SetProductPackageVariable(const wchar_t* suffix, c
 }
 
 HRESULT NARVSetupManagerBase::SaveSetupLanguages(const LanguageList& languages) {
-    return SetProductPackageVariable(bundle_variables::kSetupLanguagesSuffix, languages::JoinLower(languages, L","),
+    return SetProductPackageVariable(bundle_variables::kSetupLanguagesSuffix, setup_languages::JoinLower(languages, L","),
                                      L"Failed to get the NARV Package Id when saving setup languages.",
                                      L"Failed to save NARV Setup Languages.");
 }
