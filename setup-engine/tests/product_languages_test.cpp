@@ -38,7 +38,9 @@ protected:
     }
     // A language package of group: added, in the group, with its code.
     void AddMember(const wchar_t* group, const wchar_t* id, const wchar_t* code) {
-        if (!components->HasComponentGroup(group)) ASSERT_EQ(S_OK, components->AddComponentGroup(group));
+        if (!components->HasComponentGroup(group)) {
+            ASSERT_EQ(S_OK, components->AddComponentGroup(group));
+        }
         ASSERT_EQ(S_OK, components->AddComponent(id));
         ASSERT_EQ(S_OK, components->AddComponentToGroup(group, id));
         ASSERT_EQ(S_OK, components->SetComponentLanguageCode(id, code));
