@@ -1,7 +1,8 @@
-# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB])
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [SINGLE_INSTANCE])
 # Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
-# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here.
+# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. SINGLE_INSTANCE marks tests that
+# take the single-instance mutex: it is machine-wide (one wineserver per run), so they run one at a time.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -13,7 +14,7 @@ if(BUNDLE_TEST_BUILD)
 endif()
 
 function(add_wine_gtest)
-  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
+  cmake_parse_arguments(T "XVFB;SINGLE_INSTANCE" "NAME" "SOURCES;LIBS;DATA" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
@@ -39,6 +40,9 @@ function(add_wine_gtest)
       LABELS "${labels}"
       TIMEOUT 180
       ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+    if(T_SINGLE_INSTANCE)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK single_instance_mutex)
+    endif()
   endif()
 endfunction()
 

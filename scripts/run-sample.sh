@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job: a sample bundle run from start-up to shut-down. The bundle-engine double loads the real
-# Corvane.dll, plays the managed user interface and drives the sample bundle, printing the engine log.
+# The main job: a sample bundle run from start-up to shut-down. The bundle-engine double enters through the real
+# Gantrel.dll, as the bundle engine does; Gantrel hands on to the managed-host double, which runs the managed
+# user interface double over the real Corvane.dll; the engine double drives the sample bundle, printing the log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -8,9 +9,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$root/build/x86_64/wineprefix
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix.sh" "$prefix"
-runner=$root/build/x86_64/test-doubles/sample-run/SampleBundleRun.exe
+runner=$root/build/x86_64/sample-run/SampleBundleRun.exe
 if [ ! -f "$runner" ]; then
   echo "The sample bundle run is not built yet." >&2
   exit 1
 fi
-"$root/scripts/wine-run.sh" "$runner" "$root/samples/bundle" "$@"
+# Gantrel's splash screen needs a display: without one, a virtual one serves.
+launcher=()
+if [ -z "${DISPLAY:-}" ]; then launcher=(xvfb-run -a); fi
+"${launcher[@]}" "$root/scripts/wine-run.sh" "$runner" "$root/samples/bundle" --from-gantrel "$@"

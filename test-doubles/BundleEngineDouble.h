@@ -217,6 +217,7 @@ private:
     std::vector<LogLine> log_;
     std::vector<Request> requests_;
     std::deque<Job> jobs_;
+    // A Win32 thread, not std::thread: the watchdog waits for its end with a time-out and abandons a stuck one.
     raii::UniqueHandle thread_;
     IBootstrapperApplication* application_ = nullptr;  // one reference while the run lasts
     bool quitting_ = false;

@@ -2,17 +2,29 @@
 #include "BundleVariables.h"
 #include "common/Format.h"
 
+namespace {
+
+// Loads the library at path; the failure, named, when it cannot be loaded.
+HRESULT LoadLibraryAt(const std::wstring& path, HMODULE* module, std::wstring* error) {
+    *module = ::LoadLibraryW(path.c_str());
+    if (*module) return S_OK;
+    const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
+    if (error) *error = fmt::Format(L"cannot load %ls, 0x%08lX", path.c_str(), static_cast<unsigned long>(hr));
+    return hr;
+}
+
+template <typename Function>
+Function ExportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+}  // namespace
+
 HRESULT CorvaneHost::Load(const std::wstring& path, std::wstring* error) {
-    module_ = ::LoadLibraryW(path.c_str());
-    if (!module_) {
-        const HRESULT hr = HRESULT_FROM_WIN32(::GetLastError());
-        if (error) *error = fmt::Format(L"cannot load %ls, 0x%08lX", path.c_str(), static_cast<unsigned long>(hr));
-        return hr;
-    }
-    createLogging =
-        reinterpret_cast<CreateLoggingImplFn>(reinterpret_cast<void*>(::GetProcAddress(module_, "CreateLoggingImpl")));
-    createSetupApp = reinterpret_cast<CreateSetupAppImplFn>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "CreateSetupAppImpl")));
+    const HRESULT hr = LoadLibraryAt(path, &module_, error);
+    if (FAILED(hr)) return hr;
+    createLogging = ExportOf<CreateLoggingImplFn>(module_, "CreateLoggingImpl");
+    createSetupApp = ExportOf<CreateSetupAppImplFn>(module_, "CreateSetupAppImpl");
     if (!createLogging || !createSetupApp) {
         if (error) *error = path + L" lacks CreateLoggingImpl or CreateSetupAppImpl";
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
@@ -40,6 +52,54 @@ HRESULT CorvaneHost::StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COM
     return hr;
 }
 
+GantrelHost::~GantrelHost() {
+    Destroy();
+    if (module_) ::FreeLibrary(module_);
+}
+
+HRESULT GantrelHost::Load(const std::wstring& path, std::wstring* error) {
+    const HRESULT hr = LoadLibraryAt(path, &module_, error);
+    if (FAILED(hr)) return hr;
+    create_ = ExportOf<PFN_BOOTSTRAPPER_APPLICATION_CREATE>(module_, "BootstrapperApplicationCreate");
+    destroy_ = ExportOf<PFN_BOOTSTRAPPER_APPLICATION_DESTROY>(module_, "BootstrapperApplicationDestroy");
+    if (!create_ || !destroy_) {
+        if (error) *error = path + L" lacks BootstrapperApplicationCreate or BootstrapperApplicationDestroy";
+        return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    }
+    return S_OK;
+}
+
+HRESULT GantrelHost::StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                              std::wstring* error) {
+    if (!create_) return E_UNEXPECTED;
+    // The managed-host double takes the user interface from the environment (it is loaded inside Create).
+    ::SetEnvironmentVariableW(
+        L"MBAHOST_DOUBLE_USER_INTERFACE",
+        fmt::Format(L"%llX", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(ui.AsStandardUI()))).c_str());
+    raii::ComPtr<IBootstrapperApplication> application;
+    HRESULT hr = S_OK;
+    {
+        const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
+        hr = create_(&engine, &command, application.put());
+    }
+    ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_USER_INTERFACE", nullptr);
+    created_ = true;
+    if (FAILED(hr)) {
+        if (error)
+            *error = fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
+        return hr;
+    }
+    hr = engine.Start(application.get());
+    if (FAILED(hr) && error)
+        *error = fmt::Format(L"the engine could not start, 0x%08lX", static_cast<unsigned long>(hr));
+    return hr;
+}
+
+void GantrelHost::Destroy() {
+    if (created_ && destroy_) destroy_();
+    created_ = false;
+}
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH + 1] = {};
     const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -50,22 +110,30 @@ std::wstring ProgramFolder() {
 }
 
 bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
-                     SampleRun* run) {
+                     SampleRun* run, const std::wstring& gantrelPath) {
     run->engine = MakeComObject<BundleEngineDouble>();
-    run->ui = MakeComObject<ManagedUIDouble>(bundle.ui);
+    UIScript ui = bundle.ui;
+    ui.handOverSplash = !gantrelPath.empty();  // the managed user interface closes Gantrel's splash screen
+    run->ui = MakeComObject<ManagedUIDouble>(ui);
     std::wstring folder = bundleFolder;
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     run->engine->SetString(bundle_variables::kWixBundleOriginalSource, folder + L"SampleBundle.exe");
     run->engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, folder);
     bundle.ApplyTo(*run->engine.get());
 
-    run->startResult = run->host.Load(corvanePath, &run->error);
-    if (SUCCEEDED(run->startResult)) {
-        const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
-        run->startResult = run->host.StartRun(*run->engine.get(), command, *run->ui.get(), &run->error);
+    const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
+    if (gantrelPath.empty()) {
+        run->startResult = run->host.Load(corvanePath, &run->error);
+        if (SUCCEEDED(run->startResult))
+            run->startResult = run->host.StartRun(*run->engine.get(), command, *run->ui.get(), &run->error);
+    } else {
+        run->startResult = run->gantrel.Load(gantrelPath, &run->error);
+        if (SUCCEEDED(run->startResult))
+            run->startResult = run->gantrel.StartRun(*run->engine.get(), command, *run->ui.get(), &run->error);
     }
     if (FAILED(run->startResult)) return false;
     run->engine->WaitForShutdown(bundle.timeoutMs);
+    run->gantrel.Destroy();  // as the bundle engine does once the run has ended
     run->problems = CheckRun(bundle.expect, *run->engine.get(), *run->ui.get());
     return run->problems.empty();
 }

@@ -30,6 +30,25 @@ private:
     HMODULE module_ = nullptr;  // deliberately never freed
 };
 
+// Plays the bundle engine's side of the host entry: loads Gantrel.dll, calls its BootstrapperApplicationCreate with
+// the engine and the command record, and its BootstrapperApplicationDestroy at the end. The managed-host double
+// next to Gantrel runs the given managed user interface over Corvane.dll (MbaHostDouble.cpp).
+class GantrelHost {
+public:
+    ~GantrelHost();  // Destroy, then the library is let go
+    HRESULT Load(const std::wstring& path, std::wstring* error);
+    // Create with the engine; on success the engine runs the application that came back.
+    HRESULT StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                     std::wstring* error);
+    void Destroy();
+
+private:
+    HMODULE module_ = nullptr;
+    PFN_BOOTSTRAPPER_APPLICATION_CREATE create_ = nullptr;
+    PFN_BOOTSTRAPPER_APPLICATION_DESTROY destroy_ = nullptr;
+    bool created_ = false;
+};
+
 // The folder of the running program, with a trailing backslash.
 std::wstring ProgramFolder();
 
@@ -38,6 +57,7 @@ struct SampleRun {
     raii::ComPtr<BundleEngineDouble> engine;
     raii::ComPtr<ManagedUIDouble> ui;
     CorvaneHost host;
+    GantrelHost gantrel;
     HRESULT startResult = E_UNEXPECTED;
     std::wstring error;                  // why the run could not start
     std::vector<std::wstring> problems;  // differences from the expectation (CheckRun), empty when as expected
@@ -46,5 +66,7 @@ struct SampleRun {
 // Sets up the engine double (script, variables; WixBundleOriginalSource and ...Folder point into bundleFolder
 // unless the script sets them) and the user-interface double, starts the run and waits for its end (watchdog:
 // the bundle's timeoutMs). Returns false when the run could not start or did not come out as expected.
+// With a gantrelPath the run enters through Gantrel.dll (the bundle engine's own road: Gantrel, the managed-host
+// double, the managed user interface over Corvane.dll next to it); the user interface then closes the splash.
 bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
-                     SampleRun* run);
+                     SampleRun* run, const std::wstring& gantrelPath = std::wstring());

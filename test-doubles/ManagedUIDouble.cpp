@@ -1,4 +1,6 @@
 #include "ManagedUIDouble.h"
+
+#include "SplashHandOver.h"
 #include "common/Format.h"
 #include <chrono>
 
@@ -24,24 +26,23 @@ int EndReasonOfFinalState(int state) {
 }  // namespace
 
 ManagedUIDouble::ManagedUIDouble(const UIScript& script) : script_(script) {
-    thread_.reset(::CreateThread(nullptr, 0, &ManagedUIDouble::ThreadMain, this, 0, nullptr));
+    thread_ = std::thread([this] { ThreadMain(); });
 }
 
 ManagedUIDouble::~ManagedUIDouble() { StopThread(); }
 
 // --- The user interface's thread ----------------------------------------------------------------------------
 
-DWORD WINAPI ManagedUIDouble::ThreadMain(void* parameter) {
-    auto* self = static_cast<ManagedUIDouble*>(parameter);
+void ManagedUIDouble::ThreadMain() {
     raii::CoInit com(COINIT_MULTITHREADED);
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock<std::mutex> guard(self->mutex_);
-            self->changed_.wait(guard, [&] { return !self->jobs_.empty() || self->stopping_; });
-            if (self->jobs_.empty()) return 0;
-            job = std::move(self->jobs_.front());
-            self->jobs_.pop_front();
+            std::unique_lock<std::mutex> guard(mutex_);
+            changed_.wait(guard, [&] { return !jobs_.empty() || stopping_; });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
         job();
     }
@@ -62,8 +63,12 @@ void ManagedUIDouble::StopThread() {
         jobs_.clear();
     }
     changed_.notify_all();
-    if (thread_ && ::GetCurrentThreadId() != ::GetThreadId(thread_.get()))
-        ::WaitForSingleObject(thread_.get(), INFINITE);
+    if (!thread_.joinable()) return;
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();  // the last release came from a job: the thread ends on its own right after
+    } else {
+        thread_.join();
+    }
 }
 
 raii::ComPtr<IStandardUICallback> ManagedUIDouble::Callback() const {
@@ -144,11 +149,6 @@ std::optional<UIStartChoices> ManagedUIDouble::Proposal() const {
 
 bool ManagedUIDouble::HasCallback() const { return static_cast<bool>(Callback()); }
 
-bool ManagedUIDouble::IsClosed() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return closed_;
-}
-
 bool ManagedUIDouble::WaitForCall(const std::wstring& name, size_t count, DWORD timeoutMs) const {
     std::unique_lock<std::mutex> guard(mutex_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
@@ -205,6 +205,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::SetCallback(IStandardUICallback* call
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData) {
+    if (script_.handOverSplash) HandOverSplashScreen();
     // Read the proposal now: the engine may drop its start data as soon as this returns.
     const UIStartChoices proposal = UIStartDataDouble::Read(startData);
     const HRESULT hr =

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct UIScript {
@@ -47,6 +48,9 @@ struct UIScript {
     HRESULT closedResult = S_OK;       // what SetupWaitOnShutdownForUIClosed returns
 
     bool implementConfig = true;  // false: QueryInterface for IStandardUIConfig fails
+    // Close the host's splash screen at OnStartup as the real user interface does (the follower's side of the
+    // splash protocol). Off by default: the named events are machine-wide.
+    bool handOverSplash = false;
     // A method (by name, e.g. L"OnStartup", L"SetUILanguage") that fails with the HRESULT and answers nothing.
     std::map<std::wstring, HRESULT> failures;
 };
@@ -77,7 +81,6 @@ public:
     std::vector<int> Progress() const;
     std::optional<UIStartChoices> Proposal() const;  // what OnStartup's start data offered
     bool HasCallback() const;
-    bool IsClosed() const;
     // Waits (event-driven) until the named call was made count times. False on time-out.
     bool WaitForCall(const std::wstring& name, size_t count = 1, DWORD timeoutMs = kDefaultWaitMs) const;
     // Pauses (or resumes) setup from the user interface's thread, as a confirmation prompt does.
@@ -128,7 +131,7 @@ private:
     void PostEndSetup(int reason);
     void PostUIError();
     void StopThread();
-    static DWORD WINAPI ThreadMain(void* parameter);
+    void ThreadMain();
     void Close();
 
     const UIScript script_;
@@ -144,5 +147,5 @@ private:
     bool stopping_ = false;
     bool cancelSent_ = false;
     std::deque<std::function<void()>> jobs_;
-    raii::UniqueHandle thread_;
+    std::thread thread_;
 };

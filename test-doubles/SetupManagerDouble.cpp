@@ -40,11 +40,6 @@ bool SetupManagerDouble::Called(const std::wstring& call) const {
     return false;
 }
 
-std::wstring SetupManagerDouble::LastCall() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return calls_.empty() ? std::wstring() : calls_.back();
-}
-
 void SetupManagerDouble::Reset() {
     script = Script{};
     executeStarted = failed = errorShown = rollback = applyCompleted = false;

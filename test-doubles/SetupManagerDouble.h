@@ -49,7 +49,6 @@ public:
     std::vector<std::wstring> CallNames() const;     // the names only
     size_t Count(const std::wstring& method) const;  // calls of the named slot
     bool Called(const std::wstring& call) const;     // a call recorded exactly so, e.g. L"SetUIState(8,1)"
-    std::wstring LastCall() const;
     void ClearCalls();
     // Back to the state of a new double: default script, flags cleared, every slot answering S_OK. Calls stay.
     void Reset();

@@ -1,20 +1,8 @@
 #include "UIStartDataDouble.h"
+#include "common/OutParams.h"
 #include "common/Raii.h"
 
 namespace {
-
-template <typename T>
-HRESULT Give(T* out, T value) {
-    if (!out) return E_INVALIDARG;
-    *out = value;
-    return S_OK;
-}
-
-HRESULT GiveString(BSTR* out, const std::wstring& value) {
-    if (!out) return E_INVALIDARG;
-    *out = ::SysAllocStringLen(value.c_str(), static_cast<UINT>(value.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
 
 std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStandardUIData::*getter)(BSTR*)) {
     raii::Bstr value;
@@ -25,31 +13,31 @@ std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStand
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) {
-    return Answer(L"GetSetupAction", [&] { return Give<int>(action, choices_.action); });
+    return Answer(L"GetSetupAction", [&] { return GiveOut<int>(action, choices_.action); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) {
-    return Answer(L"GetIsUpgrade", [&] { return Give(isUpgrade, choices_.isUpgrade); });
+    return Answer(L"GetIsUpgrade", [&] { return GiveOut(isUpgrade, choices_.isUpgrade); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) {
-    return Answer(L"GetRemoveShared", [&] { return Give(v, choices_.removeShared); });
+    return Answer(L"GetRemoveShared", [&] { return GiveOut(v, choices_.removeShared); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveUserSettings(VARIANT_BOOL* v) {
-    return Answer(L"GetRemoveUserSettings", [&] { return Give(v, choices_.removeUserSettings); });
+    return Answer(L"GetRemoveUserSettings", [&] { return GiveOut(v, choices_.removeUserSettings); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSupportedLanguages(BSTR* languages) {
-    return Answer(L"GetSupportedLanguages", [&] { return GiveString(languages, choices_.supportedLanguages); });
+    return Answer(L"GetSupportedLanguages", [&] { return GiveText(languages, choices_.supportedLanguages); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSelectedLanguages(BSTR* languages) {
     return Answer(L"GetSelectedLanguages", [&] {
-        if (choices_.nullSelectedLanguages) return Give(languages, static_cast<BSTR>(nullptr));
-        return GiveString(languages, choices_.selectedLanguages);
+        if (choices_.nullSelectedLanguages) return GiveOut(languages, static_cast<BSTR>(nullptr));
+        return GiveText(languages, choices_.selectedLanguages);
     });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2018Selected(VARIANT_BOOL* v) {
-    return Answer(L"GetNARV2018Selected", [&] { return Give(v, choices_.narv2018); });
+    return Answer(L"GetNARV2018Selected", [&] { return GiveOut(v, choices_.narv2018); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2019Selected(VARIANT_BOOL* v) {
-    return Answer(L"GetNARV2019Selected", [&] { return Give(v, choices_.narv2019); });
+    return Answer(L"GetNARV2019Selected", [&] { return GiveOut(v, choices_.narv2019); });
 }
 
 UIStartChoices UIStartDataDouble::Read(IStandardUIData* data) {

@@ -70,10 +70,4 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteUtf16(const std::wstring& path, const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    WriteBytes(path, bytes);
-}
-
 }  // namespace test_support

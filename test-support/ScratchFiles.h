@@ -37,7 +37,5 @@ private:
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 // ASCII text as an ANSI file.
 inline void WriteAnsi(const std::wstring& path, const std::string& text) { WriteBytes(path, text); }
-// Text as UTF-16 LE with a byte-order mark.
-void WriteUtf16(const std::wstring& path, const std::wstring& text);
 
 }  // namespace test_support

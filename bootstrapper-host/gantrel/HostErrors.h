@@ -1,10 +1,10 @@
 #pragma once
 // Result codes of the host and its splash screen.
-#include <windows.h>
+#include "SetupErrors.h"
 
 namespace host_errors {
 
-constexpr HRESULT Code(unsigned long value) { return static_cast<HRESULT>(value); }
+using setup_errors::Code;
 
 inline constexpr HRESULT E_HOST_NOT_INITIALIZED = Code(0x8A280025);
 inline constexpr HRESULT E_SPLASH_NOT_INITIALIZED = Code(0x8A280280);

@@ -4,15 +4,6 @@
 #include "process/ModuleHandle.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-    switch (reason) {
-        case DLL_PROCESS_ATTACH:
-            SetModuleHandleValue(module);
-            break;
-        case DLL_PROCESS_DETACH:
-            SetModuleHandleValue(nullptr);
-            break;
-        default:
-            break;
-    }
+    KeepModuleHandle(module, reason);
     return TRUE;
 }

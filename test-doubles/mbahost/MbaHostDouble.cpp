@@ -2,36 +2,37 @@
 // engine's call on to. The library is unloaded at every Destroy, so it keeps nothing of its own between loads:
 // its behaviour comes from the process environment, read at each call, and its record goes there too.
 //
-//   MBAHOST_DOUBLE_RESULT     the HRESULT BootstrapperApplicationCreate returns, in hex (default 0, S_OK)
-//   MBAHOST_DOUBLE_HAND_OVER  "1": play the follower first, as the user interface that follows does
-//                             (HandOverSplashScreen)
-//   MBAHOST_DOUBLE_LOG        every call appends one line: "create engine=<p> command=<p> application=<p>"
-//                             (the three arguments as received) or "destroy"
+//   MBAHOST_DOUBLE_RESULT          the HRESULT BootstrapperApplicationCreate returns, in hex (default 0, S_OK)
+//   MBAHOST_DOUBLE_HAND_OVER       "1": play the follower first, as the user interface that follows does
+//                                  (HandOverSplashScreen)
+//   MBAHOST_DOUBLE_USER_INTERFACE  the address (hex) of an IStandardUI in this process: play the managed host for
+//                                  that managed user interface over the real Corvane.dll from this library's folder
+//                                  (CreateLoggingImpl, then CreateSetupAppImpl, whose application goes back to the
+//                                  caller); the result is Corvane's
+//   MBAHOST_DOUBLE_LOG             every call appends one line: "create engine=<p> command=<p> application=<p>"
+//                                  (the three arguments as received) or "destroy"
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
+#include "CorvaneHost.h"
+#include "IStandardUI.h"
+#include "ProcessEnvironment.h"
 #include "SplashHandOver.h"
 #include "bundle/BootstrapperApplication.h"
+#include "process/ModulePath.h"
 #include "common/Format.h"
 
 namespace {
 
 constexpr wchar_t kResultVariable[] = L"MBAHOST_DOUBLE_RESULT";
 constexpr wchar_t kHandOverVariable[] = L"MBAHOST_DOUBLE_HAND_OVER";
+constexpr wchar_t kUserInterfaceVariable[] = L"MBAHOST_DOUBLE_USER_INTERFACE";
 constexpr wchar_t kLogVariable[] = L"MBAHOST_DOUBLE_LOG";
 
-std::wstring Environment(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
-
 void Record(const std::wstring& line) {
-    const std::wstring log = Environment(kLogVariable) + line + L"\n";
+    const std::wstring log = EnvironmentValue(kLogVariable) + line + L"\n";
     ::SetEnvironmentVariableW(kLogVariable, log.c_str());
 }
 
@@ -39,15 +40,32 @@ void Record(const std::wstring& line) {
 struct Role {
     HRESULT result = S_OK;
     bool handOver = false;
+    IStandardUI* userInterface = nullptr;
 
     static Role FromEnvironment() {
         Role role;
-        const std::wstring result = Environment(kResultVariable);
+        const std::wstring result = EnvironmentValue(kResultVariable);
         if (!result.empty()) role.result = static_cast<HRESULT>(std::wcstoul(result.c_str(), nullptr, 16));
-        role.handOver = Environment(kHandOverVariable) == L"1";
+        role.handOver = EnvironmentValue(kHandOverVariable) == L"1";
+        const std::wstring ui = EnvironmentValue(kUserInterfaceVariable);
+        if (!ui.empty()) role.userInterface = reinterpret_cast<IStandardUI*>(std::wcstoull(ui.c_str(), nullptr, 16));
         return role;
     }
 };
+
+// The managed host's real work: the managed user interface creates the setup engine's logging and application
+// over Corvane.dll and hands the application to the bundle engine.
+HRESULT RunManagedUserInterface(IStandardUI* ui, IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
+                                IBootstrapperApplication** application) {
+    if (!application) return E_INVALIDARG;
+    CorvaneHost corvane;  // Corvane stays loaded: its application outlives this call
+    std::wstring error;
+    HRESULT hr = corvane.Load(GetOwnModuleFolder() + L"\\Corvane.dll", &error);
+    if (FAILED(hr)) return hr;
+    hr = corvane.createLogging(engine, corvane.logging.put());
+    if (FAILED(hr)) return hr;
+    return corvane.createSetupApp(engine, command, corvane.logging.get(), ui, application);
+}
 
 }  // namespace
 
@@ -58,6 +76,7 @@ extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* eng
                        static_cast<const void*>(command), static_cast<void*>(application)));
     const Role role = Role::FromEnvironment();
     if (role.handOver) HandOverSplashScreen();
+    if (role.userInterface) return RunManagedUserInterface(role.userInterface, engine, command, application);
     return role.result;
 }
 

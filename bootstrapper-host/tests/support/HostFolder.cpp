@@ -1,5 +1,6 @@
 #include "HostFolder.h"
 
+#include "ProcessEnvironment.h"
 #include "common/Format.h"
 
 namespace host_test {
@@ -13,14 +14,6 @@ Function Export(HMODULE module, const char* name) {
 
 void CopyInto(const std::wstring& source, const std::wstring& target) {
     ::CopyFileW(source.c_str(), target.c_str(), FALSE);
-}
-
-std::wstring EnvironmentValue(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    return value;
 }
 
 }  // namespace

@@ -129,6 +129,23 @@ void StandardSetupApp::CancelRun() {
     }
 }
 
+bool StandardSetupApp::PhaseEndedRun(HRESULT hrStatus, const wchar_t* failedLine, HRESULT afterFailureCode) {
+    if (hrStatus == E_INSTALL_USEREXIT) {
+        CancelRun();
+        return true;
+    }
+    if (FAILED(hrStatus)) {
+        if (failedLine) log_.Tolerated(hrStatus, L"%ls", failedLine);
+        PhaseError(hrStatus, ShouldReport());
+        return true;
+    }
+    if (setupManager_->IsFailed()) {
+        PhaseError(afterFailureCode, ShouldReport());
+        return true;
+    }
+    return false;
+}
+
 bool StandardSetupApp::ShouldReport() { return setupManager_ ? !setupManager_->IsErrorShown() : true; }
 
 void StandardSetupApp::Quit(DWORD exitCode) {
@@ -311,24 +328,12 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
         PhaseError(E_GUARD_DETECT_COMPLETE, true);
         return;
     }
-    if (hrStatus == E_INSTALL_USEREXIT) {
-        if (exitAtDetectBegin_) {
-            log_.Tolerated(hrStatus, L"Detect cancelled on setup complete. This error is expected.");
-            Quit(exitCodeAtDetectBegin_);
-            return;
-        }
-        CancelRun();
+    if (hrStatus == E_INSTALL_USEREXIT && exitAtDetectBegin_) {
+        log_.Tolerated(hrStatus, L"Detect cancelled on setup complete. This error is expected.");
+        Quit(exitCodeAtDetectBegin_);
         return;
     }
-    if (FAILED(hrStatus)) {
-        log_.Tolerated(hrStatus, L"Detection Phase Failed");
-        PhaseError(hrStatus, ShouldReport());
-        return;
-    }
-    if (setupManager_->IsFailed()) {
-        PhaseError(E_DETECT_AFTER_FAILURE, ShouldReport());
-        return;
-    }
+    if (PhaseEndedRun(hrStatus, L"Detection Phase Failed", E_DETECT_AFTER_FAILURE)) return;
 
     bool complete = false;
     HRESULT hr = setupManager_->StartSetup(&complete, bundleInstalled_);
@@ -401,19 +406,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnPlanComplete(HRESULT hrStatus) {
         PhaseError(E_GUARD_PLAN_COMPLETE, true);
         return;
     }
-    if (hrStatus == E_INSTALL_USEREXIT) {
-        CancelRun();
-        return;
-    }
-    if (FAILED(hrStatus)) {
-        log_.Tolerated(hrStatus, L"The planning phase failed.");
-        PhaseError(hrStatus, ShouldReport());
-        return;
-    }
-    if (setupManager_->IsFailed()) {
-        PhaseError(E_PLAN_AFTER_FAILURE, ShouldReport());
-        return;
-    }
+    if (PhaseEndedRun(hrStatus, L"The planning phase failed.", E_PLAN_AFTER_FAILURE)) return;
     const HRESULT hr = engine_->Apply(setupManager_->GetWindowHandle());
     if (FAILED(hr)) PhaseError(hr, true);
 }
@@ -640,29 +633,18 @@ int STDMETHODCALLTYPE StandardSetupApp::OnApplyComplete(HRESULT hrStatus, BOOTST
         PhaseError(E_GUARD_APPLY_COMPLETE, true);
         return IDNOACTION;
     }
-    if (hrStatus == E_INSTALL_USEREXIT) {
-        CancelRun();
-        return IDNOACTION;
-    }
-    if (FAILED(hrStatus)) {
-        if (!setupManager_->IsErrorShown() && hrStatus == E_ELEVATED_START_FAILED &&
-            !setupManager_->IsExecuteStarted() && !applyRetried_) {
-            applyRetried_ = true;
-            log_.Info(L"Retrying the apply stage based on a known failure to launch elevated child process.");
-            const HRESULT hr = engine_->Apply(nullptr);
-            if (FAILED(hr)) {
-                log_.Tolerated(hr, L"Failed to retry the apply stage when failed to launch elevated child process");
-                PhaseError(hr, true);
-            }
-            return IDNOACTION;
+    if (hrStatus == E_ELEVATED_START_FAILED && !setupManager_->IsErrorShown() && !setupManager_->IsExecuteStarted() &&
+        !applyRetried_) {
+        applyRetried_ = true;
+        log_.Info(L"Retrying the apply stage based on a known failure to launch elevated child process.");
+        const HRESULT hr = engine_->Apply(nullptr);
+        if (FAILED(hr)) {
+            log_.Tolerated(hr, L"Failed to retry the apply stage when failed to launch elevated child process");
+            PhaseError(hr, true);
         }
-        PhaseError(hrStatus, ShouldReport());
         return IDNOACTION;
     }
-    if (setupManager_->IsFailed()) {
-        PhaseError(E_APPLY_AFTER_FAILURE, ShouldReport());
-        return IDNOACTION;
-    }
+    if (PhaseEndedRun(hrStatus, nullptr, E_APPLY_AFTER_FAILURE)) return IDNOACTION;
 
     if (restart != BOOTSTRAPPER_APPLY_RESTART_INITIATED) {
         if (setupManager_->IsPrereq() && !setupManager_->WasBundleInstalled() && !prereqUninstallPlanned_) {

@@ -89,6 +89,9 @@ private:
     // The user ended the run: shows the cancelled state and quits with the cancel code, or ends the run as failed
     // when the state cannot be shown.
     void CancelRun();
+    // The end of a phase: the user's cancel, a failed phase (logged with failedLine when there is one) or a run
+    // that failed earlier (afterFailureCode) ends the run here, and the answer is true.
+    bool PhaseEndedRun(HRESULT hrStatus, const wchar_t* failedLine, HRESULT afterFailureCode);
     bool ShouldReport();  // not IsErrorShown
     void Quit(DWORD exitCode);
     int RecommendationUnlessDefault(int recommendation);

@@ -141,7 +141,7 @@ HRESULT StandardSetupManager::UpdateBurnVariables() { return S_OK; }
 HRESULT StandardSetupManager::SetComponentInstalled(LPCWSTR, BOOTSTRAPPER_PACKAGE_STATE) { return S_OK; }
 
 HRESULT StandardSetupManager::HandleComponentReboot(LPCWSTR, BOOTSTRAPPER_APPLY_RESTART restart) {
-    return HandleRelatedBundleReboot(nullptr, restart);  // every package behaves as "defer" for now
+    return HandleRelatedBundleReboot(nullptr, restart);  // every package behaves as "defer"
 }
 
 HRESULT StandardSetupManager::HandleRelatedBundleReboot(LPCWSTR, BOOTSTRAPPER_APPLY_RESTART restart) {

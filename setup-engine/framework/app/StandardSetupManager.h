@@ -1,11 +1,8 @@
 #pragma once
-// The setup state machine behind IStandardSetupManager.
-//
-// For now this is the least that runs a whole bundle: the action comes from the engine's command record
-// (install when it names none we carry), every package is requested present on install, repaired on repair and absent
-// on uninstall, state, progress and current component go to the user interface, the flags are plain fields, and
-// Shutdown asks the user interface nothing and never restarts. Configuration, the start handshake, error objects,
-// languages, reboot handling beyond a pending flag and the product's own steps are filled in later.
+// The setup state machine behind IStandardSetupManager: the action comes from the engine's command record
+// (install when it names none we carry), every package is requested present on install, repaired on repair and
+// absent on uninstall, state, progress and current component go to the user interface, the flags are plain
+// fields, and Shutdown asks the user interface nothing and never restarts.
 #include <set>
 #include <string>
 

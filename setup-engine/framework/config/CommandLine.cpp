@@ -252,46 +252,59 @@ HRESULT CommandLine::Answer(const T& field, T* value, HRESULT code, const wchar_
     return S_OK;
 }
 
-HRESULT CommandLine::IsHelp(bool* v) const { return Answer(flags_.help, v, E_IS_HELP_NOT_PARSED, L"IsHelp"); }
-HRESULT CommandLine::IsMoreHelp(bool* v) const {
-    return Answer(flags_.moreHelp, v, E_IS_MORE_HELP_NOT_PARSED, L"IsMoreHelp");
+// The flag accessors: the flag each answers, its code before the parse and its name in the log line.
+struct CommandLine::FlagAccessor {
+    bool Flags::*flag;
+    HRESULT notParsed;
+    const wchar_t* name;
+};
+
+const CommandLine::FlagAccessor CommandLine::kFlagAccessors[] = {
+    {&Flags::help, E_IS_HELP_NOT_PARSED, L"IsHelp"},
+    {&Flags::moreHelp, E_IS_MORE_HELP_NOT_PARSED, L"IsMoreHelp"},
+    {&Flags::extractSettings, E_IS_EXTRACT_SETTINGS_NOT_PARSED, L"IsExtractSettings"},
+    {&Flags::extractAdditionalSettings, E_IS_EXTRACT_ADDITIONAL_SETTINGS_NOT_PARSED, L"IsExtractAdditionalSettings"},
+    {&Flags::replaceSettings, E_IS_REPLACE_SETTINGS_NOT_PARSED, L"IsReplaceSettings"},
+    {&Flags::additionalSettings, E_IS_ADDITIONAL_SETTINGS_NOT_PARSED, L"IsAdditionalSettings"},
+    {&Flags::setupType, E_IS_SETUP_TYPE_NOT_PARSED, L"IsSetupType"},
+    {&Flags::setupLanguage, E_IS_SETUP_LANGUAGE_NOT_PARSED, L"IsSetupLanguage"},
+    {&Flags::layout, E_IS_LAYOUT_NOT_PARSED, L"IsLayout"},
+    {&Flags::silent, E_IS_SILENT_NOT_PARSED, L"IsSilent"},
+    {&Flags::uninstall, E_IS_UNINSTALL_NOT_PARSED, L"IsUninstall"},
+    {&Flags::repair, E_IS_REPAIR_NOT_PARSED, L"IsRepair"},
+    {&Flags::modify, E_IS_MODIFY_NOT_PARSED, L"IsModify"},
+    {&Flags::cache, E_IS_CACHE_NOT_PARSED, L"IsCache"},
+    {&Flags::installerUILanguage, E_IS_INSTALLER_UI_LANGUAGE_NOT_PARSED, L"IsInstallerUILanguage"},
+    {&Flags::deleteOnComplete, E_IS_DELETE_ON_COMPLETE_NOT_PARSED, L"IsDeleteOnComplete"},
+    {&Flags::componentRequested, E_IS_COMPONENT_REQUESTED_NOT_PARSED, L"IsComponentRequested"},
+};
+
+HRESULT CommandLine::AnswerFlag(bool Flags::*flag, bool* value) const {
+    for (const auto& accessor : kFlagAccessors) {
+        if (accessor.flag == flag) return Answer(flags_.*flag, value, accessor.notParsed, accessor.name);
+    }
+    return E_UNEXPECTED;
 }
-HRESULT CommandLine::IsExtractSettings(bool* v) const {
-    return Answer(flags_.extractSettings, v, E_IS_EXTRACT_SETTINGS_NOT_PARSED, L"IsExtractSettings");
-}
+
+HRESULT CommandLine::IsHelp(bool* v) const { return AnswerFlag(&Flags::help, v); }
+HRESULT CommandLine::IsMoreHelp(bool* v) const { return AnswerFlag(&Flags::moreHelp, v); }
+HRESULT CommandLine::IsExtractSettings(bool* v) const { return AnswerFlag(&Flags::extractSettings, v); }
 HRESULT CommandLine::IsExtractAdditionalSettings(bool* v) const {
-    return Answer(flags_.extractAdditionalSettings, v, E_IS_EXTRACT_ADDITIONAL_SETTINGS_NOT_PARSED,
-                  L"IsExtractAdditionalSettings");
+    return AnswerFlag(&Flags::extractAdditionalSettings, v);
 }
-HRESULT CommandLine::IsReplaceSettings(bool* v) const {
-    return Answer(flags_.replaceSettings, v, E_IS_REPLACE_SETTINGS_NOT_PARSED, L"IsReplaceSettings");
-}
-HRESULT CommandLine::IsAdditionalSettings(bool* v) const {
-    return Answer(flags_.additionalSettings, v, E_IS_ADDITIONAL_SETTINGS_NOT_PARSED, L"IsAdditionalSettings");
-}
-HRESULT CommandLine::IsSetupType(bool* v) const {
-    return Answer(flags_.setupType, v, E_IS_SETUP_TYPE_NOT_PARSED, L"IsSetupType");
-}
-HRESULT CommandLine::IsSetupLanguage(bool* v) const {
-    return Answer(flags_.setupLanguage, v, E_IS_SETUP_LANGUAGE_NOT_PARSED, L"IsSetupLanguage");
-}
-HRESULT CommandLine::IsLayout(bool* v) const { return Answer(flags_.layout, v, E_IS_LAYOUT_NOT_PARSED, L"IsLayout"); }
-HRESULT CommandLine::IsSilent(bool* v) const { return Answer(flags_.silent, v, E_IS_SILENT_NOT_PARSED, L"IsSilent"); }
-HRESULT CommandLine::IsUninstall(bool* v) const {
-    return Answer(flags_.uninstall, v, E_IS_UNINSTALL_NOT_PARSED, L"IsUninstall");
-}
-HRESULT CommandLine::IsRepair(bool* v) const { return Answer(flags_.repair, v, E_IS_REPAIR_NOT_PARSED, L"IsRepair"); }
-HRESULT CommandLine::IsModify(bool* v) const { return Answer(flags_.modify, v, E_IS_MODIFY_NOT_PARSED, L"IsModify"); }
-HRESULT CommandLine::IsCache(bool* v) const { return Answer(flags_.cache, v, E_IS_CACHE_NOT_PARSED, L"IsCache"); }
-HRESULT CommandLine::IsInstallerUILanguage(bool* v) const {
-    return Answer(flags_.installerUILanguage, v, E_IS_INSTALLER_UI_LANGUAGE_NOT_PARSED, L"IsInstallerUILanguage");
-}
-HRESULT CommandLine::IsDeleteOnComplete(bool* v) const {
-    return Answer(flags_.deleteOnComplete, v, E_IS_DELETE_ON_COMPLETE_NOT_PARSED, L"IsDeleteOnComplete");
-}
-HRESULT CommandLine::IsComponentRequested(bool* v) const {
-    return Answer(flags_.componentRequested, v, E_IS_COMPONENT_REQUESTED_NOT_PARSED, L"IsComponentRequested");
-}
+HRESULT CommandLine::IsReplaceSettings(bool* v) const { return AnswerFlag(&Flags::replaceSettings, v); }
+HRESULT CommandLine::IsAdditionalSettings(bool* v) const { return AnswerFlag(&Flags::additionalSettings, v); }
+HRESULT CommandLine::IsSetupType(bool* v) const { return AnswerFlag(&Flags::setupType, v); }
+HRESULT CommandLine::IsSetupLanguage(bool* v) const { return AnswerFlag(&Flags::setupLanguage, v); }
+HRESULT CommandLine::IsLayout(bool* v) const { return AnswerFlag(&Flags::layout, v); }
+HRESULT CommandLine::IsSilent(bool* v) const { return AnswerFlag(&Flags::silent, v); }
+HRESULT CommandLine::IsUninstall(bool* v) const { return AnswerFlag(&Flags::uninstall, v); }
+HRESULT CommandLine::IsRepair(bool* v) const { return AnswerFlag(&Flags::repair, v); }
+HRESULT CommandLine::IsModify(bool* v) const { return AnswerFlag(&Flags::modify, v); }
+HRESULT CommandLine::IsCache(bool* v) const { return AnswerFlag(&Flags::cache, v); }
+HRESULT CommandLine::IsInstallerUILanguage(bool* v) const { return AnswerFlag(&Flags::installerUILanguage, v); }
+HRESULT CommandLine::IsDeleteOnComplete(bool* v) const { return AnswerFlag(&Flags::deleteOnComplete, v); }
+HRESULT CommandLine::IsComponentRequested(bool* v) const { return AnswerFlag(&Flags::componentRequested, v); }
 HRESULT CommandLine::GetResumeType(BOOTSTRAPPER_RESUME_TYPE* v) const {
     return Answer(resumeType_, v, E_GET_RESUME_TYPE_NOT_PARSED, L"GetResumeType");
 }

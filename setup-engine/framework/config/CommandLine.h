@@ -65,6 +65,9 @@ private:
 
     template <typename T>
     HRESULT Answer(const T& field, T* value, HRESULT code, const wchar_t* name) const;
+    struct FlagAccessor;
+    static const FlagAccessor kFlagAccessors[];
+    HRESULT AnswerFlag(bool Flags::*flag, bool* value) const;
     bool Ready() const noexcept { return initialized_ && parsed_; }
     // Logs the option error and makes it current, unless an earlier one is already the running result.
     void ReportOptionError(HRESULT* running, HRESULT code, const wchar_t* sentence, StandardErrorType type,

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 #include <shlwapi.h>
-#include <vector>
 #include "common/Raii.h"
+#include "process/PathBuffer.h"
 
 namespace config {
 
@@ -28,12 +28,9 @@ bool AppendPath(const std::wstring& folder, const wchar_t* name, std::wstring* p
 
 std::wstring FullPath(const std::wstring& path) {
     if (path.empty()) return path;
-    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return path;
-    std::vector<wchar_t> buffer(needed);
-    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
-    if (length == 0 || length >= needed) return path;
-    return std::wstring(buffer.data(), length);
+    const std::wstring full = ReadWholePath(
+        [&path](wchar_t* buffer, DWORD size) { return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
+    return full.empty() ? path : full;
 }
 
 bool IsProfileReadable(const std::wstring& path) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "SetupErrors.h"
+#include "common/OutParams.h"
 
 HRESULT StandardError::Create(StandardError** out) noexcept {
     if (!out) return E_INVALIDARG;
@@ -56,24 +57,8 @@ HRESULT StandardError::CreateForHResult(HRESULT hr, StandardError** out) noexcep
 void StandardError::SetParam1(const wchar_t* text) { param1_ = text ? text : L""; }
 void StandardError::SetParam2(const wchar_t* text) { param2_ = text ? text : L""; }
 
-HRESULT STDMETHODCALLTYPE StandardError::GetType(int* type) {
-    if (!type) return E_INVALIDARG;
-    *type = type_;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE StandardError::GetCode(int* code) {
-    if (!code) return E_INVALIDARG;
-    *code = static_cast<int>(code_);
-    return S_OK;
-}
-
-HRESULT StandardError::CopyOut(const std::wstring& text, BSTR* out) noexcept {
-    if (!out) return E_INVALIDARG;
-    *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT STDMETHODCALLTYPE StandardError::GetParam1(BSTR* param) { return CopyOut(param1_, param); }
-HRESULT STDMETHODCALLTYPE StandardError::GetParam2(BSTR* param) { return CopyOut(param2_, param); }
-HRESULT STDMETHODCALLTYPE StandardError::GetParam3(BSTR* param) { return CopyOut(param3_, param); }
+HRESULT STDMETHODCALLTYPE StandardError::GetType(int* type) { return GiveOut<int>(type, type_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetCode(int* code) { return GiveOut(code, static_cast<int>(code_)); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam1(BSTR* param) { return GiveText(param, param1_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam2(BSTR* param) { return GiveText(param, param2_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam3(BSTR* param) { return GiveText(param, param3_); }

@@ -35,7 +35,6 @@ public:
 private:
     friend ComObject;
     ~StandardError() = default;
-    static HRESULT CopyOut(const std::wstring& text, BSTR* out) noexcept;
 
     StandardErrorType type_ = ERROR_TYPE_BY_HRESULT;
     HRESULT code_ = 0;

@@ -2,21 +2,14 @@
 
 #include "process/ModuleHandle.h"
 #include "process/ModulePath.h"
+#include "process/PathBuffer.h"
 
 namespace {
 
 // The long form of a path, however long it is; empty when the system cannot give it.
 std::wstring LongPathOf(const std::wstring& path) {
-    std::wstring result(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetLongPathNameW(path.c_str(), result.data(), static_cast<DWORD>(result.size()));
-        if (length == 0) return {};
-        if (length < result.size()) {
-            result.resize(length);
-            return result;
-        }
-        result.assign(length, L'\0');  // length is the size needed, terminator included
-    }
+    return ReadWholePath(
+        [&path](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(path.c_str(), buffer, size); });
 }
 
 }  // namespace

@@ -4,3 +4,9 @@
 
 void SetModuleHandleValue(HMODULE module) noexcept;
 HMODULE GetModuleHandleValue() noexcept;
+
+// The part of a library's entry point that keeps its handle: DllMain hands on its module and reason.
+inline void KeepModuleHandle(HMODULE module, DWORD reason) noexcept {
+    if (reason == DLL_PROCESS_ATTACH) SetModuleHandleValue(module);
+    if (reason == DLL_PROCESS_DETACH) SetModuleHandleValue(nullptr);
+}

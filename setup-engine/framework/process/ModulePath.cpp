@@ -1,23 +1,9 @@
 #include "process/ModulePath.h"
 
-namespace {
-constexpr DWORD kLongestPath = 32768;  // the longest path Windows has, terminator included
-}
+#include "process/PathBuffer.h"
 
 std::wstring GetModuleFilePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(path.size());
-        const DWORD n = ::GetModuleFileNameW(module, path.data(), size);
-        if (n == 0) return std::wstring();
-        if (n < size) {
-            path.resize(n);
-            return path;
-        }
-        // Cut: the count equals the buffer size, whether or not the loader terminated it. Grow and ask again.
-        if (size >= kLongestPath) return std::wstring();
-        path.assign(size * 2 > kLongestPath ? kLongestPath : size * 2, L'\0');
-    }
+    return ReadWholePath([module](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(module, buffer, size); });
 }
 
 HMODULE GetOwnModule() noexcept {

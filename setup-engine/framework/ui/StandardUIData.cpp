@@ -1,29 +1,16 @@
 #include "ui/StandardUIData.h"
 
+#include "common/OutParams.h"
+
 namespace {
-
-template <typename T>
-HRESULT Give(T* out, T value) noexcept {
-    if (!out) return E_INVALIDARG;
-    *out = value;
-    return S_OK;
-}
-
-HRESULT GiveFlag(VARIANT_BOOL* out, bool value) noexcept { return Give(out, value ? VARIANT_TRUE : VARIANT_FALSE); }
-
-HRESULT GiveText(BSTR* out, const std::wstring& text) noexcept {
-    if (!out) return E_INVALIDARG;
-    *out = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
+HRESULT GiveFlag(VARIANT_BOOL* out, bool value) noexcept { return GiveOut(out, value ? VARIANT_TRUE : VARIANT_FALSE); }
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE StandardUIData::GetSetupAction(int* action) { return Give(action, setupAction_); }
+HRESULT STDMETHODCALLTYPE StandardUIData::GetSetupAction(int* action) { return GiveOut(action, setupAction_); }
 
 // 1 or 0, not VARIANT_TRUE: the user interfaces read this one as a number.
 HRESULT STDMETHODCALLTYPE StandardUIData::GetIsUpgrade(short* isUpgrade) {
-    return Give(isUpgrade, static_cast<short>(isUpgrade_ ? 1 : 0));
+    return GiveOut(isUpgrade, static_cast<short>(isUpgrade_ ? 1 : 0));
 }
 
 HRESULT STDMETHODCALLTYPE StandardUIData::GetRemoveShared(VARIANT_BOOL* removeShared) {

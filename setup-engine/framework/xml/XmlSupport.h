@@ -25,7 +25,6 @@ public:
     // Chooses the document class: "Msxml2.DOMDocument", else "MSXML.DOMDocument".
     HRESULT Initialize();
     void Uninitialize() noexcept { initialized_ = false; }
-    bool IsInitialized() const noexcept { return initialized_; }
 
     // Loads the file synchronously (read whole, so long paths load too). A missing file gives the Windows error of
     // the look-up (a folder gives ERROR_FILE_NOT_FOUND), a file over 8 MB E_DOCUMENT_TOO_LARGE, a document that

@@ -1,7 +1,9 @@
-// SampleBundleRun <bundle folder>: plays the sample bundle described by <folder>\Bundle.ini against the real
-// Corvane.dll next to this program, prints the engine log, the user interface's calls and a summary, and exits 0
-// when the run ended as the script expects (1: it did not, 2: the script is unusable, 3: Corvane could not be
-// loaded or started).
+// SampleBundleRun <bundle folder> [--from-gantrel]: plays the sample bundle described by <folder>\Bundle.ini
+// against the real Corvane.dll next to this program, prints the engine log, the user interface's calls and a
+// summary, and exits 0 when the run ended as the script expects (1: it did not, 2: the script is unusable, 3:
+// Corvane could not be loaded or started). With --from-gantrel the engine enters as the bundle engine does: through
+// the real Gantrel.dll next to this program, which shows its splash screen and hands on to the managed-host double
+// (mbahost.dll), which runs the managed user interface over Corvane.dll.
 #include "CorvaneHost.h"
 #include <cstdio>
 #include <cwchar>
@@ -26,7 +28,7 @@ std::wstring WindowsPath(std::wstring path) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        Print(L"usage: SampleBundleRun <bundle folder>\n");
+        Print(L"usage: SampleBundleRun <bundle folder> [--from-gantrel]\n");
         return 2;
     }
     const std::wstring folder = WindowsPath(argv[1]);
@@ -39,7 +41,9 @@ int wmain(int argc, wchar_t** argv) {
 
     Print(L"Sample bundle run: " + folder + L"\n");
     SampleRun run;
-    const bool asExpected = RunSampleBundle(bundle, folder, ProgramFolder() + L"Corvane.dll", &run);
+    const bool fromGantrel = argc > 2 && std::wstring(argv[2]) == L"--from-gantrel";
+    const bool asExpected = RunSampleBundle(bundle, folder, ProgramFolder() + L"Corvane.dll", &run,
+                                            fromGantrel ? ProgramFolder() + L"Gantrel.dll" : std::wstring());
 
     Print(L"\n--- Engine log ---\n");
     Print(run.engine->LogText());
