@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on a Debian 12 machine (as root), when missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-      binutils-mingw-w64-x86-64 wine wine64 xvfb xauth libboost-dev msitools python3 python3-pyftpdlib
+      binutils-mingw-w64-x86-64 wine wine64 xvfb xauth libboost-dev msitools wixl openssl python3 python3-pyftpdlib
       googletest)
 missing=()
 for p in "${pkgs[@]}"; do

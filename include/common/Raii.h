@@ -2,6 +2,7 @@
 // Owners for every Windows resource the system touches. Business code never closes or releases by hand.
 #include <windows.h>
 #include <objbase.h>
+#include <msi.h>
 #include <utility>
 
 namespace raii {
@@ -98,6 +99,11 @@ struct MemoryDcTraits {
     static Type Invalid() noexcept { return nullptr; }
     static void Close(Type dc) noexcept { ::DeleteDC(dc); }
 };
+struct MsiHandleTraits {
+    using Type = MSIHANDLE;
+    static Type Invalid() noexcept { return 0; }
+    static void Close(Type h) noexcept { ::MsiCloseHandle(h); }
+};
 
 using UniqueHandle = Unique<HandleTraits>;          // events, mutexes, threads, processes
 using UniqueFileHandle = Unique<FileHandleTraits>;  // CreateFile results
@@ -110,6 +116,7 @@ using UniqueDesktop = Unique<DesktopTraits>;
 using UniqueWait = Unique<WaitTraits>;
 using UniqueBitmap = Unique<GdiObjectTraits<HBITMAP>>;
 using UniqueMemoryDc = Unique<MemoryDcTraits>;  // CreateCompatibleDC results
+using MsiHandle = Unique<MsiHandleTraits>;      // databases, views and records of msi.dll
 
 // The screen's device context (GetDC of no window), released at scope end.
 class ScreenDc {

@@ -11,8 +11,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <locale>
-#include <stdexcept>
 
 namespace {
 
@@ -20,15 +18,9 @@ bool IsProductName(const std::wstring& name) {
     return Utility::IsPlainName(name) && name.find(L"${") == std::wstring::npos;
 }
 
-// The system's ANSI code page becomes the program's locale. Some standard libraries cannot make a
-// std::locale of that name; the C runtime's locale is set then and the classic facets stay.
-void UseAnsiCodePageLocale() {
-    try {
-        std::locale::global(std::locale(".ACP"));
-    } catch (const std::runtime_error&) {
-        std::setlocale(LC_ALL, ".ACP");
-    }
-}
+// The system's ANSI code page becomes the process's locale: the C runtime's character functions, through which
+// every case-insensitive comparison of the program folds case, follow it.
+void UseAnsiCodePageLocale() { std::setlocale(LC_ALL, ".ACP"); }
 
 std::wstring FormatVersion(const FileVersion& version) {
     return std::to_wstring(version.Major()) + L"." + std::to_wstring(version.Minor()) + L"." +

@@ -1,30 +1,21 @@
-// Runs the further component installers that the [options] key "AdditionalComponents" lists. The runner
-// itself is still to come: RunInstaller logs that it ran nothing and reports that as a failure.
+// The component-installer runner as Tidewell uses it: ${Name} variables in component settings are expanded
+// through the program's environment, and the messages go to the program's own log.
 #pragma once
 
-#include <windows.h>
-
-#include <string>
+#include "InstallUtility.h"
 
 class Environment;
 class Logger;
 
-class CustomInstallUtility {
+class CustomInstallUtility : public InstallUtility {
 public:
     CustomInstallUtility(Environment& environment, Logger& logger);
 
-    bool SetSourceDir(const std::wstring& path);         // an existing folder; one trailing backslash removed
-    bool SetSettingsFilePath(const std::wstring& path);  // an existing file or folder
-    bool SetLogDirectoryPath(const std::wstring& path);  // not checked
-
-    // 0 when the component's installer ran successfully.
-    DWORD RunInstaller(const std::wstring& installerName, const std::wstring& mode);
+protected:
+    std::wstring ExpandPath(const std::wstring& text) override;
+    void LogV(const wchar_t* format, va_list args) override;
 
 private:
     Environment& environment_;
     Logger& logger_;
-    std::wstring sourceDir_;
-    std::wstring settingsFilePath_;
-    std::wstring settingsDir_;
-    std::wstring logDirectoryPath_;
 };

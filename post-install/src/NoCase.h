@@ -1,40 +1,49 @@
-// Case-insensitive text helpers. They compare under the program's global locale, which App::Run sets to the
-// system's ANSI code page before anything else runs.
+// Case-insensitive text helpers. They fold case with the C runtime's character functions under the locale
+// that App::Run sets for the whole process to the system's ANSI code page before anything else runs.
 #pragma once
 
-#include <boost/algorithm/string/case_conv.hpp>
-#include <boost/algorithm/string/find.hpp>
-#include <boost/algorithm/string/predicate.hpp>
-#include <boost/range/iterator_range.hpp>
-
-#include <locale>
+#include <cwctype>
 #include <string>
 
 namespace NoCase {
 
-inline bool Equals(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() && boost::algorithm::iequals(a, b, std::locale());
+inline wchar_t Fold(wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); }
+
+inline bool SameAt(const std::wstring& text, std::wstring::size_type at, const std::wstring& part) {
+    for (std::wstring::size_type i = 0; i < part.size(); ++i) {
+        if (Fold(text[at + i]) != Fold(part[i])) return false;
+    }
+    return true;
 }
+
+inline bool Equals(const std::wstring& a, const std::wstring& b) { return a.size() == b.size() && SameAt(a, 0, b); }
 
 inline bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
-    return boost::algorithm::istarts_with(text, prefix, std::locale());
+    return prefix.size() <= text.size() && SameAt(text, 0, prefix);
 }
-
-inline bool Contains(const std::wstring& text, const std::wstring& part) {
-    return boost::algorithm::icontains(text, part, std::locale());
-}
-
-inline std::wstring ToLower(const std::wstring& text) { return boost::algorithm::to_lower_copy(text, std::locale()); }
-
-inline std::wstring ToUpper(const std::wstring& text) { return boost::algorithm::to_upper_copy(text, std::locale()); }
 
 // Position of the first occurrence of `pattern` at or after `from`, or npos.
 inline std::wstring::size_type Find(const std::wstring& text, const std::wstring& pattern,
                                     std::wstring::size_type from) {
-    if (from > text.size() || pattern.empty()) return std::wstring::npos;
-    const auto range = boost::make_iterator_range(text.begin() + static_cast<std::ptrdiff_t>(from), text.end());
-    const auto found = boost::algorithm::ifind_first(range, pattern, std::locale());
-    return found.empty() ? std::wstring::npos : static_cast<std::wstring::size_type>(found.begin() - text.begin());
+    if (from > text.size() || pattern.empty() || pattern.size() > text.size()) return std::wstring::npos;
+    for (std::wstring::size_type at = from; at + pattern.size() <= text.size(); ++at) {
+        if (SameAt(text, at, pattern)) return at;
+    }
+    return std::wstring::npos;
+}
+
+inline bool Contains(const std::wstring& text, const std::wstring& part) {
+    return part.empty() || Find(text, part, 0) != std::wstring::npos;
+}
+
+inline std::wstring ToLower(std::wstring text) {
+    for (wchar_t& c : text) c = Fold(c);
+    return text;
+}
+
+inline std::wstring ToUpper(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    return text;
 }
 
 }  // namespace NoCase

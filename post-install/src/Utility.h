@@ -37,16 +37,30 @@ bool IsPlainName(const std::wstring& name);
 // root, drive, UNC or device form and no stream. `path` is that normalised path, the one to use; it fits a
 // path buffer (MAX_PATH). Every path built from the settings file or the command line goes through here.
 bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstring& path);
+// Makes a new folder with a unique name under `parent` that only its owner, the administrators and the system
+// may open: a folder that already exists is never taken, so nobody can have planted files in it.
+bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& stem, std::wstring& folder);
+// Deletes a folder with everything in it; false when something stays.
+bool RemoveTree(const std::wstring& folder);
+// The full path of a program in the system folder, such as msiexec.exe; empty on failure.
+std::wstring SystemProgramPath(const std::wstring& fileName);
 
 // Texts
 bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& text);
 bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& value, bool allowEmptyValue);
 size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit);
-std::vector<std::wstring> Split(const std::wstring& text);  // at every "|", empty items kept
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator = L'|');  // empty items kept
 std::wstring Unescape(const std::wstring& text);
 // `text` as one double-quoted program argument that the program's command-line parser reads back unchanged:
 // a quote inside is escaped, and backslashes are doubled where they stand before a quote or at the end.
 std::wstring QuoteArgument(const std::wstring& text);
+// `text` as it is when it is one argument already (not empty, no blank, tab or quote), else QuoteArgument.
+std::wstring QuoteArgumentIfNeeded(const std::wstring& text);
+// An address as it may be logged: the user name and password of "scheme://user:password@host/" left out.
+std::wstring WithoutCredentials(const std::wstring& address);
+// Command-line arguments as they may be logged: the value of every NAME=value argument (Windows Installer
+// properties, which may carry passwords or keys) replaced by "***".
+std::wstring MaskArgumentValues(const std::wstring& arguments);
 
 // System
 bool IsWow64();
@@ -64,9 +78,19 @@ size_t ReadIniString(const std::wstring& section, const std::wstring& key, const
 // longer than MaxIniSectionCharacters is cut: only the entries that fitted whole are returned and `cut` is set.
 inline constexpr size_t MaxIniSectionCharacters = 0x100000;
 std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std::wstring& file, bool* cut = nullptr);
+// A REG_SZ value as it is or a REG_EXPAND_SZ value expanded, at most 4096 characters; false, with `value`
+// unchanged, for any other type or failure. `view` adds a registry view flag to KEY_READ.
+bool ReadRegistryString(HKEY root, const std::wstring& keyPath, const wchar_t* valueName, REGSAM view,
+                        std::wstring& value);
 void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value);
 
 // Processes
+// Starts `program` with ShellExecuteExW in the show state `show` and waits for its end. True with its exit
+// code; false with the error of the step that failed: starting it, getting a process to wait for (started
+// without one: ErrorNoProcessHandle) or the wait itself.
+enum class LaunchStep { Start, Process, Wait };
+bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, int show, DWORD& exitCode, DWORD& error,
+                   LaunchStep& failedStep);
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments);
 
 }  // namespace Utility

@@ -9,38 +9,43 @@
 
 namespace Utility {
 
-bool PathAppendW(std::wstring& path, const std::wstring& more) {
+namespace {
+
+// The shell's path functions edit a zero-terminated buffer in place: the path goes into a buffer of at least
+// `capacity` characters and comes back only when the edit reports success.
+template <typename Edit>
+bool EditPath(std::wstring& path, size_t capacity, Edit edit) {
     if (path.empty()) return false;
-    std::vector<wchar_t> buffer(std::max<size_t>(MAX_PATH, path.size() + more.size() + 2), L'\0');
+    std::vector<wchar_t> buffer(std::max(capacity, path.size() + 1), L'\0');
     std::copy(path.begin(), path.end(), buffer.begin());
-    if (!::PathAppendW(buffer.data(), more.c_str())) return false;
+    if (!edit(buffer.data())) return false;
     path = buffer.data();
     return true;
+}
+
+}  // namespace
+
+bool PathAppendW(std::wstring& path, const std::wstring& more) {
+    return EditPath(path, std::max<size_t>(MAX_PATH, path.size() + more.size() + 2),
+                    [&](wchar_t* buffer) { return ::PathAppendW(buffer, more.c_str()) != FALSE; });
 }
 
 bool RemoveFileSpec(std::wstring& path) {
-    if (path.empty()) return false;
-    std::vector<wchar_t> buffer(std::max<size_t>(MAX_PATH, path.size() + 1), L'\0');
-    std::copy(path.begin(), path.end(), buffer.begin());
-    if (!::PathRemoveFileSpecW(buffer.data())) return false;
-    path = buffer.data();
-    return true;
+    return EditPath(path, MAX_PATH, [](wchar_t* buffer) { return ::PathRemoveFileSpecW(buffer) != FALSE; });
 }
 
 void StripPath(std::wstring& path) {
-    if (path.empty()) return;
-    std::vector<wchar_t> buffer(path.begin(), path.end());
-    buffer.push_back(L'\0');
-    ::PathStripPathW(buffer.data());
-    path = buffer.data();
+    EditPath(path, 0, [](wchar_t* buffer) {
+        ::PathStripPathW(buffer);
+        return true;
+    });
 }
 
 void RemoveExtension(std::wstring& path) {
-    if (path.empty()) return;
-    std::vector<wchar_t> buffer(path.begin(), path.end());
-    buffer.push_back(L'\0');
-    ::PathRemoveExtensionW(buffer.data());
-    path = buffer.data();
+    EditPath(path, 0, [](wchar_t* buffer) {
+        ::PathRemoveExtensionW(buffer);
+        return true;
+    });
 }
 
 bool HasExtension(const std::wstring& path) {

@@ -6,10 +6,12 @@
 
 #include "common/Raii.h"
 
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #ifndef TIDEWELL_NARV_PRODUCT_GUID
@@ -132,22 +134,63 @@ std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std:
     return entries;
 }
 
-void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
+bool ReadRegistryString(HKEY root, const std::wstring& keyPath, const wchar_t* valueName, REGSAM view,
+                        std::wstring& value) {
     raii::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+    if (::RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ | view, key.put()) != ERROR_SUCCESS) return false;
     std::vector<wchar_t> buffer(4096 + 1, L'\0');
     DWORD size = 4096 * sizeof(wchar_t);
     DWORD type = 0;
-    if (::RegQueryValueExW(key.get(), tidewell::ComponentsValueName, nullptr, &type,
-                           reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS)
-        return;
+    if (::RegQueryValueExW(key.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+        ERROR_SUCCESS)
+        return false;
     if (type == REG_SZ) {
         value = buffer.data();
-    } else if (type == REG_EXPAND_SZ) {
-        std::vector<wchar_t> expanded(4096, L'\0');
-        const DWORD length = ::ExpandEnvironmentStringsW(buffer.data(), expanded.data(), 4096);
-        if (length > 0 && length <= 4096) value = expanded.data();
+        return true;
     }
+    if (type != REG_EXPAND_SZ) return false;
+    std::vector<wchar_t> expanded(4096, L'\0');
+    const DWORD length = ::ExpandEnvironmentStringsW(buffer.data(), expanded.data(), 4096);
+    if (length == 0 || length > 4096) return false;
+    value = expanded.data();
+    return true;
+}
+
+void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
+    ReadRegistryString(HKEY_LOCAL_MACHINE, keyPath, tidewell::ComponentsValueName, 0, value);
+}
+
+bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, int show, DWORD& exitCode, DWORD& error,
+                   LaunchStep& failedStep) {
+    exitCode = 0;
+    error = ERROR_SUCCESS;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"open";
+    info.lpFile = program.c_str();
+    info.lpParameters = arguments.c_str();
+    info.nShow = show;
+    if (!::ShellExecuteExW(&info)) {
+        error = ::GetLastError();
+        failedStep = LaunchStep::Start;
+        return false;
+    }
+    raii::UniqueHandle process{info.hProcess};
+    // Without a process handle (the request went to a running program) there is nothing to wait for and no
+    // exit code to read.
+    if (!process) {
+        error = tidewell::ErrorNoProcessHandle;
+        failedStep = LaunchStep::Process;
+        return false;
+    }
+    if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
+        !::GetExitCodeProcess(process.get(), &exitCode)) {
+        error = ::GetLastError();
+        failedStep = LaunchStep::Wait;
+        return false;
+    }
+    return true;
 }
 
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments) {
@@ -158,34 +201,81 @@ DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& argum
     }
     logger.Log(L"Utility::Run status: Launching \"%ls\" with arguments [%ls].", program.c_str(), arguments.c_str());
 
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpVerb = L"open";
-    info.lpFile = program.c_str();
-    info.lpParameters = arguments.c_str();
-    info.nShow = SW_HIDE;
-    if (!::ShellExecuteExW(&info)) {
-        const DWORD error = ::GetLastError();
-        logger.Log(L"Utility::Run failed: ShellExecuteExW failed with error %#010x.", error);
-        return error;
-    }
-    raii::UniqueHandle process{info.hProcess};
-    // Without a process handle (the request went to a running program) there is nothing to wait for and no
-    // exit code to read.
-    if (!process) {
-        logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
-        return tidewell::ErrorNoProcessHandle;
-    }
     DWORD exitCode = 0;
-    if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
-        !::GetExitCodeProcess(process.get(), &exitCode)) {
-        const DWORD error = ::GetLastError();
-        logger.Log(L"Utility::Run failed: Waiting for the process failed with error %#010x.", error);
+    DWORD error = 0;
+    LaunchStep failedStep = LaunchStep::Start;
+    if (!LaunchAndWait(program, arguments, SW_HIDE, exitCode, error, failedStep)) {
+        if (failedStep == LaunchStep::Start)
+            logger.Log(L"Utility::Run failed: ShellExecuteExW failed with error %#010x.", error);
+        else if (failedStep == LaunchStep::Process)
+            logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
+        else
+            logger.Log(L"Utility::Run failed: Waiting for the process failed with error %#010x.", error);
         return error;
     }
     logger.Log(L"Utility::Run status: Process returned with exit code %u.", exitCode);
     return exitCode;
+}
+
+std::wstring SystemProgramPath(const std::wstring& fileName) {
+    wchar_t buffer[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::wstring path = buffer;
+    return PathAppendW(path, fileName) ? path : std::wstring();
+}
+
+bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& stem, std::wstring& folder) {
+    folder.clear();
+    if (parent.empty()) return false;
+    // Protected: nothing is inherited from the parent, whose users may be allowed to write.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;OW)",
+                                                                SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    const raii::UniqueLocal owner{descriptor};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        GUID guid = {};
+        if (FAILED(::CoCreateGuid(&guid))) return false;
+        wchar_t name[64] = {};
+        std::swprintf(name, 64, L"%ls-%08lX%04X%04X", stem.c_str(), static_cast<unsigned long>(guid.Data1), guid.Data2,
+                      guid.Data3);
+        std::wstring candidate = parent;
+        if (!PathAppendW(candidate, name)) return false;
+        if (::CreateDirectoryW(candidate.c_str(), &attributes)) {
+            folder = candidate;
+            return true;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+bool RemoveTree(const std::wstring& folder) {
+    if (folder.empty()) return false;
+    std::wstring pattern = folder;
+    if (!PathAppendW(pattern, L"*")) return false;
+    WIN32_FIND_DATAW data = {};
+    raii::UniqueFind find{::FindFirstFileW(pattern.c_str(), &data)};
+    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring path = folder;
+        if (!PathAppendW(path, name)) continue;
+        // A link is removed itself, never followed into what it points at.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveTree(path);
+        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ::RemoveDirectoryW(path.c_str());
+        } else {
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(path.c_str());
+        }
+    }
+    find.reset();
+    return ::RemoveDirectoryW(folder.c_str()) != FALSE;
 }
 
 }  // namespace Utility

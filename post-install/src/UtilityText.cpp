@@ -2,6 +2,7 @@
 
 #include "NoCase.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Utility {
@@ -43,10 +44,15 @@ size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, s
     return list.size();
 }
 
-std::vector<std::wstring> Split(const std::wstring& text) {
-    std::vector<std::wstring> list;
-    SplitLimited(list, text, text.size() + 2);  // more cuts than there can be bars
-    return list;
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
+    std::vector<std::wstring> pieces;
+    std::wstring::size_type start = 0;
+    for (;;) {
+        const auto end = text.find(separator, start);
+        pieces.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) return pieces;
+        start = end + 1;
+    }
 }
 
 std::wstring QuoteArgument(const std::wstring& text) {
@@ -64,6 +70,43 @@ std::wstring QuoteArgument(const std::wstring& text) {
     quoted.append(2 * backslashes, L'\\');
     quoted += L'"';
     return quoted;
+}
+
+std::wstring QuoteArgumentIfNeeded(const std::wstring& text) {
+    if (!text.empty() && text.find_first_of(L" \t\"") == std::wstring::npos) return text;
+    return QuoteArgument(text);
+}
+
+std::wstring WithoutCredentials(const std::wstring& address) {
+    const auto scheme = address.find(L"://");
+    if (scheme == std::wstring::npos) return address;
+    const auto hostStart = scheme + 3;
+    const auto hostEnd = std::min(address.find_first_of(L"/?#", hostStart), address.size());
+    const auto at = address.rfind(L'@', hostEnd == 0 ? 0 : hostEnd - 1);
+    if (at == std::wstring::npos || at < hostStart) return address;
+    return address.substr(0, hostStart) + address.substr(at + 1);
+}
+
+std::wstring MaskArgumentValues(const std::wstring& arguments) {
+    std::wstring masked;
+    size_t at = 0;
+    while (at < arguments.size()) {
+        // One argument: a run of characters up to a blank outside quotes.
+        const size_t start = at;
+        bool quoted = false;
+        while (at < arguments.size() && (quoted || (arguments[at] != L' ' && arguments[at] != L'\t'))) {
+            if (arguments[at] == L'"') quoted = !quoted;
+            ++at;
+        }
+        const std::wstring argument = arguments.substr(start, at - start);
+        const auto equals = argument.find(L'=');
+        if (equals != std::wstring::npos && equals > 0 && argument[0] != L'"')
+            masked += argument.substr(0, equals + 1) + L"***";
+        else
+            masked += argument;
+        while (at < arguments.size() && (arguments[at] == L' ' || arguments[at] == L'\t')) masked += arguments[at++];
+    }
+    return masked;
 }
 
 namespace {

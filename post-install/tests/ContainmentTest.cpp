@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     ForeignFolders() {
         for (const auto& folder : {vendor, neighbour}) {
             MakeFolders(folder);
-            WriteText(folder + L"\\Foreign.ini", Content);
+            WriteBytes(folder + L"\\Foreign.ini", Content);
         }
     }
     ~ForeignFolders() {
@@ -38,12 +39,8 @@ public:
 
     static std::vector<std::wstring> Listing(const std::wstring& folder) {
         std::vector<std::wstring> names;
-        WIN32_FIND_DATAW data = {};
-        raii::UniqueFind find{::FindFirstFileW((folder + L"\\*").c_str(), &data)};
-        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
-            if (std::wstring(data.cFileName) != L"." && std::wstring(data.cFileName) != L"..")
-                names.push_back(data.cFileName);
-        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().wstring());
         return names;
     }
 
@@ -108,7 +105,7 @@ TEST_F(ProductFixture, FileItemsThatLeadOutOfTheDataFoldersChangeNothing) {
         changes += "Change" + n + "=" + item + "|" + Narrow(section) + "|Key|Value\r\n";
         voices += "Voice" + n + "=" + item + "|" + Narrow(section) + "|Key|Value\r\n";
     }
-    WriteText(settings, text + changes + voices);
+    WriteBytes(settings, text + changes + voices);
 
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
 
@@ -161,9 +158,9 @@ TEST_F(ProductFixture, ProductFactsThatAreNotPlainNamesEndTheRun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.refused));
-        WriteText(settings, c.settingsVersion.empty()
-                                ? std::string("[options]\r\n")
-                                : "[Product Information]\r\nProduct Version=" + Narrow(c.settingsVersion) + "\r\n");
+        WriteBytes(settings, c.settingsVersion.empty()
+                                 ? std::string("[options]\r\n")
+                                 : "[Product Information]\r\nProduct Version=" + Narrow(c.settingsVersion) + "\r\n");
         DeleteFile(log.c_str());
 
         EXPECT_EQ(1u, RunTidewell(Arguments(L"install", L"-s " + Quote(source) + L" " + c.options)));
@@ -189,8 +186,8 @@ TEST_F(ProductFixture, LanguageCodesThatAreNotPlainNamesAreSkipped) {
                                              L"../" + foreign.neighbourName};
     std::wstring languages = L"deu";
     for (const auto& code : codes) languages += L"|" + code;
-    WriteText(settings, "[Product Information]\r\nProduct Languages=" + Narrow(languages) +
-                            "\r\n[Configuration Changes]\r\nRate=Foreign.ini|Keys|K|Changed\r\n");
+    WriteBytes(settings, "[Product Information]\r\nProduct Languages=" + Narrow(languages) +
+                             "\r\n[Configuration Changes]\r\nRate=Foreign.ini|Keys|K|Changed\r\n");
 
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
 
@@ -225,7 +222,7 @@ TEST_F(ProductFixture, LongValuesAreLoggedCutAndTheRunGoesOn) {
     std::string text = "[Configuration Changes]\r\nLong=Default.nrv|Speech|Long|" + value + "\r\n[Key Assignments]\r\n";
     // A section beyond the reader's bound: entries that are not ours, a thousand characters each.
     for (int i = 0; i < 1100; ++i) text += "Note" + std::to_string(i) + "=" + std::string(1000, 'n') + "\r\n";
-    WriteText(settings, text);
+    WriteBytes(settings, text);
 
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
 

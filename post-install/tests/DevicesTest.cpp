@@ -19,7 +19,7 @@ class DeviceFixture : public ProductFixture {
 protected:
     DeviceFixture() {
         MakeFolders(toolFolder);
-        const std::wstring tests = ModuleFolder();
+        const std::wstring tests = ProgramFolder();
         const std::wstring build = tests.substr(0, tests.find_last_of(L'\\'));
         const std::wstring doubles = build.substr(0, build.find_last_of(L'\\')) + L"\\test-doubles\\perimond";
         if (!::CopyFileW((doubles + L"\\Perimond.exe").c_str(), tool.c_str(), FALSE))
@@ -52,21 +52,21 @@ std::vector<std::wstring> ToolArguments(std::initializer_list<const wchar_t*> ar
 }  // namespace
 
 TEST_F(DeviceFixture, DevicesAreAddedThroughTheToolAndDefaultsWrittenForEveryLanguage) {
-    WriteText(toolFolder + L"\\Perimond.ini", "[ExitCodes]\r\nRefused=5\r\n");
-    WriteText(settings,
-              "[Devices]\r\n"
-              "AddSpeechSynthesizer1=Eloquence|enu|eloq\r\n"
-              "AddSpeechSynthesizer2=Vocalizer|deu|voc|Anna|Premium|HKLM\\Voices\r\n"
-              "AddBrailleDisplay1=Focus|enu|focus|usb|||tail|with|bars\r\n"
-              "AddBrailleDisplay2=TwoItems|enu\r\n"
-              "AddSpeechSynthesizer3=NoLanguage||drv\r\n"
-              "AddBrailleDisplayRefused=Refused|enu|drv\r\n"
-              "addspeechsynthesizerQuoted=Evil\" /uninstall /all \"x|C:\\Voices\\|d\\\"q\r\n"
-              "AddSpeechSynthesizer9\r\n"
-              "SetActiveVoiceProfile=Profile A\r\n"
-              "SetActiveVoiceProfile2=Ignored\r\n"
-              "SetDefaultBrailleDisplay=Focus 40\r\n"
-              "Other=passed over\r\n");
+    WriteBytes(toolFolder + L"\\Perimond.ini", "[ExitCodes]\r\nRefused=5\r\n");
+    WriteBytes(settings,
+               "[Devices]\r\n"
+               "AddSpeechSynthesizer1=Eloquence|enu|eloq\r\n"
+               "AddSpeechSynthesizer2=Vocalizer|deu|voc|Anna|Premium|HKLM\\Voices\r\n"
+               "AddBrailleDisplay1=Focus|enu|focus|usb|||tail|with|bars\r\n"
+               "AddBrailleDisplay2=TwoItems|enu\r\n"
+               "AddSpeechSynthesizer3=NoLanguage||drv\r\n"
+               "AddBrailleDisplayRefused=Refused|enu|drv\r\n"
+               "addspeechsynthesizerQuoted=Evil\" /uninstall /all \"x|C:\\Voices\\|d\\\"q\r\n"
+               "AddSpeechSynthesizer9\r\n"
+               "SetActiveVoiceProfile=Profile A\r\n"
+               "SetActiveVoiceProfile2=Ignored\r\n"
+               "SetDefaultBrailleDisplay=Focus 40\r\n"
+               "Other=passed over\r\n");
 
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
 
@@ -135,7 +135,7 @@ TEST_F(DeviceFixture, ADeviceStepThatCannotRunTheToolFails) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry.substr(0, 40));
         if (!c.toolPresent) ::DeleteFileW(tool.c_str());
-        WriteText(settings, "[Devices]\r\n" + c.entry + "\r\n");
+        WriteBytes(settings, "[Devices]\r\n" + c.entry + "\r\n");
         ::DeleteFileW(log.c_str());
 
         // The copy of the settings file still succeeds, so the run does.
@@ -149,19 +149,19 @@ TEST_F(DeviceFixture, ADeviceStepThatCannotRunTheToolFails) {
 }
 
 TEST_F(DeviceFixture, AppConfigurationValuesLandInTheRegistry) {
-    WriteText(settings,
-              "[AppConfiguration]\r\n"
-              "WelcomeMessage=Hello\\tWorld\\x041!\r\n"
-              "WelcomeMessageDeu=Hallo\r\n"
-              "LaunchProductArguments=/q /x \"y\"\r\n"
-              "launchproductsendkeys=^{F5}\r\n"
-              "LaunchProductModifiers=MOD_CONTROL|MOD_ALT\r\n"
-              "ExitProductModifiers=6\r\n"
-              "LaunchProductVirtualKey=vk_f5\r\n"
-              "ExitProductVirtualKey=255\r\n"
-              "SpeechRate=0x10\r\n"
-              "Volume=loud\r\n"
-              "Broken\r\n");
+    WriteBytes(settings,
+               "[AppConfiguration]\r\n"
+               "WelcomeMessage=Hello\\tWorld\\x041!\r\n"
+               "WelcomeMessageDeu=Hallo\r\n"
+               "LaunchProductArguments=/q /x \"y\"\r\n"
+               "launchproductsendkeys=^{F5}\r\n"
+               "LaunchProductModifiers=MOD_CONTROL|MOD_ALT\r\n"
+               "ExitProductModifiers=6\r\n"
+               "LaunchProductVirtualKey=vk_f5\r\n"
+               "ExitProductVirtualKey=255\r\n"
+               "SpeechRate=0x10\r\n"
+               "Volume=loud\r\n"
+               "Broken\r\n");
     CreateKey(appConfigurationKey);
     SetRegistryString(appConfigurationKey, L"Kept", L"before");
 

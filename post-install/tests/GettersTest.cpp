@@ -34,17 +34,17 @@ TEST(Getters, LanguagesFallBackToTheOptionAndEnglish) {
 }
 
 TEST(Getters, SettingsFileOverridesVersionAndLanguages) {
-    TempFolder temp;
-    WriteText(temp / L"AdditionalSettings.ini",
-              "[Product Information]\r\nProduct Version=2030\r\nProduct Languages=fra|deu\r\n");
+    ScratchFolder temp;
+    WriteBytes(temp / L"AdditionalSettings.ini",
+               "[Product Information]\r\nProduct Version=2030\r\nProduct Languages=fra|deu\r\n");
     App app;
-    const std::wstring line = L"Tidewell.exe -p NARV -v 2020 -l ita -s " + Quote(temp.Path());
+    const std::wstring line = L"Tidewell.exe -p NARV -v 2020 -l ita -s " + Quote(temp.path());
     ASSERT_TRUE(app.ParseCommandLine(line.c_str()));
     EXPECT_EQ(temp / L"AdditionalSettings.ini", app.GetAdditionalSettings());
     EXPECT_EQ(L"2030", app.GetProductVersion());
     EXPECT_EQ(L"fra|deu", app.GetProductLanguages());
 
-    WriteText(temp / L"Empty.ini", "[Product Information]\r\nProduct Version=\r\n");
+    WriteBytes(temp / L"Empty.ini", "[Product Information]\r\nProduct Version=\r\n");
     App empty;
     ASSERT_TRUE(empty.ParseCommandLine((L"Tidewell.exe -p NARV -v 2020 -a " + Quote(temp / L"Empty.ini")).c_str()));
     EXPECT_EQ(L"", empty.GetProductVersion());  // present but empty
@@ -62,10 +62,10 @@ TEST(Getters, VersionsDefaultToTheProgramsOwn) {
 }
 
 TEST(Getters, SettingsFileSearch) {
-    TempFolder source;
-    TempFolder info;
-    WriteText(source / L"AdditionalSettings.ini", "[options]\r\n");
-    WriteText(info / L"AdditionalSettings.ini", "[options]\r\n");
+    ScratchFolder source;
+    ScratchFolder info;
+    WriteBytes(source / L"AdditionalSettings.ini", "[options]\r\n");
+    WriteBytes(info / L"AdditionalSettings.ini", "[options]\r\n");
     const std::wstring missing = source / L"Missing.ini";
 
     struct Case {
@@ -74,13 +74,13 @@ TEST(Getters, SettingsFileSearch) {
     };
     const Case cases[] = {
         // A missing file named by the option: the one in the source folder is used.
-        {L"-a " + Quote(missing) + L" -s " + Quote(source.Path()), source / L"AdditionalSettings.ini"},
-        {L"-a " + Quote(info / L"AdditionalSettings.ini") + L" -s " + Quote(source.Path()),
+        {L"-a " + Quote(missing) + L" -s " + Quote(source.path()), source / L"AdditionalSettings.ini"},
+        {L"-a " + Quote(info / L"AdditionalSettings.ini") + L" -s " + Quote(source.path()),
          info / L"AdditionalSettings.ini"},
         // The kept copy serves repair and uninstall, never install.
-        {L"-m install -i " + Quote(info.Path()), L""},
-        {L"-m repair -i " + Quote(info.Path()), info / L"AdditionalSettings.ini"},
-        {L"-m Uninstall -i " + Quote(info.Path()), info / L"AdditionalSettings.ini"},
+        {L"-m install -i " + Quote(info.path()), L""},
+        {L"-m repair -i " + Quote(info.path()), info / L"AdditionalSettings.ini"},
+        {L"-m Uninstall -i " + Quote(info.path()), info / L"AdditionalSettings.ini"},
         {L"-m repair -a " + Quote(missing), L""},
     };
     for (const auto& c : cases) {
@@ -110,7 +110,7 @@ TEST(Getters, InstallationInformationFolder) {
 }
 
 TEST(UtilityRun, RunsAProgramAndReturnsItsExitCode) {
-    TempFolder temp;
+    ScratchFolder temp;
     Logger logger;
     ASSERT_TRUE(logger.Init(temp / L"Run.log"));
 

@@ -114,13 +114,13 @@ Command Line Arguments:
 }  // namespace
 
 TEST(Help, ShowsTheUsageTextAndDoesNothingElse) {
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring product = UniqueName(L"TidewellHelp");
     const std::vector<std::wstring> commandLines = {L"/?",
-                                                    L"--mode install --help -p " + product + L" --log " + temp.Path()};
+                                                    L"--mode install --help -p " + product + L" --log " + temp.path()};
     for (const auto& arguments : commandLines) {
         SCOPED_TRACE(arguments);
-        TidewellProcess process(arguments, temp.Path());
+        TidewellProcess process(arguments, temp.path());
         const HWND box = WaitForUsageBox(process);
         ASSERT_NE(nullptr, box);
 

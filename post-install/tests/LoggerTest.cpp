@@ -34,9 +34,9 @@ const wchar_t* const OwnLogName = L"tidewell_units.log";
 }  // namespace
 
 TEST(Logger, ChoosesTheLogFileFromTheOption) {
-    TempFolder temp;
-    TempFolder fallback;
-    TempOverride override(fallback.Path());
+    ScratchFolder temp;
+    ScratchFolder fallback;
+    TempOverride override(fallback.path());
 
     struct Case {
         std::wstring option;
@@ -45,7 +45,7 @@ TEST(Logger, ChoosesTheLogFileFromTheOption) {
     const Case cases[] = {
         {temp / L"Logs\\Setup_Tidewell.log", temp / L"Logs\\Setup_Tidewell.log"},  // a file; its folder is made
         {temp / L"Missing\\Folder", temp / L"Missing\\Folder\\" + OwnLogName},     // a folder is made
-        {temp.Path(), temp / OwnLogName},
+        {temp.path(), temp / OwnLogName},
         {L"", fallback / OwnLogName},
         {L"Q:\\NoSuchDrive\\Setup.log", fallback / OwnLogName},  // folder cannot be made
     };
@@ -61,7 +61,7 @@ TEST(Logger, ChoosesTheLogFileFromTheOption) {
 }
 
 TEST(Logger, WritesUtf8LinesAndOneByteOrderMark) {
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring file = temp / L"Tidewell.log";
     for (int run = 0; run < 2; ++run) {
         Logger logger;
@@ -86,7 +86,7 @@ TEST(Logger, WritesUtf8LinesAndOneByteOrderMark) {
 }
 
 TEST(Logger, AMessageLongerThanItsBufferIsCutAndMarkedAndLoggingGoesOn) {
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring file = temp / L"Tidewell.log";
     Logger logger;
     ASSERT_TRUE(logger.Init(file));

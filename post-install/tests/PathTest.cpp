@@ -30,7 +30,7 @@ TEST(IsPlainName, AcceptsOnlyOneNameTheFileSystemKeepsAsWritten) {
 }
 
 TEST(JoinInside, KeepsOnlyPathsThatStayBelowTheFolder) {
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring folder = temp / L"Product\\Scripts\\deu";
     MakeFolders(folder);
     const std::wstring drive = folder.substr(0, 2);

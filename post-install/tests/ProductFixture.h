@@ -47,7 +47,7 @@ protected:
 
     std::vector<std::wstring> Messages() const { return LogMessages(log); }
 
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring product = UniqueName(L"TidewellTest");
     const std::wstring version = OwnMajor;
     const std::wstring productRoot = ProgramData + L"\\Orinthal\\" + product;

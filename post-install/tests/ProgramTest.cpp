@@ -192,7 +192,7 @@ TEST_F(ProductFixture, UninstallRemovesTheCopyTheEntryAndAppConfiguration) {
                                componentsKey + L"]."));
     EXPECT_FALSE(Exists(info));
     EXPECT_FALSE(Exists(temp / L"Information"));
-    EXPECT_TRUE(Exists(temp.Path()));
+    EXPECT_TRUE(Exists(temp.path()));
     EXPECT_EQ(jkmBefore, ReadBytes(dataRoot + L"\\Scripts\\deu\\Default.jkm"));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ProductFixture, FailedProcessingExitsWithOne) {
 }
 
 TEST_F(ProductFixture, AdditionalComponentsAreNotRunYetAndAbsentSectionsAreNothingToDo) {
-    WriteText(settings, "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
+    WriteBytes(settings, "[options]\r\nAdditionalComponents=Extra\r\n[Extra]\r\nInstaller=Extra.msi\r\n");
     // Every step but the copy fails or has nothing to do; the copy succeeds, so the run succeeds.
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"-s " + Quote(source))));
     const auto messages = Messages();
@@ -268,21 +268,21 @@ TEST_F(ProductFixture, AdditionalComponentsAreNotRunYetAndAbsentSectionsAreNothi
 }
 
 TEST(Program, CommandLineErrorsExitWithOneAndLogNothing) {
-    TempFolder temp;
+    ScratchFolder temp;
     const std::wstring log = temp / L"Tidewell.log";
     const std::vector<std::wstring> commandLines = {L"--version 2020 --log " + Quote(log),
                                                     L"-p NARV --log " + Quote(log) + L" --mode",
                                                     L"-p NARV -ld " + Quote(log) + L" -s -x"};
     for (const auto& arguments : commandLines) {
         SCOPED_TRACE(arguments);
-        EXPECT_EQ(1u, RunTidewell(arguments, temp.Path()));
+        EXPECT_EQ(1u, RunTidewell(arguments, temp.path()));
         EXPECT_FALSE(Exists(log));
     }
 }
 
 TEST(Program, ARunWithoutArgumentsMakesNoKeyWithAnUnknownVariable) {
-    TempFolder temp;
-    EXPECT_EQ(0u, RunTidewell(L"", temp.Path()));
+    ScratchFolder temp;
+    EXPECT_EQ(0u, RunTidewell(L"", temp.path()));
     EXPECT_FALSE(KeyExists(L"SOFTWARE\\Orinthal\\${Product}"));
 
     const auto messages = LogMessages(temp / L"Tidewell.log");  // the log went to the temporary folder

@@ -94,11 +94,11 @@ TEST(Unescape, DecodesCStyleEscapes) {
 }
 
 TEST(ReadIniSection, ReadsASectionLongerThanTheFirstBufferWhole) {
-    TempFolder temp;
+    ScratchFolder temp;
     std::string text = "[ConfigNames]\r\n";
     for (int i = 0; i < 3000; ++i) text += "Name" + std::to_string(i) + "=Value number " + std::to_string(i) + "\r\n";
     text += "[Other]\r\nx=y\r\n";
-    WriteText(temp / L"AdditionalSettings.ini", text);
+    WriteBytes(temp / L"AdditionalSettings.ini", text);
 
     const auto entries = Utility::ReadIniSection(L"ConfigNames", temp / L"AdditionalSettings.ini");
     ASSERT_EQ(3000u, entries.size());
@@ -108,11 +108,11 @@ TEST(ReadIniSection, ReadsASectionLongerThanTheFirstBufferWhole) {
 }
 
 TEST(ReadIniSection, CutsASectionBeyondItsBoundAtAWholeEntry) {
-    TempFolder temp;
+    ScratchFolder temp;
     std::string text = "[Big]\r\n";
     const std::string value(1000, 'v');
     for (int i = 0; i < 1100; ++i) text += "Key" + std::to_string(i) + "=" + value + "\r\n";  // about 1.1M characters
-    WriteText(temp / L"AdditionalSettings.ini", text);
+    WriteBytes(temp / L"AdditionalSettings.ini", text);
 
     bool cut = false;
     const auto entries = Utility::ReadIniSection(L"Big", temp / L"AdditionalSettings.ini", &cut);

@@ -3,6 +3,8 @@
 // for every argument as the platform's parser splits it. The exit code is the value of the argument after
 // "/n" (the device name) in the section [ExitCodes] of "Perimond.ini" beside the program, else its "Default"
 // there, else 0.
+#include "DoubleRecord.h"
+
 #include "common/Raii.h"
 
 #include <windows.h>
@@ -20,38 +22,12 @@ std::wstring OwnFolder() {
     return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
-void Append(const std::wstring& file, const std::wstring& text) {
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
-                          nullptr);
-    const raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    DWORD written = 0;
-    if (handle) ::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-// The command line without the program's name, as the platform's parser skips it.
-std::wstring ArgumentsText(const wchar_t* line) {
-    const wchar_t* at = line;
-    if (*at == L'"') {
-        ++at;
-        while (*at && *at != L'"') ++at;
-        if (*at) ++at;
-    } else {
-        while (*at && *at != L' ' && *at != L'\t') ++at;
-    }
-    while (*at == L' ' || *at == L'\t') ++at;
-    return at;
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring folder = OwnFolder();
     const wchar_t* line = ::GetCommandLineW();
-    std::wstring record = L"call: " + ArgumentsText(line) + L"\r\n";
+    std::wstring record = L"call: " + double_record::ArgumentsText(line) + L"\r\n";
     int count = 0;
     LPWSTR* argv = ::CommandLineToArgvW(line, &count);
     const raii::UniqueLocal owner{reinterpret_cast<HLOCAL>(argv)};
@@ -60,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         record += std::wstring(L"arg: ") + argv[i] + L"\r\n";
         if (std::wstring(argv[i - 1]) == L"/n") name = argv[i];
     }
-    Append(folder + L"\\Perimond.calls.txt", record);
+    double_record::AppendUtf8(folder + L"\\Perimond.calls.txt", record);
 
     const std::wstring settings = folder + L"\\Perimond.ini";
     const int fallback = static_cast<int>(::GetPrivateProfileIntW(L"ExitCodes", L"Default", 0, settings.c_str()));

@@ -2,101 +2,27 @@
 
 #include "common/Raii.h"
 
-#include <shellapi.h>
-#include <shlobj.h>
-
 #include <atomic>
+#include <filesystem>
 #include <stdexcept>
 
+namespace fs = std::filesystem;
+
 namespace tidewell_test {
-
-namespace {
-
-std::wstring TempRoot() {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
-    if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
-    std::wstring path = buffer;
-    if (path.back() == L'\\') path.pop_back();
-    return path;
-}
-
-std::wstring ModulePath() {
-    wchar_t buffer[MAX_PATH + 1] = {};
-    ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    buffer[MAX_PATH] = L'\0';
-    return buffer;
-}
-
-}  // namespace
 
 std::wstring UniqueName(const std::wstring& stem) {
     static std::atomic<int> counter{0};
     return stem + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
 }
 
-TempFolder::TempFolder() : path_(TempRoot() + L"\\" + UniqueName(L"tidewell")) { MakeFolders(path_); }
-
-TempFolder::~TempFolder() { RemoveTree(path_); }
-
-std::wstring ModuleFolder() {
-    const std::wstring path = ModulePath();
-    return path.substr(0, path.find_last_of(L'\\'));
-}
-
-std::wstring DataFolder() {
-    std::wstring path = ModulePath();
-    std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
-    name = name.substr(0, name.find_last_of(L'.'));
-    return ModuleFolder() + L"\\" + name + L"-data";
-}
-
-void RemoveTree(const std::wstring& path) {
-    WIN32_FIND_DATAW data = {};
-    raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring child = path + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            RemoveTree(child);
-        else {
-            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            ::DeleteFileW(child.c_str());
-        }
-    }
-    find.reset();
-    ::RemoveDirectoryW(path.c_str());
-}
-
 void CopyTree(const std::wstring& from, const std::wstring& to) {
     MakeFolders(to);
-    WIN32_FIND_DATAW data = {};
-    raii::UniqueFind find{::FindFirstFileW((from + L"\\*").c_str(), &data)};
-    for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CopyTree(from + L"\\" + name, to + L"\\" + name);
-        else if (!::CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE))
-            throw std::runtime_error("copy failed");
-    }
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-void MakeFolders(const std::wstring& path) {
-    const int result = ::SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
-    if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create a folder");
-}
+void MakeFolders(const std::wstring& path) { fs::create_directories(path); }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void WriteText(const std::wstring& path, const std::string& bytes) {
-    raii::UniqueFileHandle file{
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    DWORD written = 0;
-    if (!file || !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-        throw std::runtime_error("cannot write a file");
-}
 
 std::string ReadBytes(const std::wstring& path) {
     raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

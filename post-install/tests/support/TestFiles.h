@@ -1,6 +1,9 @@
-// Files, folders, INI and registry helpers of Tidewell's tests. Everything a test makes lives in a temporary
-// folder of its own, or under a product name that no other test uses.
+// Files, INI, log and registry helpers of Tidewell's tests, over the shared test_support library (scratch
+// folders, the program's data folder, tree removal). Everything a test makes lives in a scratch folder of its
+// own, or under a product name that no other test uses.
 #pragma once
+
+#include "ScratchFiles.h"
 
 #include <windows.h>
 
@@ -9,31 +12,18 @@
 
 namespace tidewell_test {
 
-// A fresh folder under the temporary folder, removed with everything in it at scope end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+using test_support::DataFolder;
+using test_support::ProgramFolder;
+using test_support::RemoveTree;
+using test_support::ScratchFolder;
+using test_support::WriteBytes;
 
-    const std::wstring& Path() const { return path_; }
-    std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
-
-private:
-    std::wstring path_;
-};
-
-std::wstring ModuleFolder();                        // the folder of the running test program
-std::wstring DataFolder();                          // <test program folder>\<test program name>-data
 std::wstring UniqueName(const std::wstring& stem);  // stem, process id and a counter
 
-void RemoveTree(const std::wstring& path);
 void CopyTree(const std::wstring& from, const std::wstring& to);
 void MakeFolders(const std::wstring& path);
 bool Exists(const std::wstring& path);
 
-void WriteText(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
 std::wstring ReadUtf8(const std::wstring& path);  // a UTF-8 file without its byte-order mark
 // The messages of a Tidewell log: the text after each line's " - ", continuation lines joined with "\n".

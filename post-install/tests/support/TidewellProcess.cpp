@@ -10,7 +10,7 @@ namespace tidewell_test {
 
 // The program as the build made it, one folder above the tests.
 std::wstring TidewellPath() {
-    const std::wstring tests = ModuleFolder();
+    const std::wstring tests = ProgramFolder();
     return tests.substr(0, tests.find_last_of(L'\\')) + L"\\Tidewell.exe";
 }
 

@@ -1,0 +1,632 @@
+#include "InternetUtility.h"
+
+#include "NoCase.h"
+#include "TidewellNames.h"
+#include "Utility.h"
+
+#include "common/Raii.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#ifndef TIDEWELL_PROBE_ADDRESS
+#error "TIDEWELL_PROBE_ADDRESS must be set by the build"
+#endif
+#ifndef TIDEWELL_USER_AGENT
+#error "TIDEWELL_USER_AGENT must be set by the build"
+#endif
+
+namespace {
+
+// WinInet's status callback receives no object: what it reports goes to this one record, which serves the one
+// utility in use at a time. The events are made once for the process and never closed, so that a notification
+// that comes late never touches a handle value that meanwhile means something else.
+struct AsyncRecord {
+    HANDLE openHandleEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE closeHandleEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE requestCompleteEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD_PTR result = 0;
+    DWORD error = 0;
+    wchar_t response[260] = {};
+};
+
+AsyncRecord& Async() {
+    static AsyncRecord record;
+    return record;
+}
+
+// Set once a server's credentials were asked for and given; later downloads of the process skip the prompt.
+bool authenticationDone = false;
+
+void CALLBACK StatusCallback(HINTERNET, DWORD_PTR, DWORD status, LPVOID information, DWORD length) {
+    AsyncRecord& async = Async();
+    switch (status) {
+        case INTERNET_STATUS_HANDLE_CREATED:
+            ::SetEvent(async.openHandleEvent);
+            break;
+        case INTERNET_STATUS_HANDLE_CLOSING:
+            ::SetEvent(async.closeHandleEvent);
+            break;
+        case INTERNET_STATUS_REQUEST_COMPLETE: {
+            if (information && length >= sizeof(INTERNET_ASYNC_RESULT)) {
+                const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(information);
+                async.result = result->dwResult;
+                async.error = result->dwError;
+            }
+            DWORD error = 0;
+            DWORD size = 260;
+            wchar_t response[260] = {};
+            if (!::InternetGetLastResponseInfoW(&error, response, &size)) response[0] = L'\0';
+            response[259] = L'\0';
+            std::wcscpy(async.response, response);
+            ::SetEvent(async.requestCompleteEvent);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Creates (or replaces) the download target; its folder is made when missing.
+raii::UniqueFileHandle CreateTarget(const std::wstring& path) {
+    if (path.empty() || path.size() >= MAX_PATH) return {};
+    std::wstring folder = path;
+    if (!Utility::RemoveFileSpec(folder) || folder.empty() || folder == path) return {};
+    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return raii::UniqueFileHandle{::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
+}
+
+struct Origin {
+    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+};
+
+bool CrackOrigin(const std::wstring& address, Origin& origin) {
+    wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
+    if (!::InternetCrackUrlW(address.c_str(), 0, 0, &parts)) return false;
+    origin.scheme = parts.nScheme;
+    origin.host.assign(host, parts.dwHostNameLength);
+    origin.port = parts.nPort;
+    return true;
+}
+
+}  // namespace
+
+std::wstring InternetUtility::DefaultProbeAddress() {
+    wchar_t buffer[INTERNET_MAX_URL_LENGTH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"TIDEWELL_PROBE_ADDRESS", buffer, INTERNET_MAX_URL_LENGTH);
+    if (length > 0 && length < INTERNET_MAX_URL_LENGTH) return buffer;
+    return TIDEWELL_PROBE_ADDRESS;
+}
+
+InternetUtility::InternetUtility(const std::wstring& probeAddress) : probeAddress_(probeAddress) {
+    // The log goes beside the program until the runner names its own; it stays off until switched on.
+    wchar_t module[MAX_PATH] = {};
+    if (::GetModuleFileNameW(nullptr, module, MAX_PATH - 1) > 0) {
+        logPath_ = module;
+        if (Utility::RemoveFileSpec(logPath_) && !Utility::PathAppendW(logPath_, L"Update.log")) logPath_.clear();
+    }
+    AsyncRecord& async = Async();
+    for (HANDLE event : {async.openHandleEvent, async.closeHandleEvent, async.requestCompleteEvent})
+        ::ResetEvent(event);
+    async.result = 0;
+    async.error = 0;
+
+    library_ = ::LoadLibraryW(L"wininet.dll");
+    if (library_) OpenSession();
+}
+
+InternetUtility::~InternetUtility() {
+    CloseFtp();
+    CloseUrlConnection();
+    CloseSession();
+    if (library_) ::FreeLibrary(library_);
+}
+
+void InternetUtility::SetLogPath(const std::wstring& path) { logPath_ = path.substr(0, MAX_PATH - 1); }
+
+void InternetUtility::EnableLogging() { logOn_ = true; }
+
+void InternetUtility::SetTimeout(DWORD milliseconds) {
+    timeout_ = milliseconds;
+    if (!session_) return;
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+          INTERNET_OPTION_DATA_SEND_TIMEOUT, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT})
+        ::InternetSetOptionW(session_, option, &timeout_, sizeof timeout_);
+}
+
+void InternetUtility::Log(const wchar_t* format, ...) {
+    if (!logOn_ || logPath_.empty()) return;
+    // The message is cut to 998 characters; the whole line to 4095 bytes.
+    wchar_t message[999] = {};
+    va_list args;
+    va_start(args, format);
+    ::wvnsprintfW(message, 999, format, args);
+    va_end(args);
+    message[998] = L'\0';
+    char ansi[3 * 999] = {};
+    ::WideCharToMultiByte(CP_THREAD_ACP, 0, message, -1, ansi, sizeof ansi - 1, nullptr, nullptr);
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    char line[4096] = {};
+    const int length = std::snprintf(line, sizeof line, "%d/%d/%d - %d:%d:%d:%d - %s \r\n", now.wYear, now.wMonth,
+                                     now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, ansi);
+    if (length <= 0) return;
+    const raii::UniqueFileHandle file{::CreateFileW(logPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                    OPEN_ALWAYS, FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL,
+                                                    nullptr)};
+    if (!file) return;
+    ::SetFilePointer(file.get(), 0, nullptr, FILE_END);
+    DWORD written = 0;
+    ::WriteFile(file.get(), line, static_cast<DWORD>(std::min<int>(length, sizeof line - 1)), &written, nullptr);
+}
+
+DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
+    const ULONGLONG bound = 3ull * timeout_;
+    const ULONGLONG start = ::GetTickCount64();
+    for (;;) {
+        const ULONGLONG elapsed = ::GetTickCount64() - start;
+        if (elapsed >= bound) break;
+        const DWORD wait =
+            ::MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(bound - elapsed), QS_ALLINPUT);
+        if (wait == WAIT_OBJECT_0) return ERROR_SUCCESS;
+        if (wait == WAIT_TIMEOUT) break;
+        MSG message;
+        if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    Log(L"Wait - No notification for %ls within %lu ms.", what, static_cast<DWORD>(bound));
+    return tidewell::DownloadTimedOut;
+}
+
+DWORD InternetUtility::OpenSession() {
+    if (!library_) return tidewell::DownloadNoWinInet;
+    session_ =
+        ::InternetOpenW(TIDEWELL_USER_AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC);
+    if (!session_) {
+        const DWORD error = ::GetLastError();
+        Log(L"OpenSession - InternetOpen failed. Error: %lu.", error);
+        return error;
+    }
+    if (::InternetSetStatusCallbackW(session_, StatusCallback) == INTERNET_INVALID_STATUS_CALLBACK) {
+        Log(L"OpenSession - InternetSetStatusCallback failed.  Callback function was invalid.");
+        return 1;
+    }
+    SetTimeout(timeout_);
+    return ERROR_SUCCESS;
+}
+
+void InternetUtility::CloseInternetHandle(HINTERNET& handle, const wchar_t* op, const wchar_t* failedFormat) {
+    if (!library_ || !handle) return;
+    ::ResetEvent(Async().closeHandleEvent);
+    if (::InternetCloseHandle(handle)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            Log(L"%ls - InternetCloseHandle waiting for m_hCloseHandleEvent", op);
+            Wait(Async().closeHandleEvent, L"the closing handle");
+        } else {
+            Log(L"%ls - InternetCloseHandle succeeded with error: %lu.", op, error);
+        }
+    } else {
+        Log(failedFormat, ::GetLastError());
+    }
+    handle = nullptr;
+}
+
+void InternetUtility::CloseUrlConnection() {
+    CloseInternetHandle(url_, L"CloseUrlConnection", L"CloseUrlConnection - InternetCloseHandle failed. Error: %lu.");
+}
+
+void InternetUtility::CloseFtp() {
+    if (!ftp_) return;
+    CloseInternetHandle(ftp_, L"CloseFtp", L"CloseFtp - InternetCloseHandle failed. Error: %lu");
+    ::Sleep(2);
+}
+
+void InternetUtility::CloseSession() {
+    if (!session_) return;
+    CloseInternetHandle(session_, L"CloseSession", L"CloseSession - InternetCloseHandle failed. Error: %lu");
+    ::Sleep(1);
+}
+
+DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flags) {
+    if (!library_) return tidewell::DownloadNoWinInet;
+    if (!session_ || address.empty()) return tidewell::DownloadBadRequest;
+    Log(L"OpenUrlConnection - URL: %ls", Utility::WithoutCredentials(address).c_str());
+    Log(L"OpenUrlConnection - Flags: %lu", flags);
+    CloseUrlConnection();
+
+    AsyncRecord& async = Async();
+    ::ResetEvent(async.openHandleEvent);
+    ::ResetEvent(async.requestCompleteEvent);
+    requestedAddress_ = address;
+    url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, 1);
+    DWORD result = AwaitOpen(url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
+    if (!url_) {
+        Log(L"OpenUrlConnection - URL not retrieved.");
+        result = result == tidewell::DownloadTimedOut ? result : tidewell::DownloadBadRequest;
+    }
+    Log(L"OpenUrlConnection - Result: %lu", result);
+    return result;
+}
+
+DWORD InternetUtility::AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+                                 const wchar_t* what) {
+    AsyncRecord& async = Async();
+    if (handle) {
+        Log(L"%ls - %ls waiting for m_hOpenHandleEvent", op, call);
+        return Wait(async.openHandleEvent, what);
+    }
+    DWORD result = ::GetLastError();
+    Log(L"%ls - %ls error code %lu.", op, call, result);
+    if (result != ERROR_IO_PENDING) return result;
+    Log(L"%ls - %ls waiting for m_hRequestCompleteEvent", op, call);
+    result = Wait(async.requestCompleteEvent, what);
+    if (result != ERROR_SUCCESS) return result;
+    handle = reinterpret_cast<HINTERNET>(async.result);
+    Log(L"%ls - m_hRequestCompleteEvent %ls: %lu.", op, resultLabel, static_cast<DWORD>(async.result));
+    Log(L"%ls - m_hRequestCompleteEvent Error code: %lu.", op, async.error);
+    Log(L"%ls - InternetGetLastResponseInfo: %ls.", op, async.response);
+    return ERROR_SUCCESS;
+}
+
+DWORD InternetUtility::CheckInternetConnection() {
+    if (!library_) return tidewell::DownloadNoWinInet;
+    DWORD result = tidewell::DownloadNotConnected;
+    DWORD state = 0;
+    if (::InternetGetConnectedState(&state, 0)) {
+        const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+        result = OpenUrlConnection(probeAddress_, flags);
+        if (result != ERROR_SUCCESS && Async().error == ERROR_INTERNET_CONNECTION_RESET) {
+            Log(L"CheckInternetConnection - Internet connection reset error so trying a second time.");
+            result = OpenUrlConnection(probeAddress_, flags);
+        }
+        if (result == ERROR_SUCCESS) CloseUrlConnection();
+    }
+    Log(L"CheckInternetConnection - Result: %lu.", result);
+    return result;
+}
+
+DWORD InternetUtility::DownloadUsingHTTP(const std::wstring& source, const std::wstring& target) {
+    if (source.empty() || target.empty()) return tidewell::DownloadBadRequest;
+    Log(L"DownloadUsingHTTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
+    Log(L"DownloadUsingHTTP - Target: %ls.", target.c_str());
+
+    // A scheme is recognised in any letter case, and only where a scheme stands: at the start.
+    const bool hasScheme = NoCase::StartsWith(source, L"http://") || NoCase::StartsWith(source, L"https://");
+    const std::wstring address = hasScheme ? source : L"http://" + source;
+    DWORD result = OpenUrlConnection(address, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE);
+    if (result != ERROR_SUCCESS) return result;
+
+    result = HttpGet(target);
+    Log(L"DownloadUpdateDll - HttpGet result: %lu", result);
+    if (result == ERROR_SUCCESS) {
+        const LONG size = GetFileSize(target);
+        Log(L"DownloadUsingHTTP - GetFileSize result: %lu", static_cast<DWORD>(size));
+        if (size <= 0) {
+            Log(L"DownloadUsingHTTP - File from HTTP was invalid.");
+            ::DeleteFileW(target.c_str());
+            result = tidewell::DownloadVanished;
+        }
+    }
+    CloseUrlConnection();
+    return result;
+}
+
+bool InternetUtility::AuthenticateUser() {
+    if (!url_) return false;
+    if (authenticationDone) {
+        Log(L"AuthenticateUser - Authentication was already done.");
+        return true;
+    }
+    AsyncRecord& async = Async();
+    for (;;) {
+        ::ResetEvent(async.requestCompleteEvent);
+        if (!::HttpSendRequestW(url_, nullptr, 0, nullptr, 0)) {
+            const DWORD error = ::GetLastError();
+            Log(L"AuthenticateUser - HttpSendRequest error code %lu.", error);
+            if (error != ERROR_IO_PENDING) return false;
+            Log(L"AuthenticateUser - HttpSendRequest waiting for m_hRequestCompleteEvent");
+            if (Wait(async.requestCompleteEvent, L"the sent request") != ERROR_SUCCESS) return false;
+            Log(L"AuthenticateUser - HttpSendRequest result %lu.", 0ul);
+            if (!async.result) return false;
+        }
+        DWORD type = 0;
+        DWORD size = sizeof type;
+        if (!::InternetQueryOptionW(url_, INTERNET_OPTION_HANDLE_TYPE, &type, &size)) {
+            Log(L"AuthenticateUser - InternetQueryOption error code %lu.", ::GetLastError());
+            return false;
+        }
+        Log(L"AuthenticateUser - InternetQueryOption - HTTP handle type: %lu.", type);
+        DWORD status = 0;
+        if (type == INTERNET_HANDLE_TYPE_HTTP_REQUEST || type == INTERNET_HANDLE_TYPE_CONNECT_HTTP) {
+            size = sizeof status;
+            if (!::HttpQueryInfoW(url_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
+                Log(L"AuthenticateUser - HttpQueryInfo error code %lu.", ::GetLastError());
+                return false;
+            }
+            Log(L"AuthenticateUser - HttpQueryInfo - HTTP status code: %lu.", status);
+        }
+        if (status != HTTP_STATUS_DENIED && status != HTTP_STATUS_PROXY_AUTH_REQ) {
+            Log(L"AuthenticateUser - Authentication done or not required.");
+            break;
+        }
+        Log(L"AuthenticateUser - Reading all data from previous HttpSendRequest to clear the buffer.");
+        ReadAll(url_, INVALID_HANDLE_VALUE, L"HttpGet");
+        Log(L"AuthenticateUser - Prompting for username and password.");
+        const DWORD answer = ::InternetErrorDlg(
+            ::GetDesktopWindow(), url_, ERROR_INTERNET_INCORRECT_PASSWORD,
+            FLAGS_ERROR_UI_FILTER_FOR_ERRORS | FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS | FLAGS_ERROR_UI_FLAGS_GENERATE_DATA,
+            nullptr);
+        Log(L"AuthenticateUser - InternetErrorDlg result: %lu.", answer);
+        if (answer != ERROR_INTERNET_FORCE_RETRY) {
+            Log(L"AuthenticateUser - Authentication cancelled.");
+            return false;
+        }
+        Log(L"AuthenticateUser - User entered username and password.");
+    }
+    authenticationDone = true;
+    return true;
+}
+
+DWORD InternetUtility::CheckAnswer() {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!::HttpQueryInfoW(url_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
+        const DWORD error = ::GetLastError();
+        Log(L"HttpGet - HttpQueryInfo error code %lu.", error);
+        return error;
+    }
+    if (status < 200 || status > 299) {
+        Log(L"HttpGet - The server answered with the HTTP status %lu.", status);
+        return tidewell::DownloadHttpStatus;
+    }
+    // Where the answer came from after redirects: the scheme, host and port asked for, or nothing is kept.
+    std::vector<wchar_t> finalAddress(INTERNET_MAX_URL_LENGTH + 1, L'\0');
+    size = static_cast<DWORD>(finalAddress.size() * sizeof(wchar_t));
+    Origin asked;
+    Origin answered;
+    if (!::InternetQueryOptionW(url_, INTERNET_OPTION_URL, finalAddress.data(), &size) ||
+        !CrackOrigin(requestedAddress_, asked) || !CrackOrigin(finalAddress.data(), answered) ||
+        asked.scheme != answered.scheme || asked.port != answered.port || !NoCase::Equals(asked.host, answered.host)) {
+        Log(L"HttpGet - The answer came from '%ls', not from the origin of '%ls'.",
+            Utility::WithoutCredentials(finalAddress.data()).c_str(),
+            Utility::WithoutCredentials(requestedAddress_).c_str());
+        return tidewell::DownloadLeftOrigin;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op) {
+    AsyncRecord& async = Async();
+    DWORD error = ERROR_SUCCESS;
+    DWORD available = 0;
+    do {
+        ::ResetEvent(async.requestCompleteEvent);
+        if (::InternetQueryDataAvailable(handle, &available, 0, 0)) {
+            const DWORD chunk = std::min(available, ReadChunk);
+            bytesRead_ = 0;
+            ::ResetEvent(async.requestCompleteEvent);
+            bool delivered = ::InternetReadFile(handle, readBuffer_.data(), chunk, &bytesRead_) != FALSE;
+            if (!delivered) {
+                error = ::GetLastError();
+                Log(L"%ls - InternetReadFile error code %lu.", op, error);
+                if (error == ERROR_IO_PENDING) {
+                    Log(L"%ls - InternetReadFile waiting for m_hRequestCompleteEvent", op);
+                    error = Wait(async.requestCompleteEvent, L"the read");
+                    delivered = error == ERROR_SUCCESS && async.result;
+                    if (error == ERROR_SUCCESS && !async.result) error = async.error ? async.error : ERROR_READ_FAULT;
+                }
+            }
+            if (delivered && bytesRead_ > 0 && target != INVALID_HANDLE_VALUE) {
+                DWORD written = 0;
+                if (!::WriteFile(target, readBuffer_.data(), bytesRead_, &written, nullptr) &&
+                    std::wcscmp(op, L"HttpGet") == 0)
+                    Log(L"HttpGet - WriteFile error code %lu.", ::GetLastError());
+            }
+        } else {
+            error = ::GetLastError();
+            Log(L"%ls - InternetQueryDataAvailable error code %lu.", op, error);
+            if (error == ERROR_IO_PENDING) {
+                Log(L"%ls - InternetQueryDataAvailable waiting for m_hRequestCompleteEvent", op);
+                error = Wait(async.requestCompleteEvent, L"the available data");
+                if (error == ERROR_SUCCESS) {
+                    if (async.result) {
+                        available = async.error;
+                    } else {
+                        error = async.error ? async.error : ERROR_READ_FAULT;
+                    }
+                }
+            }
+        }
+    } while (error == ERROR_SUCCESS && available > 0);
+    return error;
+}
+
+DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
+    LARGE_INTEGER size = {};
+    const bool known = ::GetFileSizeEx(target, &size) != FALSE;
+    Log(L"%ls - GetFileSize result: %d.", op, static_cast<int>(size.LowPart));
+    if (!known || size.LowPart == 0) {
+        Log(L"%ls - GetFileSize error code %lu.", op, ::GetLastError());
+        return tidewell::DownloadEmpty;
+    }
+    std::vector<char> text(static_cast<size_t>(size.LowPart) + 1, '\0');
+    ::SetFilePointer(target, 0, nullptr, FILE_BEGIN);
+    DWORD read = 0;
+    const BOOL ok = ::ReadFile(target, text.data(), size.LowPart, &read, nullptr);
+    Log(L"%ls - ReadFile result: %d. Bytes read: %lu.", op, ok ? 1 : 0, read);
+    if (!ok) {
+        Log(L"%ls - Failed to read from the file. Error: %lu.", op, ::GetLastError());
+        return ERROR_SUCCESS;
+    }
+    // The text up to its first zero byte: a binary installer ends there within its first bytes.
+    const size_t length = std::strlen(text.data());
+    std::string lower(text.data(), length);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("<html") == std::string::npos) return ERROR_SUCCESS;
+
+    Log(L"%ls - Downloaded file contained an <html> tag. Page may have been an error message.", op);
+    const int wide = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(length), nullptr, 0);
+    std::wstring page(static_cast<size_t>(std::max(wide, 0)), L'\0');
+    if (wide > 0) ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(length), page.data(), wide);
+    Log(L"%ls - Contents: \n%ls", op, page.c_str());
+    return tidewell::DownloadHtmlPage;
+}
+
+DWORD InternetUtility::HttpGet(const std::wstring& target) {
+    if (!library_) return tidewell::DownloadNoWinInet;
+    if (!url_ || target.empty()) return tidewell::DownloadBadRequest;
+    if (!AuthenticateUser()) return tidewell::DownloadNotAuthenticated;
+
+    DWORD result = CheckAnswer();
+    if (result == ERROR_SUCCESS) {
+        raii::UniqueFileHandle file = CreateTarget(target);
+        if (!file) {
+            const DWORD error = ::GetLastError();
+            Log(L"HttpGet - Failed to create the target file. Error: %lu.", error);
+            return tidewell::DownloadTargetNotCreated;
+        }
+        result = ReadAll(url_, file.get(), L"HttpGet");
+        ::FlushFileBuffers(file.get());
+        if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"HttpGet");
+    }
+    Log(L"HttpGet - Result: %lu", result);
+    return result;
+}
+
+DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::wstring& target) {
+    if (source.empty() || target.empty()) return tidewell::DownloadBadRequest;
+    Log(L"DownloadUsingFTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
+    Log(L"DownloadUsingFTP - Target: %ls.", target.c_str());
+
+    // The scheme in any letter case; then the server (with an optional port) and the remote path.
+    const std::wstring rest = NoCase::StartsWith(source, L"ftp://") ? source.substr(6) : source;
+    const std::vector<std::wstring> pieces = Utility::Split(rest, L'/');
+    std::wstring server = pieces.front().substr(0, 255);
+    std::wstring remotePath;
+    for (size_t i = 1; i < pieces.size(); ++i) remotePath += L"/" + pieces[i];
+    remotePath = remotePath.substr(0, 1023);
+    INTERNET_PORT port = INTERNET_DEFAULT_FTP_PORT;
+    if (const auto colon = server.rfind(L':');
+        colon != std::wstring::npos && server.find(L']', colon) == std::wstring::npos) {
+        port = static_cast<INTERNET_PORT>(std::wcstoul(server.c_str() + colon + 1, nullptr, 10));
+        server.resize(colon);
+    }
+    if (server.empty()) {
+        Log(L"DownloadUsingFTP - Could not extract the FTP server name from the source address.");
+        return tidewell::DownloadBadRequest;
+    }
+    if (remotePath.empty()) {
+        Log(L"DownloadUsingFTP - Could not extract the remote file name from the source address.");
+        return tidewell::DownloadBadRequest;
+    }
+
+    DWORD result = OpenFtp(server, port);
+    if (result != ERROR_SUCCESS) return result;
+    Log(L"DownloadUsingFTP - Opened ftp connection.");
+    result = FtpGet(remotePath, target);
+    Log(L"DownloadUsingFTP - FtpGet result: %lu", result);
+    if (result != ERROR_SUCCESS) return result;
+
+    const LONG size = GetFileSize(target);
+    Log(L"DownloadUsingFTP - GetFileSize result: %lu", static_cast<DWORD>(size));
+    if (size <= 0) {
+        Log(L"DownloadUsingFTP - File from FTP was invalid.");
+        ::DeleteFileW(target.c_str());
+        return tidewell::DownloadVanished;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
+    if (!library_) return tidewell::DownloadNoWinInet;
+    if (!session_ || server.empty()) return tidewell::DownloadBadRequest;
+    Log(L"OpenFtp - FTP server: %ls", Utility::WithoutCredentials(L"ftp://" + server).substr(6).c_str());
+    if (ftp_ && port == lastFtpPort_ && NoCase::Equals(server, lastFtpServer_)) {
+        Log(L"OpenFtp - Session previously opened.");
+        return ERROR_SUCCESS;
+    }
+    lastFtpServer_ = server.substr(0, 255);
+    lastFtpPort_ = port;
+    CloseFtp();
+
+    AsyncRecord& async = Async();
+    ::ResetEvent(async.openHandleEvent);
+    ::ResetEvent(async.requestCompleteEvent);
+    ftp_ = ::InternetConnectW(session_, server.c_str(), port, L"anonymous", nullptr, INTERNET_SERVICE_FTP,
+                              INTERNET_FLAG_PASSIVE, 1);
+    DWORD result = AwaitOpen(ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
+    if (result == ERROR_SUCCESS && !ftp_) result = async.error ? async.error : ERROR_INTERNET_CANNOT_CONNECT;
+    Log(L"OpenFtp - Result: %lu", result);
+    return result;
+}
+
+DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring& target) {
+    if (!library_) return tidewell::DownloadNoWinInet;
+    if (!ftp_ || remotePath.empty() || target.empty()) return tidewell::DownloadBadRequest;
+    raii::UniqueFileHandle file = CreateTarget(target);
+    if (!file) {
+        Log(L"FtpGet - Failed to create the target file. Error: %lu.", ::GetLastError());
+        return tidewell::DownloadTargetNotCreated;
+    }
+
+    AsyncRecord& async = Async();
+    ::ResetEvent(async.requestCompleteEvent);
+    ::SetLastError(ERROR_SUCCESS);
+    HINTERNET remote =
+        ::FtpOpenFileW(ftp_, remotePath.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 1);
+    if (!remote) {
+        // Some WinInet builds report a pending open with no error at all.
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_IO_PENDING && error != ERROR_SUCCESS) {
+            Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", error);
+            return error;
+        }
+        Log(L"FtpGet - FtpOpenFile waiting for m_hRequestCompleteEvent");
+        if (const DWORD waited = Wait(async.requestCompleteEvent, L"the remote file"); waited != ERROR_SUCCESS)
+            return waited;
+        remote = reinterpret_cast<HINTERNET>(async.result);
+        if (!remote) {
+            const DWORD failed = async.error ? async.error : ERROR_INTERNET_EXTENDED_ERROR;
+            Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", failed);
+            return failed;
+        }
+    }
+
+    DWORD result = ReadAll(remote, file.get(), L"FtpGet");
+    ::FlushFileBuffers(file.get());
+    if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
+    ::InternetCloseHandle(remote);
+    file.reset();
+    Log(L"FtpGet - Result: %lu", result);
+    return result;
+}
+
+LONG InternetUtility::GetFileSize(const std::wstring& path) {
+    if (path.empty()) return 0;
+    Log(L"GetFileSize - File path is %ls", path.c_str());
+    const raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
+    Log(L"GetFileSize - CreateFile result: %lu", static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(file.get())));
+    Log(L"GetFileSize - CreateFile error code: %lu", ::GetLastError());
+    if (!file) return 0;
+    const DWORD size = ::GetFileSize(file.get(), nullptr);
+    Log(L"GetFileSize - GetFileSize result: %lu", size);
+    Log(L"GetFileSize - GetFileSize error code: %lu", ::GetLastError());
+    return static_cast<LONG>(size);
+}

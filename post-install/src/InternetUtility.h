@@ -1,0 +1,87 @@
+// Fetches a component installer over HTTP, HTTPS or FTP into a local file, and tells beforehand whether the
+// machine is on line. WinInet runs in asynchronous mode; every operation waits for the notification of its
+// status callback, pumping the thread's messages meanwhile. A download that is empty, an HTML page, an HTTP
+// answer other than success or one that ended at another origin than it asked for is refused. Keeps a log of
+// its own (ANSI) beside Tidewell's.
+#pragma once
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <string>
+#include <vector>
+
+class InternetUtility {
+public:
+    // The address the connection check opens: the environment variable TIDEWELL_PROBE_ADDRESS when it is
+    // set, else the product line's setting built in.
+    static std::wstring DefaultProbeAddress();
+    // WinInet's connect, send and receive time-outs unless SetTimeout says otherwise.
+    static constexpr DWORD DefaultTimeoutMilliseconds = 60000;
+
+    explicit InternetUtility(const std::wstring& probeAddress = DefaultProbeAddress());
+    ~InternetUtility();
+    InternetUtility(const InternetUtility&) = delete;
+    InternetUtility& operator=(const InternetUtility&) = delete;
+
+    void SetLogPath(const std::wstring& path);
+    void EnableLogging();
+    // WinInet's time-outs for a connection, a request and an answer; every wait for a notification is bounded
+    // by three times this, in case WinInet's own time-out never comes.
+    void SetTimeout(DWORD milliseconds);
+
+    DWORD CheckInternetConnection();
+    // `source` may be a full http:// or https:// address or one without a scheme (http then).
+    DWORD DownloadUsingHTTP(const std::wstring& source, const std::wstring& target);
+    // `source` is an ftp:// address; a port may follow the host.
+    DWORD DownloadUsingFTP(const std::wstring& source, const std::wstring& target);
+
+    // The size of a file, 0 when it cannot be read.
+    LONG GetFileSize(const std::wstring& path);
+
+private:
+    DWORD OpenSession();
+    void CloseSession();
+    DWORD OpenUrlConnection(const std::wstring& address, DWORD flags);
+    void CloseUrlConnection();
+    DWORD OpenFtp(const std::wstring& server, INTERNET_PORT port);
+    void CloseFtp();
+    DWORD HttpGet(const std::wstring& target);
+    DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target);
+    bool AuthenticateUser();
+    // Whether the answer is a success and came from the scheme, host and port asked for (no redirect to
+    // another origin, no fall from https to http); 0 or the refusal's code.
+    DWORD CheckAnswer();
+
+    // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
+    // which carries it); `op` and `call` name them in the log, `resultLabel` is how `op` spells its result.
+    DWORD AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+                    const wchar_t* what);
+    // Waits for `event`, dispatching the thread's messages; 0, or DownloadTimedOut past the bound.
+    DWORD Wait(HANDLE event, const wchar_t* what);
+    // Reads everything `handle` delivers into `target` (or discards it when `target` is INVALID_HANDLE_VALUE);
+    // 0 or the error that ended it. `op` names the caller in the log.
+    DWORD ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op);
+    // The size, empty-file and HTML-page checks on the still open target.
+    DWORD CheckContent(HANDLE target, const wchar_t* op);
+    // Closes one WinInet handle with the waits and log lines of `op`.
+    void CloseInternetHandle(HINTERNET& handle, const wchar_t* op, const wchar_t* failedFormat);
+    void Log(const wchar_t* format, ...);
+
+    HMODULE library_ = nullptr;  // the reference taken on wininet.dll
+    HINTERNET session_ = nullptr;
+    HINTERNET url_ = nullptr;
+    HINTERNET ftp_ = nullptr;
+    bool logOn_ = false;
+    std::wstring logPath_;
+    std::wstring lastFtpServer_;
+    INTERNET_PORT lastFtpPort_ = 0;
+    std::wstring probeAddress_;
+    std::wstring requestedAddress_;
+    DWORD timeout_ = DefaultTimeoutMilliseconds;
+    // What a pending read writes into: one chunk, never moved or freed before the utility goes, since a read
+    // that timed out may still complete.
+    static constexpr DWORD ReadChunk = 64 * 1024;
+    std::vector<char> readBuffer_ = std::vector<char>(ReadChunk);
+    DWORD bytesRead_ = 0;
+};
