@@ -1,5 +1,4 @@
 #pragma once
-<<<<<<< HEAD
 // The setup manager Corvane creates: the product's own steps around the framework's start and launch. After
 // the start it checks that the edition being installed agrees with an installed one on Ostrello; it asks a
 // running product to close through the stop program (at the start of an uninstall that is not part of an
@@ -8,9 +7,6 @@
 #include <string>
 
 #include "common/Raii.h"
-=======
-// The setup manager Corvane creates: the product layer over NARVSetupManagerBase.
->>>>>>> main
 #include "product/NARVSetupManagerBase.h"
 
 class NARVSetupManager : public NARVSetupManagerBase {
