@@ -108,9 +108,10 @@ executed = NARV64, Tidewell
 storedRequests = VCRuntime|NARV64|Tidewell
 variable = RemoveUserSettings = 0
 variable = NARV64_INSTALLDIR = C:\Program Files\Orinthal\NARV
-uiCalls = OnStartup(action=1, upgrade=0, supported=, selected=):1, OnError:0, OnReboot:0, OnComplete:1, OnShutdown:1
+uiCalls = OnStartup(action=1, upgrade=0, supported=enu, selected=):1, OnError:0, OnReboot:0, OnComplete:1, OnShutdown:1
 logContains = Engine: Elevation: granted, WixBundleElevated = 1
-logContains = SetupApp: Launch Exe on Install exe path is empty. Skipping launching exe on install.
+variable = TidewellProductLanguages = enu
+variable = NARV64_PRIMARY_LANGUAGE = 1
 logLacks = SetupApp: The setup was run elevated
 )"},
     {"AlreadyElevated",
@@ -230,7 +231,7 @@ action = help
 exitCode = 0
 uiStates =
 planned =
-uiCalls = OnStartup(action=6, upgrade=0, supported=, selected=):1
+uiCalls = OnStartup(action=6, upgrade=0, supported=enu, selected=):1
 logContains = SetupApp: A UI only setup action has completed. Marking setup complete.
 )"},
     {"ExtractingTheSettingsEndsBeforeTheUserInterface",
@@ -640,7 +641,7 @@ version = 2019.1.3.0
 exitCode = 0
 planned = {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}:absent, VCRuntime:present, NARV64:present, Tidewell:present
 executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
-uiCalls = OnStartup(action=1, upgrade=1, supported=, selected=):1
+uiCalls = OnStartup(action=1, upgrade=1, supported=enu, selected=):1
 logContains = SetupApp: A related bundle with an upgrade or a patch relation exists. Skipping launch exe on install.
 )"},
     {"SameVersionRelatedBundleIsRemoved",

@@ -4,13 +4,13 @@
 //   "<program file name> start show=<n> folder=<working folder> args=<command line after the program's name>"
 //   "<program file name> end"
 // show is the window state the starter asked for (STARTUPINFO's wShowWindow), -1 when it asked for none. Between
-// the two lines the program sleeps the milliseconds written in "<program name>.delay" beside it ("Quellit.delay"
-// for Quellit.exe; none when that file is missing), so that a test can see whether its starter waited. Exit code 0.
+// the two lines the program sleeps the milliseconds given by the environment variable START_RECORDER_DELAY_MS
+// (none when unset), so that a test can see whether its starter waited for it. Exit code 0.
 #include "common/Raii.h"
 
 #include <windows.h>
 
-#include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -48,14 +48,11 @@ std::wstring ArgumentsText(const wchar_t* line) {
     return at;
 }
 
-DWORD ReadDelay(const std::wstring& path) {
-    const raii::UniqueFileHandle file{
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (!file) return 0;
-    char text[16] = {};
-    DWORD read = 0;
-    ::ReadFile(file.get(), text, sizeof text - 1, &read, nullptr);
-    return static_cast<DWORD>(std::strtoul(text, nullptr, 10));
+// A number from the environment, 0 when unset.
+DWORD EnvironmentNumber(const wchar_t* name) {
+    wchar_t text[16] = {};
+    const DWORD length = ::GetEnvironmentVariableW(name, text, 16);
+    return length > 0 && length < 16 ? static_cast<DWORD>(std::wcstoul(text, nullptr, 10)) : 0;
 }
 
 }  // namespace
@@ -77,7 +74,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
     Append(log, name + L" start show=" + std::to_wstring(show) + L" folder=" + folder + L" args=" +
                     ArgumentsText(::GetCommandLineW()) + L"\n");
-    if (const DWORD delay = ReadDelay(own.substr(0, own.size() - 4) + L".delay")) ::Sleep(delay);
+    if (const DWORD delay = EnvironmentNumber(L"START_RECORDER_DELAY_MS")) ::Sleep(delay);
     Append(log, name + L" end\n");
     return 0;
 }
