@@ -89,8 +89,8 @@ bool ProductDouble::LayOut(const ProductScript& script, const std::wstring& vers
 
     // Only a full folder path gets the product's executable; anything else is only the registry's value.
     if (script.target && !::PathIsRelativeW(script.target->c_str()) && script.target->size() < MAX_PATH - 8) {
-        for (std::filesystem::path folder(*script.target); !folder.empty() && folder != folder.root_path() &&
-                                                            !std::filesystem::exists(folder);
+        for (std::filesystem::path folder(*script.target);
+             !folder.empty() && folder != folder.root_path() && !std::filesystem::exists(folder);
              folder = folder.parent_path())
             madeFolders_.push_back(folder.wstring());
         std::error_code ec;
@@ -113,8 +113,10 @@ bool ProductDouble::LayOut(const ProductScript& script, const std::wstring& vers
         return false;
     }
     const std::pair<const wchar_t*, const std::optional<std::wstring>*> values[] = {
-        {L"SetupLanguages", &script.setupLanguages}, {L"InstallerUILanguage", &script.installerUILanguage},
-        {L"PrimaryLanguage", &script.primaryLanguage}, {L"Ostrello", &script.ostrello},
+        {L"SetupLanguages", &script.setupLanguages},
+        {L"InstallerUILanguage", &script.installerUILanguage},
+        {L"PrimaryLanguage", &script.primaryLanguage},
+        {L"Ostrello", &script.ostrello},
         {L"Target", &script.target},
     };
     for (const auto& [name, value] : values) {

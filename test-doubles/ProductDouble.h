@@ -47,9 +47,9 @@ public:
     static std::optional<std::wstring> RunOnceCommand();
 
 private:
-    std::wstring keyPath_;                // the key this double made
-    std::wstring record_;                 // the started programs' record, a file of its own under %TEMP%
-    std::wstring program_;                // the product's executable this double placed
+    std::wstring keyPath_;                   // the key this double made
+    std::wstring record_;                    // the started programs' record, a file of its own under %TEMP%
+    std::wstring program_;                   // the product's executable this double placed
     std::vector<std::wstring> madeFolders_;  // the folders it made for it, innermost first
 };
 

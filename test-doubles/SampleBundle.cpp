@@ -72,6 +72,8 @@ const EnumName<UIScript::ErrorAnswer> kErrorAnswers[] = {{UIScript::ErrorAnswer:
                                                          {UIScript::ErrorAnswer::EndSetup, L"endsetup"},
                                                          {UIScript::ErrorAnswer::UIError, L"uierror"}};
 const wchar_t* const kShutdownOutcomes[] = {L"none", L"restart", L"reload"};
+// The value of an expected variable that must not be set.
+constexpr wchar_t kNotSet[] = L"(not set)";
 
 // --- Sections -----------------------------------------------------------------------------------------------
 
@@ -613,9 +615,9 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     }
     for (const auto& [name, value] : e.variables) {
         const auto actual = engine.String(name);
-        if (actual != value)
+        if (value == kNotSet ? actual.has_value() : actual != value)
             problems.push_back(L"variable " + name + L": expected " + value + L", got " +
-                               (actual ? *actual : std::wstring(L"(not set)")));
+                               (actual ? *actual : std::wstring(kNotSet)));
     }
     if (e.storedRequests) {
         // The order of the stored Ids is the component manager's own; compare them as sets.

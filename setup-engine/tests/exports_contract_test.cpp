@@ -177,9 +177,12 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
         runEngine->SetString(L"WixBundleName", L"Exports contract");
         runEngine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
         runEngine->SetNumeric(L"WixBundleElevated", 1);
-        for (const auto& [name, value] : {std::pair{L"NARV64PackageId", L"First"}, {L"NARVVersion", L"ExportsContract"},
-                                          {L"DefinedSetupLanguages", L"enu"}, {L"SupportedSetupLanguages", L"enu"},
-                                          {L"DefinedSetupPrimaryLanguage", L""}, {L"First_INSTALL_SAFE", L"1"},
+        for (const auto& [name, value] : {std::pair{L"NARV64PackageId", L"First"},
+                                          {L"NARVVersion", L"ExportsContract"},
+                                          {L"DefinedSetupLanguages", L"enu"},
+                                          {L"SupportedSetupLanguages", L"enu"},
+                                          {L"DefinedSetupPrimaryLanguage", L""},
+                                          {L"First_INSTALL_SAFE", L"1"},
                                           {L"First_REMOTE_ONLY", L"0"}})
             runEngine->SetString(name, value);
         runEngine->SetNumeric(L"EnableSetupLanguageSelection", 0);

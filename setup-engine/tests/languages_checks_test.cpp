@@ -32,15 +32,15 @@ TEST(ExclusiveSetupLanguagesTest, MatchesTheFirstFittingCombination) {
         {L"deu,*", {L"enu", L"deu"}, S_OK, true},
         {L"enu", {L"enu", L"deu"}, S_OK, false},
         {L"enu,fra,*", {L"enu", L"deu"}, S_OK, false},
-        {L"*", {L"jpn"}, S_OK, true},                                // nothing required
-        {L"enu,,deu", {L"enu", L"deu"}, S_OK, true},                 // an empty piece is no code
-        {L" ENU , Deu |", {L"enu", L"deu"}, S_OK, true},             // trimmed and lower-cased
-        {L"enu, ,deu", {L"enu", L"deu"}, S_OK, false},               // a blank piece is a code no set holds
-        {L"|", {L"enu"}, S_OK, false},                               // no combination at all
+        {L"*", {L"jpn"}, S_OK, true},                     // nothing required
+        {L"enu,,deu", {L"enu", L"deu"}, S_OK, true},      // an empty piece is no code
+        {L" ENU , Deu |", {L"enu", L"deu"}, S_OK, true},  // trimmed and lower-cased
+        {L"enu, ,deu", {L"enu", L"deu"}, S_OK, false},    // a blank piece is a code no set holds
+        {L"|", {L"enu"}, S_OK, false},                    // no combination at all
         {L"", {L"enu"}, kEmptyValue, false},
-        {L"enu|  |deu", {L"enu"}, kEmptyCombination, false},         // blanks only
-        {L"enu|,,|deu", {L"enu"}, kEmptyCombination, false},         // commas only
-        {L"enu| , |deu", {L"enu"}, kEmptyCombination, false},        // both
+        {L"enu|  |deu", {L"enu"}, kEmptyCombination, false},   // blanks only
+        {L"enu|,,|deu", {L"enu"}, kEmptyCombination, false},   // commas only
+        {L"enu| , |deu", {L"enu"}, kEmptyCombination, false},  // both
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -54,24 +54,29 @@ TEST(ExclusiveSetupLanguagesTest, ReadsTheComponentsVariableAndNamesItInEveryFai
     RecordingLogger logger;
     const auto engine = MakeComObject<BundleEngineDouble>();
     bool match = true;
-    const HRESULT notFound = setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match);
+    const HRESULT notFound =
+        setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match);
     EXPECT_TRUE(FAILED(notFound));
     EXPECT_FALSE(match);
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to retrieve exclusive setup languages burn variable. ComponentId: Pack, "
-                                   L"BurnVariable: Pack_Exclusive_SetupLanguages",
-                                   notFound));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to retrieve exclusive setup languages burn variable. ComponentId: Pack, "
+                           L"BurnVariable: Pack_Exclusive_SetupLanguages",
+                           notFound));
 
     engine->SetString(L"Pack_Exclusive_SetupLanguages", L"");
-    EXPECT_EQ(kEmptyValue, setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
-    EXPECT_TRUE(logger.HasWithCode(L"Exclusive Setup Languages burn variable is empty. ComponentId: Pack, "
-                                   L"BurnVariable: Pack_Exclusive_SetupLanguages",
-                                   kEmptyValue));
+    EXPECT_EQ(kEmptyValue,
+              setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Exclusive Setup Languages burn variable is empty. ComponentId: Pack, "
+                           L"BurnVariable: Pack_Exclusive_SetupLanguages",
+                           kEmptyValue));
     engine->SetString(L"Pack_Exclusive_SetupLanguages", L"enu|,");
     EXPECT_EQ(kEmptyCombination,
               setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
-    EXPECT_TRUE(logger.HasWithCode(L"Exclusive Setup Languages burn variable has an empty combo. ComponentId: Pack, "
-                                   L"BurnVariable: Pack_Exclusive_SetupLanguages",
-                                   kEmptyCombination));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Exclusive Setup Languages burn variable has an empty combo. ComponentId: Pack, "
+                           L"BurnVariable: Pack_Exclusive_SetupLanguages",
+                           kEmptyCombination));
 
     engine->SetString(L"Pack_Exclusive_SetupLanguages", L"deu|enu");
     EXPECT_EQ(S_OK, setup_languages::IsExclusiveSetupLanguageMatch(engine.get(), &logger, L"Pack", {L"enu"}, &match));
@@ -100,22 +105,24 @@ TEST(SetupLanguageChecksTest, FailedVerificationsKeepTheCurrentErrorAndNameTheLa
     const LanguageSet supported = {L"deu", L"enu"};
 
     EXPECT_EQ(S_OK, setup_languages::VerifySelectedSetupLanguages(&logger, {L"Deu"}, supported));
-    EXPECT_EQ(kUnsupported, setup_languages::VerifySelectedSetupLanguages(&logger, {L"FRA", L"deu", L"ita"}, supported));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to verify the selected setup languages. Setup Languages: fra, ita",
-                                   kUnsupported));
+    EXPECT_EQ(kUnsupported,
+              setup_languages::VerifySelectedSetupLanguages(&logger, {L"FRA", L"deu", L"ita"}, supported));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to verify the selected setup languages. Setup Languages: fra, ita", kUnsupported));
     EXPECT_TRUE(logger.HasWithCode(L"Current Error Object already set. Skip setting unsupported language object",
                                    kUnsupported));
 
     EXPECT_EQ(kIncompatible, setup_languages::VerifySavedSetupLanguages(&logger, {L"DEU", L"fra"}, supported));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to verify the saved setup languages. Setup Languages: deu, fra",
-                                   kIncompatible));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to verify the saved setup languages. Setup Languages: deu, fra", kIncompatible));
     EXPECT_TRUE(logger.HasWithCode(L"Current Error Object already set. Skip setting incompatible language object",
                                    kIncompatible));
 
     EXPECT_EQ(kIncompatible, setup_languages::RejectSavedAgainstDefinedCount(&logger, {L"deu"}, supported));
-    EXPECT_TRUE(logger.HasWithCode(L"The setup languages are incompatible with the previous install of this product. "
-                                   L"Saved Languages: deu. Comparison Languages: deu, enu.",
-                                   kIncompatible));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"The setup languages are incompatible with the previous install of this product. "
+                           L"Saved Languages: deu. Comparison Languages: deu, enu.",
+                           kIncompatible));
     EXPECT_EQ(test_support::kMarkerCode, test_support::GetCurrentError().code);
 
     // The installer UI language makes no error object: the code alone selects the text.

@@ -92,7 +92,8 @@ TEST_F(ProductKeyTest, AValueReadFailsWithTheCodeAndLineOfItsStep) {
         {"no key", [] {}, H(0x8A2809A2), L"old", L"no key SOFTWARE\\Orinthal\\NARV 2"},
         {"no value", [] { Store(L"Other", L"x"); }, H(0x8A2809B2), L"old",
          L"no value SOFTWARE\\Orinthal\\NARV Value 2"},
-        {"a number", [&] {
+        {"a number",
+         [&] {
              raii::RegKey key;
              ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, ProductKey().c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
                                nullptr, key.put(), nullptr);
@@ -108,8 +109,8 @@ TEST_F(ProductKeyTest, AValueReadFailsWithTheCodeAndLineOfItsStep) {
         c.store();
         logger.lines.clear();
         std::wstring value = L"old";
-        EXPECT_EQ(c.expected, ReadProductValue(&logger, ProductKey(), L"SOFTWARE\\Orinthal\\NARV", L"Value", failures,
-                                               &value));
+        EXPECT_EQ(c.expected,
+                  ReadProductValue(&logger, ProductKey(), L"SOFTWARE\\Orinthal\\NARV", L"Value", failures, &value));
         EXPECT_EQ(c.value, value);
         if (c.line) {
             EXPECT_TRUE(c.expected == H(0x8A2809B1) ? logger.HasWithCode(c.line, c.expected) : logger.HasError(c.line));
@@ -130,20 +131,20 @@ TEST_F(ProductKeyTest, TheSavedPrimaryLanguageIsNeededUnlessTheRunRemovesTheProd
     EXPECT_TRUE(logger.HasWithCode(L"Failed to retrieve saved NARV primary language.", H(0x8A280D02)));
 
     std::wstring primary;
-    EXPECT_EQ(H(0x8A280A33), DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_REPAIR, &logger, true, {L"deu"},
-                                                      L"", &primary));
-    EXPECT_EQ(H(0x8A280D03), DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_UNINSTALL, &logger, true, {L"deu"},
-                                                      L"", &primary));
+    EXPECT_EQ(H(0x8A280A33),
+              DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_REPAIR, &logger, true, {L"deu"}, L"", &primary));
+    EXPECT_EQ(H(0x8A280D03),
+              DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_UNINSTALL, &logger, true, {L"deu"}, L"", &primary));
     Store(L"PrimaryLanguage", L"");
     EXPECT_EQ(H(0x8A280A33), CheckSavedPrimaryLanguage(engine.get(), &logger));
     EXPECT_TRUE(logger.HasWithCode(L"Retrieves saved NARV primary language was empty.", S_OK));
 
     Store(L"PrimaryLanguage", L"DEU");
-    EXPECT_EQ(S_OK, DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_REPAIR, &logger, true, {L"enu"}, L"enu",
-                                             &primary));
+    EXPECT_EQ(S_OK,
+              DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_REPAIR, &logger, true, {L"enu"}, L"enu", &primary));
     EXPECT_EQ(L"DEU", primary);  // as stored, whatever this run's languages
-    EXPECT_EQ(H(0x8A280D04), DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_LAYOUT, &logger, true, {L"enu"}, L"",
-                                                      &primary));
+    EXPECT_EQ(H(0x8A280D04),
+              DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_LAYOUT, &logger, true, {L"enu"}, L"", &primary));
 }
 
 TEST_F(ProductKeyTest, AFreshInstallTakesTheDefinedTheConfiguredOrTheDefaultLanguage) {
@@ -157,9 +158,8 @@ TEST_F(ProductKeyTest, AFreshInstallTakesTheDefinedTheConfiguredOrTheDefaultLang
         const wchar_t* firstConfigured;
         std::wstring expected;
     } cases[] = {
-        {L"", {L"deu", L"enu"}, L"fra", user},   // the configured language is no setup language
-        {L"", {L"deu", L"enu"}, L"DEU", L"deu"},
-        {L"", {L"deu", L"enu"}, L"", user},
+        {L"", {L"deu", L"enu"}, L"fra", user},  // the configured language is no setup language
+        {L"", {L"deu", L"enu"}, L"DEU", L"deu"},      {L"", {L"deu", L"enu"}, L"", user},
         {L"ITA", {L"deu", L"enu"}, L"deu", L"ITA"},  // the bundle's choice, as it is
         {L"", {L"deu", L"fra"}, L"", withoutEnglish},
     };
@@ -174,11 +174,12 @@ TEST_F(ProductKeyTest, AFreshInstallTakesTheDefinedTheConfiguredOrTheDefaultLang
 
     engine->RemoveVariable(L"DefinedSetupPrimaryLanguage");
     std::wstring primary;
-    EXPECT_EQ(kNotFound, DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_INSTALL, &logger, false, {L"deu"}, L"",
-                                                  &primary));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to retrieve defined setup primary language when setting NARVLanguage "
-                                   L"Primary Language. Burn Variable: DefinedSetupPrimaryLanguage",
-                                   kNotFound));
+    EXPECT_EQ(kNotFound,
+              DeterminePrimaryLanguage(engine.get(), SETUP_ACTION_INSTALL, &logger, false, {L"deu"}, L"", &primary));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to retrieve defined setup primary language when setting NARVLanguage "
+                           L"Primary Language. Burn Variable: DefinedSetupPrimaryLanguage",
+                           kNotFound));
 }
 
 TEST_F(ProductKeyTest, ThePrimaryLanguagesPackagesAreMarkedAndItsStartPackageRequested) {
@@ -197,24 +198,28 @@ TEST_F(ProductKeyTest, ThePrimaryLanguagesPackagesAreMarkedAndItsStartPackageReq
     EXPECT_FALSE(engine->HasVariable(L"LangDeu_PRIMARY_LANGUAGE"));
     EXPECT_TRUE(Requested(L"StartEnu"));
 
-    EXPECT_EQ(S_OK, SetPrimaryLanguageProperties(engine.get(), SETUP_ACTION_INSTALL, L"DEU", components.get(), &logger));
+    EXPECT_EQ(S_OK,
+              SetPrimaryLanguageProperties(engine.get(), SETUP_ACTION_INSTALL, L"DEU", components.get(), &logger));
     EXPECT_EQ(L"1", engine->String(L"LangDeu_PRIMARY_LANGUAGE"));
     EXPECT_EQ(L"0", engine->String(L"LangEnu_PRIMARY_LANGUAGE"));
     EXPECT_EQ(S_OK, SetStartComponentsRequested(engine.get(), SETUP_ACTION_REPAIR, L"enu", components.get(), &logger));
     EXPECT_TRUE(Requested(L"StartEnu"));
     EXPECT_FALSE(Requested(L"StartDeu"));
-    EXPECT_TRUE(logger.Has(L"Modified NARV Start component requested state based on primary language. ComponentId: "
-                           L"StartDeu, Requested: false, PrimaryLangauge: enu"));
+    EXPECT_TRUE(
+        logger.Has(L"Modified NARV Start component requested state based on primary language. ComponentId: "
+                   L"StartDeu, Requested: false, PrimaryLangauge: enu"));
 
     // No package of the primary language.
     EXPECT_EQ(H(0x8A280924),
               SetPrimaryLanguageProperties(engine.get(), SETUP_ACTION_INSTALL, L"fra", components.get(), &logger));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to set NARV Language Primary Language MSI property. Primary Language was "
-                                   L"not found. PrimaryLanguage: fra",
-                                   H(0x8A280924)));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to set NARV Language Primary Language MSI property. Primary Language was "
+                           L"not found. PrimaryLanguage: fra",
+                           H(0x8A280924)));
     EXPECT_EQ(H(0x8A280925),
               SetStartComponentsRequested(engine.get(), SETUP_ACTION_INSTALL, L"fra", components.get(), &logger));
-    EXPECT_EQ(H(0x8A280930), SetPrimaryLanguageProperties(nullptr, SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
+    EXPECT_EQ(H(0x8A280930),
+              SetPrimaryLanguageProperties(nullptr, SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
     EXPECT_EQ(E_INVALIDARG, SetStartComponentsRequested(engine.get(), SETUP_ACTION_INSTALL, L"enu", nullptr, &logger));
 }
 
@@ -230,10 +235,11 @@ TEST_F(ProductKeyTest, ALanguagePackageWithoutCodeOrAMissingGroupFails) {
               SetPrimaryLanguageProperties(engine.get(), SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
     EXPECT_EQ(H(0x8A280923),
               SetStartComponentsRequested(engine.get(), SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
-    EXPECT_TRUE(logger.HasWithCode(L"Failed to retrieve component language code when setting NARVLanguage Primary "
-                                   L"Language. The returned value was empty. It should not be empty. ComponentId: "
-                                   L"StartX",
-                                   H(0x8A280923)));
+    EXPECT_TRUE(
+        logger.HasWithCode(L"Failed to retrieve component language code when setting NARVLanguage Primary "
+                           L"Language. The returned value was empty. It should not be empty. ComponentId: "
+                           L"StartX",
+                           H(0x8A280923)));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "languages/SetupLanguageChecks.h"
 
 using namespace framework_errors;
+using setup_errors::E_INSTALLER_LANGUAGE_INVALID;
 using setup_errors::E_SAVED_LANGUAGES_MISSING;
 using setup_errors::E_SEVERAL_SETUP_LANGUAGES;
-using setup_errors::E_INSTALLER_LANGUAGE_INVALID;
 
 namespace {
 
@@ -56,7 +56,8 @@ HRESULT StandardSetupManager::DetermineInstallerUILanguage(std::wstring* languag
     std::wstring code;
     HRESULT hr = configManager_->GetInstallerUILanguage(&code);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to retrieve installer ui language from config manager. Ignoring error and continuing.");
+        log_.Tolerated(hr,
+                       L"Failed to retrieve installer ui language from config manager. Ignoring error and continuing.");
         code.clear();
     }
     const bool configured = !code.empty();
@@ -76,8 +77,9 @@ HRESULT StandardSetupManager::DetermineInstallerUILanguage(std::wstring* languag
             return S_OK;
         }
         if (configured && hr == E_INSTALLER_LANGUAGE_INVALID)
-            return log_.Failed(hr, L"Failed to verify installer ui language. The specified language is unsupported. "
-                                   L"Language: %ls",
+            return log_.Failed(hr,
+                               L"Failed to verify installer ui language. The specified language is unsupported. "
+                               L"Language: %ls",
                                code.c_str());
         log_.Tolerated(hr, L"Failed to verify installer ui language. Ignoring error and continuing. Language: %ls",
                        code.c_str());
@@ -112,7 +114,8 @@ HRESULT StandardSetupManager::ReadSavedSetupLanguagesForRun(LanguageList* saved)
         log_.Tolerated(hr, L"Failed to retrieve saved setup languages.");
         return E_SAVED_LANGUAGES_MISSING;
     }
-    if (saved->empty()) return log_.Failed(E_SAVED_LANGUAGES_MISSING, L"There were no saved setup languages retrieved.");
+    if (saved->empty())
+        return log_.Failed(E_SAVED_LANGUAGES_MISSING, L"There were no saved setup languages retrieved.");
     return S_OK;
 }
 
@@ -222,7 +225,8 @@ HRESULT StandardSetupManager::IsExclusiveSetupLanguageMatch(LPCWSTR componentId,
     return setup_languages::IsExclusiveSetupLanguageMatch(engine_.get(), log_, componentId, setupLanguages, match);
 }
 
-HRESULT StandardSetupManager::VerifySelectedSetupLanguages(const LanguageList& languages, const LanguageSet& supported) {
+HRESULT StandardSetupManager::VerifySelectedSetupLanguages(const LanguageList& languages,
+                                                           const LanguageSet& supported) {
     return setup_languages::VerifySelectedSetupLanguages(log_, languages, supported);
 }
 

@@ -328,7 +328,7 @@ inline constexpr HRESULT E_NO_PRIMARY_LANGUAGE_AT_UNINSTALL = Code(0x8A280D03);
 inline constexpr HRESULT E_NO_PRIMARY_LANGUAGE_AT_LAYOUT = Code(0x8A280D04);
 
 // The product layer (NARVSetupManager): the edition check, the stop program and the product's launch.
-inline constexpr HRESULT E_OSTRELLO_EDITION_INSTALLED = Code(0x8A280D00);    // installed has it, this has not
+inline constexpr HRESULT E_OSTRELLO_EDITION_INSTALLED = Code(0x8A280D00);      // installed has it, this has not
 inline constexpr HRESULT E_OSTRELLO_EDITION_NOT_INSTALLED = Code(0x8A280D01);  // installed lacks it, this has it
 inline constexpr HRESULT E_OSTRELLO_KEY_OPEN = Code(0x8A280909);
 inline constexpr HRESULT E_OSTRELLO_SIZE = Code(0x8A280910);

@@ -55,8 +55,9 @@ HRESULT IsExclusiveSetupLanguageMatch(IBootstrapperEngine* engine, const Failure
     std::wstring value;
     HRESULT hr = GetStringVariable(engine, variable.c_str(), &value);
     if (FAILED(hr))
-        return log.Failed(hr, L"Failed to retrieve exclusive setup languages burn variable. ComponentId: %ls, "
-                              L"BurnVariable: %ls",
+        return log.Failed(hr,
+                          L"Failed to retrieve exclusive setup languages burn variable. ComponentId: %ls, "
+                          L"BurnVariable: %ls",
                           componentId, variable.c_str());
     hr = MatchExclusiveCombinations(value, setupLanguages, match);
     if (hr == E_EXCLUSIVE_LANGUAGES_EMPTY)

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <cwctype>
+
 #include "BundleVariables.h"
 #include "config/TextHelpers.h"
 #include "errors/FrameworkErrors.h"
@@ -51,8 +53,8 @@ constexpr ProductValueFailures kTargetFailures = {
 // A folder the product can be started from: a full path ("C:\..." or "\\server\share\...") without the
 // characters that no file name holds, so that it can be neither searched for nor read as more than a path.
 bool IsFullFolderPath(const std::wstring& folder) {
-    if (folder.empty() || ::PathIsRelativeW(folder.c_str())) return false;
-    if (::PathGetDriveNumberW(folder.c_str()) < 0 && !::PathIsUNCW(folder.c_str())) return false;
+    const bool onDrive = folder.size() >= 3 && std::iswalpha(folder[0]) && folder[1] == L':' && folder[2] == L'\\';
+    if (!onDrive && !::PathIsUNCW(folder.c_str())) return false;
     for (const wchar_t c : folder)
         if (c < L' ' || std::wcschr(L"\"<>|*?", c)) return false;
     return true;
@@ -87,15 +89,17 @@ HRESULT NARVSetupManager::StartSetup(bool* complete, bool bundleInstalled) {
         BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
         hr = configuration_ ? configuration_->GetRelationType(&relation) : E_POINTER;
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to retrieve relation type from config manager to determine stopping NARV. "
-                               L"Ignoring error and Skipping stop.");
+            log_.Tolerated(hr,
+                           L"Failed to retrieve relation type from config manager to determine stopping NARV. "
+                           L"Ignoring error and Skipping stop.");
         } else if (relation == BOOTSTRAPPER_RELATION_UPGRADE) {
             log_.Info(L"Skipped stopping NARV during an uninstall executed during an upgrade");
         } else {
             hr = StopProduct();
             if (FAILED(hr))
-                log_.Tolerated(hr, L"Failed to stop NARV during StartSetup on an uninstall. Ignoring error and "
-                                   L"continuing uninstall.");
+                log_.Tolerated(hr,
+                               L"Failed to stop NARV during StartSetup on an uninstall. Ignoring error and "
+                               L"continuing uninstall.");
         }
     }
     return started;
@@ -158,8 +162,9 @@ bool NARVSetupManager::ShouldLaunchExeOnInstall() {
     std::wstring packageId;
     HRESULT hr = GetProductPackageId(&packageId);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to get the NARV Package Id when determining Launch Exe on Install. Ignoring error "
-                           L"and Skipping launch exe on install");
+        log_.Tolerated(hr,
+                       L"Failed to get the NARV Package Id when determining Launch Exe on Install. Ignoring error "
+                       L"and Skipping launch exe on install");
         return false;
     }
     const struct {
@@ -234,8 +239,9 @@ HRESULT NARVSetupManager::LaunchExeOnInstall(bool runOnce) {
         raii::UniqueHandle stopProgram;
         const HRESULT hr = StopProduct(&stopProgram);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to stop narv when launching exe on install. Ignoring error and continuing "
-                               L"launch.");
+            log_.Tolerated(hr,
+                           L"Failed to stop narv when launching exe on install. Ignoring error and continuing "
+                           L"launch.");
         } else if (stopProgram && ::WaitForSingleObject(stopProgram.get(), kStopProgramWaitMs) != WAIT_OBJECT_0) {
             log_.Error(L"Quellit.exe did not end in time. Continuing launch.");
         }

@@ -26,7 +26,8 @@ bool NARVSetupManagerBase::ShouldDisplayPrimaryLanguageInfo() { return true; }
 
 HRESULT NARVSetupManagerBase::GetSupportedSetupLanguages(std::wstring* languages) {
     const HRESULT hr = ReadSupportedSetupLanguagesVariable(engine_.get(), languages);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to read the burn variable containing the NARV supported setup languages.");
+    if (FAILED(hr))
+        return log_.Failed(hr, L"Failed to read the burn variable containing the NARV supported setup languages.");
     return hr;
 }
 
@@ -50,7 +51,8 @@ bool NARVSetupManagerBase::IsSetupLanguageSelectionEnabled(bool* allowSeveral) {
         const HRESULT hr =
             engine_ ? engine_->GetVariableNumeric(bundle_variables::kEnableSetupLanguageSelection, &value) : E_POINTER;
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to read the %ls burn variable containing if NARV should enable language selection.",
+            log_.Tolerated(hr,
+                           L"Failed to read the %ls burn variable containing if NARV should enable language selection.",
                            bundle_variables::kEnableSetupLanguageSelection);
             return true;
         }
@@ -77,12 +79,14 @@ HRESULT NARVSetupManagerBase::OnUpdatedSetupLanguages(const LanguageSet& setupLa
     // Tidewell receives the product languages on its command line.
     const std::wstring productLanguages = setup_languages::JoinLower(setupLanguages, L"|");
     if (productLanguages.empty()) {
-        log_.Error(L"No setup languages were provided for the post-install product languages. Ignoring error and "
-                   L"continuing.");
+        log_.Error(
+            L"No setup languages were provided for the post-install product languages. Ignoring error and "
+            L"continuing.");
     } else {
         const HRESULT hr =
             engine_->SetVariableString(bundle_variables::kTidewellProductLanguages, productLanguages.c_str());
-        if (FAILED(hr)) log_.Tolerated(hr, L"Failed to set post install product languages. Ignoring error and continuing.");
+        if (FAILED(hr))
+            log_.Tolerated(hr, L"Failed to set post install product languages. Ignoring error and continuing.");
     }
 
     std::wstring packageId;
@@ -91,7 +95,8 @@ HRESULT NARVSetupManagerBase::OnUpdatedSetupLanguages(const LanguageSet& setupLa
     bool installed = false;
     hr = IsProductPackageInstalled(packageId.c_str(), componentAccess_.get(), log_, &installed);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to determine if NARV was already installed when setting NARV Primary Language.");
+        return log_.Failed(hr,
+                           L"Failed to determine if NARV was already installed when setting NARV Primary Language.");
     std::wstring firstConfigured;
     hr = configuration_->GetFirstSetupLanguage(&firstConfigured);
     if (FAILED(hr))

@@ -61,12 +61,14 @@ HRESULT NARVSetupManagerBase::GetProductPackageId(std::wstring* id) {
     if (!engine_) return E_POINTER;
     BOOL is64 = FALSE;
     HRESULT hr = engine_->EvaluateCondition(kVersionNT64Condition, &is64);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to determine if running on x86 or x64 during saving setup languages.");
+    if (FAILED(hr))
+        return log_.Failed(hr, L"Failed to determine if running on x86 or x64 during saving setup languages.");
     const wchar_t* variable = is64 ? bundle_variables::kNARV64PackageId : bundle_variables::kNARV32PackageId;
     hr = GetStringVariable(engine_.get(), variable, id);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to read the %ls burn variable containing the NARV Package Id during saving setup "
-                               L"languages.",
+        return log_.Failed(hr,
+                           L"Failed to read the %ls burn variable containing the NARV Package Id during saving setup "
+                           L"languages.",
                            variable);
     return S_OK;
 }
@@ -77,7 +79,8 @@ HRESULT NARVSetupManagerBase::IsProductInstalled(bool* installed) {
     std::wstring packageId;
     const HRESULT hr = GetProductPackageId(&packageId);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to get the NARV Package Id when deciding to use saved setup languages on install.");
+        return log_.Failed(hr,
+                           L"Failed to get the NARV Package Id when deciding to use saved setup languages on install.");
     return IsProductPackageInstalled(packageId.c_str(), componentAccess_.get(), log_, installed);
 }
 
@@ -93,9 +96,9 @@ HRESULT NARVSetupManagerBase::SetProductPackageVariable(const wchar_t* suffix, c
 }
 
 HRESULT NARVSetupManagerBase::SaveSetupLanguages(const LanguageList& languages) {
-    return SetProductPackageVariable(bundle_variables::kSetupLanguagesSuffix, setup_languages::JoinLower(languages, L","),
-                                     L"Failed to get the NARV Package Id when saving setup languages.",
-                                     L"Failed to save NARV Setup Languages.");
+    return SetProductPackageVariable(
+        bundle_variables::kSetupLanguagesSuffix, setup_languages::JoinLower(languages, L","),
+        L"Failed to get the NARV Package Id when saving setup languages.", L"Failed to save NARV Setup Languages.");
 }
 
 HRESULT NARVSetupManagerBase::SaveInstallerUILanguage(const std::wstring& language) {
@@ -107,7 +110,8 @@ HRESULT NARVSetupManagerBase::SaveInstallerUILanguage(const std::wstring& langua
 HRESULT NARVSetupManagerBase::ReadSavedSetupLanguages(LanguageList* languages) {
     std::wstring keyPath;
     HRESULT hr = GetProductRegistryKeyPath(engine_.get(), &keyPath);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved setup languages.");
+    if (FAILED(hr))
+        return log_.Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved setup languages.");
     std::wstring text;
     hr = ReadProductValue(log_, keyPath, nullptr, kSetupLanguagesValue, kSetupLanguagesFailures, &text);
     if (FAILED(hr)) return hr;

@@ -131,7 +131,8 @@ HRESULT DeterminePrimaryLanguage(IBootstrapperEngine* engine, SetupAction action
     if (!engine || !primary) return E_INVALIDARG;
     const raii::ComPtr<IBootstrapperEngine> hold{engine};
     if (action == SETUP_ACTION_LAYOUT) return E_NO_PRIMARY_LANGUAGE_AT_LAYOUT;
-    if (!productInstalled) return ChooseNewPrimaryLanguage(engine, log, setupLanguages, firstConfiguredLanguage, primary);
+    if (!productInstalled)
+        return ChooseNewPrimaryLanguage(engine, log, setupLanguages, firstConfiguredLanguage, primary);
 
     // An installed product keeps the primary language of its first install.
     HRESULT hr = CheckSavedPrimaryLanguage(engine, log);
@@ -186,12 +187,14 @@ HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction act
         found = found || requested;
         hr = components->SetComponentRequested(member.id.c_str(), requested);
         if (FAILED(hr))
-            return log.Failed(hr, L"Failed to set NARV Start requested based on setup languages. ComponentId: %ls, "
-                                  L"Requested:%ls",
+            return log.Failed(hr,
+                              L"Failed to set NARV Start requested based on setup languages. ComponentId: %ls, "
+                              L"Requested:%ls",
                               member.id.c_str(), config::TrueFalse(requested));
-        log.Info(L"Modified NARV Start component requested state based on primary language. ComponentId: %ls, "
-                 L"Requested: %ls, PrimaryLangauge: %ls",
-                 member.id.c_str(), config::TrueFalse(requested), primary.c_str());
+        log.Info(
+            L"Modified NARV Start component requested state based on primary language. ComponentId: %ls, "
+            L"Requested: %ls, PrimaryLangauge: %ls",
+            member.id.c_str(), config::TrueFalse(requested), primary.c_str());
     }
     if (!found)
         return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
