@@ -2,7 +2,8 @@
 // Plays the managed user interface's part at start: loads the real Corvane.dll, calls CreateLoggingImpl and
 // CreateSetupAppImpl exactly as the managed user interface does (engine, command record, logging object, its
 // IStandardUI) and hands the application to the bundle engine (the double's Start).
-// Corvane is never unloaded: its elevation worker keeps the application alive until the process ends.
+// Corvane is never unloaded, as it stays in the bundle engine's process until that ends: a thread of the run (the
+// elevation watcher, the user interface's) may still be on its way out of the library when the run has ended.
 #include "IStandardLogging.h"
 #include "SampleBundle.h"
 #include "common/Raii.h"

@@ -245,6 +245,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
                 break;
             }
             Post([this, choice] {
+                if (script_.startDelayMs) ::Sleep(script_.startDelayMs);  // the user reads the start screen
                 const auto data = MakeComObject<UIStartDataDouble>(choice);
                 if (auto cb = Callback()) {
                     const HRESULT result = cb->StartSetup(data.get(), nullptr);
@@ -386,7 +387,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::Reserved14() {
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnVerifySetupMessage(IStandardError* message) {
-    return Record(L"OnVerifySetupMessage", message ? L"message" : L"null");
+    return Record(L"OnVerifySetupMessage", ErrorText(message));
 }
 
 // --- IStandardUIConfig --------------------------------------------------------------------------------------

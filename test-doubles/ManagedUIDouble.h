@@ -35,6 +35,7 @@ struct UIScript {
     bool removeUserSettings = false;
     bool narv2018 = false;
     bool narv2019 = false;
+    DWORD startDelayMs = 0;  // the user takes this long before starting (the engine waits meanwhile)
 
     // During the run.
     // As soon as this state shows (0: never): pause setup, then EndSetup(3) and resume, as a confirmed cancel.

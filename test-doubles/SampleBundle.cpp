@@ -245,6 +245,7 @@ bool LoadUISection(const ScriptSection& s, UIScript* ui, std::wstring* error) {
                            {L"removeUserSettings", Flag(&ui->removeUserSettings)},
                            {L"narv2018", Flag(&ui->narv2018)},
                            {L"narv2019", Flag(&ui->narv2019)},
+                           {L"startDelayMs", Integer(&ui->startDelayMs)},
                            {L"cancelAtState", Integer(&ui->cancelAtState)},
                            {L"errorAnswer", Choice<UIScript::ErrorAnswer>(kErrorAnswers, &ui->errorAnswer)},
                            {L"errorEndReason", Integer(&ui->errorEndReason)},

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "BundleEngineDouble.h"
+#include "FolderAppInfo.h"
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
 #include "components/StandardComponentManager.h"
@@ -23,17 +24,6 @@ constexpr HRESULT kNotFound = H(0x80070490);
 std::wstring ProductVersion() { return L"ProductManagerTest-" + std::to_wstring(::GetCurrentProcessId()); }
 std::wstring ProductKey() { return L"SOFTWARE\\Orinthal\\NARV\\" + ProductVersion(); }
 
-class FolderAppInfo final : public ComObject<FolderAppInfo, IAppInfo, IID_IAppInfo> {
-public:
-    explicit FolderAppInfo(std::wstring folder) : folder_(std::move(folder)) {}
-    HMODULE GetModule() override { return nullptr; }
-    void GetModuleFolder(std::wstring* folder) override { *folder = folder_; }
-
-private:
-    friend ComObject;
-    ~FolderAppInfo() = default;
-    std::wstring folder_;
-};
 
 // The product's manager with the parts these operations use and nothing else: no configuration, no user interface.
 class ProductManager final : public NARVSetupManager {
@@ -74,7 +64,7 @@ protected:
     test_support::ScratchFolder folder;
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     raii::ComPtr<StandardComponentManager> components = MakeComObject<StandardComponentManager>();
-    raii::ComPtr<FolderAppInfo> appInfo = MakeComObject<FolderAppInfo>(folder.path());
+    raii::ComPtr<test_support::FolderAppInfo> appInfo = MakeComObject<test_support::FolderAppInfo>(nullptr, folder.path());
     raii::ComPtr<ProductManager> manager = MakeComObject<ProductManager>();
 };
 

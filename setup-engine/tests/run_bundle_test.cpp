@@ -21,6 +21,8 @@ const Scenario kScenarios[] = {
     // --- Elevation at start-up -------------------------------------------------------------------------------
     {"ElevatesAtStartupThenInstalls",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = elevated
 [expect]
@@ -40,8 +42,6 @@ logLacks = SetupApp: The setup was run elevated
 )"},
     {"AlreadyElevated",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [expect]
 exitCode = 0
 uiStates = 1, 2, 3, 4, 6
@@ -51,6 +51,8 @@ logLacks = Engine: Elevate requested
 )"},
     {"ElevationDeclinedCancelsTheRun",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = declined
 [expect]
@@ -63,6 +65,8 @@ logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
     {"ElevationFailingOtherwiseGoesOnWithoutIt",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = error
 elevationError = 0x80070005
@@ -74,6 +78,8 @@ logContains = SetupApp: Failed to elevate at startup. Continuing with regular el
 )"},
     {"ElevationRequestRefusedGoesOnWithoutIt",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = refused
 elevationError = 0x80004005
@@ -86,8 +92,6 @@ logContains = SetupApp: Failed to begin elevation at startup. Continuing with re
     // --- Silent runs and runs that end at detect begin --------------------------------------------------------
     {"SilentInstall",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 display = none
 [expect]
@@ -99,8 +103,6 @@ logContains = SetupApp: The setup is silent. Skipping launch exe on install.
 )"},
     {"SilentInstallOverTheInstalledVersionEndsQuietly",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [command]
@@ -117,8 +119,6 @@ logContains = SetupApp: Detect cancelled on setup complete. This error is expect
 )"},
     {"SecondInstanceEndsQuietlyAsFailed",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [expect]
 exitCode = 0x8A280A15
 uiStates =
@@ -133,8 +133,6 @@ logContains = SetupApp: Setup Package already running. Exiting silently, 0x8A280
     // --- The start handshake ----------------------------------------------------------------------------------
     {"CancelBeforeTheStart",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 start = cancel
 [expect]
@@ -147,8 +145,6 @@ logContains = SetupApp: Detect cancelled on setup complete. This error is expect
 )"},
     {"HelpEndsAsComplete",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 action = help
 [expect]
@@ -160,8 +156,6 @@ logContains = SetupApp: A UI only setup action has completed. Marking setup comp
 )"},
     {"ExtractingTheSettingsEndsBeforeTheUserInterface",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 commandLine = /ExtractSettings {bundle}Extracted.ini
 [expect]
@@ -173,8 +167,6 @@ logContains = SetupApp: Handled No Start UI, No Process Action. Marking setup co
 )"},
     {"RepairOfABundleThatIsNotInstalledShowsItsError",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 action = repair
 [expect]
@@ -188,8 +180,6 @@ logContains = SetupApp: A repair was run when the setup package was not installe
     // --- Cancel and failure during apply ----------------------------------------------------------------------
     {"CancelDuringCache",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 cancelAtState = 3
 [expect]
@@ -200,8 +190,6 @@ logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
     {"CancelDuringApply",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 cancelAtState = 4
 [expect]
@@ -212,8 +200,6 @@ logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
 )"},
     {"ExecuteFailureIsShownOnceAndRolledBack",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package Tidewell]
 execute = 0x80070643
 errorText = The post-install program failed.
@@ -229,8 +215,6 @@ logContains = SetupApp: The setup has failed. Skipping launch exe on install.
 )"},
     {"CopyFailureShowsTheCopyError",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 acquire = 0x80070005
 [expect]
@@ -241,8 +225,6 @@ uiCalls = OnError:1, OnError(type=11, code=0x80070005, param1=NARV64):1
 )"},
     {"VerifyFailureShowsTheVerifyError",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package Tidewell]
 verify = 0x8007000D
 [expect]
@@ -253,8 +235,6 @@ uiCalls = OnError:1, OnError(type=12, code=0x8007000D, param1=Tidewell):1
 )"},
     {"DownloadWhenTheLocalSourceIsMissing",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 sourceMissing = 1
 [expect]
@@ -264,6 +244,8 @@ logContains = SetupApp: Downloading Component. Id NARV64, Source: https://downlo
 )"},
     {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = refused
 applyLaunchFailures = 1
@@ -276,6 +258,8 @@ logContains = SetupApp: Retrying the apply stage based on a known failure to lau
 )"},
     {"SecondLaunchFailureEndsTheRun",
      LR"(
+[numbers]
+WixBundleElevated = 0
 [bundle]
 elevation = refused
 applyLaunchFailures = 2
@@ -289,8 +273,6 @@ uiCalls = OnError:1
     // --- The prerequisite road --------------------------------------------------------------------------------
     {"PrerequisiteSecondPassAndReload",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package VCRuntime]
 state = absent
 [expect]
@@ -309,8 +291,6 @@ logLacks = Skipping launch exe on install
     // --- Restarts: the package asks for one (or not), its reboot type decides ---------------------------------
     {"RebootDeferPromptsAtTheEnd",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -323,8 +303,6 @@ uiCalls = OnReboot(true):1
 )"},
     {"RebootDeferForceInformsAtTheEnd",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -337,8 +315,6 @@ uiCalls = OnReboot(false):1
      "[NARV64]\r\nReboot=deferforce\r\n"},
     {"RebootImmediateRestartsAfterThePackage",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -354,8 +330,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=immediate\r\n"},
     {"RebootImmediateForceRestartsAfterThePackageWithoutAsking",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [ui]
@@ -369,8 +343,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=immediateforce\r\n"},
     {"RebootForceRestartsEvenWhenThePackageAskedForNone",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [ui]
 restartNow = 1
 [expect]
@@ -382,8 +354,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=force\r\n"},
     {"RebootDeferForceAfterADeferDropsThePrompt",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [package Tidewell]
@@ -396,8 +366,6 @@ uiCalls = OnReboot(false):1
      "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=deferforce\r\n"},
     {"RebootImmediateForceAfterADeferRestartsAtOnceWithoutAsking",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
 relation = upgrade
 operation = majorupgrade
@@ -415,8 +383,6 @@ logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
      "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=immediateforce\r\n"},
     {"RebootNoneIgnoresTheRequest",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [expect]
@@ -427,8 +393,6 @@ uiCalls = OnReboot:0
      "[NARV64]\r\nReboot=none\r\n"},
     {"RebootDeclinedByTheUser",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [expect]
@@ -436,10 +400,22 @@ exitCode = 0
 shutdown = none
 uiCalls = OnReboot(true):1
 )"},
+    {"AcceptedRestartStandsWhenTheUserInterfaceFailsToClose",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+fail = OnShutdown:0x80004005
+[expect]
+exitCode = 0
+shutdown = restart
+uiCalls = OnReboot(true):1, SetupWaitOnShutdownForUIClosed:0
+logContains = SetupApp: OnShutdown failed, 0x80004005
+logContains = SetupApp: Failed to shutdown setup, 0x80004005
+)"},
     {"RebootRequestedRestartsWithoutAsking",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [package NARV64]
 restart = required
 [expect]
@@ -450,8 +426,6 @@ logContains = SetupApp: The RebootRequested option in AdditionalSettings.ini is 
      "[options]\r\nRebootRequested=1\r\n"},
     {"SilentRunWithAPendingRestartDoesNotRestart",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 display = none
 [package NARV64]
@@ -465,8 +439,6 @@ uiCalls = OnReboot:0
     // --- Shut-down: the bundle file and the stored requested components ---------------------------------------
     {"DeleteOnCompleteMarksTheBundleFile",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 commandLine = /DeleteOnComplete
 [expect]
@@ -475,8 +447,6 @@ pendingDelete = 1
 )"},
     {"DeleteOnCompleteMarksTheBundleFileAfterACancel",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [command]
 commandLine = /DeleteOnComplete
 [ui]
@@ -487,16 +457,12 @@ pendingDelete = 1
 )"},
     {"WithoutDeleteOnCompleteTheBundleFileStays",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [expect]
 exitCode = 0
 pendingDelete = 0
 )"},
     {"UninstallClearsTheStoredRequests",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [package NARV64]
@@ -516,8 +482,6 @@ logContains = SetupApp: Skipping shared component: VCRuntime
      "", L"VCRuntime|NARV64|Tidewell"},
     {"UninstallThatIsPartOfAnUpgradeKeepsTheStoredRequests",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [package NARV64]
@@ -536,8 +500,6 @@ storedRequests = VCRuntime|NARV64|Tidewell
      "", L"VCRuntime|NARV64|Tidewell"},
     {"RepairSkipsWhatTheOriginalInstallDidNotRequest",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [bundle]
 installed = 1
 [package NARV64]
@@ -555,8 +517,6 @@ logContains = SetupApp: Skipping repair of component not requested during the or
     // --- Related bundles -------------------------------------------------------------------------------------
     {"RelatedBundleIsUpgraded",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
 relation = upgrade
 operation = majorupgrade
@@ -570,8 +530,6 @@ logContains = SetupApp: A related bundle with an upgrade or a patch relation exi
 )"},
     {"SameVersionRelatedBundleIsRemoved",
      LR"(
-[numbers]
-WixBundleElevated = 1
 [related {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}]
 relation = upgrade
 operation = none
@@ -739,7 +697,8 @@ INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCa
 // start-up publishes the bundle's folder without its trailing backslash.
 TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
     std::wstring script = test_support::ReadAscii(test_support::DataFilePath(L"Bundle.ini")) +
-                          L"\n[bundle]\nelevation = elevated\n[strings]\nWixBundleName = Run watching thread\n";
+                          L"\n[numbers]\nWixBundleElevated = 0\n[bundle]\nelevation = "
+                          L"elevated\n[strings]\nWixBundleName = Run watching thread\n";
     ScriptFile file;
     SampleBundle bundle;
     std::wstring error;

@@ -395,7 +395,7 @@ TEST(UIBridge, ForwardersCallTheirSlotAndReportItsFailure) {
         {L"OnShutdown", [](Bridge& b) { return b.manager->OnShutdown(); }, L"OnShutdown()\n",
          L"UI OnShutdown call failed"},
         {L"OnVerifySetupMessage", [&](Bridge& b) { return b.manager->OnVerifySetupMessage(error.get()); },
-         L"OnVerifySetupMessage(message)\n", L"UI OnVerifySetupMessage call failed"},
+         L"OnVerifySetupMessage(type=15, code=0x80004005, param1=p1)\n", L"UI OnVerifySetupMessage call failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
