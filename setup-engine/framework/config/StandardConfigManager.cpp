@@ -506,9 +506,9 @@ HRESULT StandardConfigManager::GetRequiredPlatformString(std::wstring* platform)
 
 HRESULT StandardConfigManager::GetSetupLanguages(std::vector<std::wstring>* languages) {
     if (!languages) return E_INVALIDARG;
-    languages->clear();
     if (!processed_) return NotProcessed(E_GET_SETUP_LANGUAGES_NOT_PROCESSED);
     if (!commandLine_ || !additionalSettings_) return E_GET_SETUP_LANGUAGES_NO_READER;
+    languages->clear();
     if (languagesCached_) {
         *languages = languages_;
         return S_OK;
