@@ -75,7 +75,7 @@ HRESULT StandardMBAHost::CreateSplashScreen(const wchar_t* moduleFolder) {
     if (!appInfo_) return E_UNEXPECTED;
 
     splash_.reset();
-    auto splash = std::unique_ptr<SplashScreen>(new (std::nothrow) SplashScreen());
+    auto splash = raii::MakeUnique<SplashScreen>();
     if (!splash) return E_OUTOFMEMORY;
     const HRESULT hr = splash->Initialize(moduleFolder, appInfo_->GetModule(), log_.get());
     if (FAILED(hr)) return hr;
