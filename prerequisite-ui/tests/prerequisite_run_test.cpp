@@ -298,6 +298,8 @@ executed = NetFx48
     SampleBundle reloaded;
     ASSERT_TRUE(
         LoadBundle(LR"(
+[numbers]
+NARV64_OSTRELLO = 0
 [package NetFx48]
 state = present
 [expect]
