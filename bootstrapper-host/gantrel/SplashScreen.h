@@ -29,7 +29,7 @@ public:
 
     // Starts the splash thread and waits (at most kReadyWaitMs) until its window is up or has failed. S_OK also
     // when the thread failed or was slow: the splash screen never fails its caller. S_FALSE while the thread of an
-    // earlier Show was not closed (also one that failed on its own); 0x8A280280 before Initialize.
+    // earlier Show was not closed (also one that failed on its own); E_SPLASH_NOT_INITIALIZED before Initialize.
     HRESULT Show();
 
     // Asks the splash thread to end and reaps it (waits at most kCloseWaitMs, then ends it by force). Safe to call
