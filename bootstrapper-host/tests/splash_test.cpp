@@ -10,6 +10,7 @@
 #include "HostFolder.h"
 #include "SampleBundle.h"
 #include "Screen.h"
+#include "Screenshot.h"
 #include "SplashHandOver.h"
 #include "common/Format.h"
 #include "common/Raii.h"
@@ -91,7 +92,7 @@ protected:
             if (mismatches.empty() || GetTickCount() - start > kPictureWaitMs) break;
         }
         EXPECT_EQ(L"", mismatches);
-        EXPECT_FALSE(SaveScreenshot(rect, screenshot).empty());
+        EXPECT_FALSE(test_support::SaveScreenshot(rect, screenshot).empty());
     }
     static constexpr DWORD kPictureWaitMs = 5000;
 

@@ -11,6 +11,7 @@
 #include "components/StandardComponentManager.h"
 #include "config/PathHelpers.h"
 #include "config/StandardConfigManager.h"
+#include "errors/FrameworkErrors.h"
 #include "FolderAppInfo.h"
 #include "ModuleFolder.h"
 #include "RecordingLogger.h"
@@ -401,7 +402,7 @@ TEST_F(ConfigManagerTest, TheAdditionalSettingsPathIsChosenAndPublishedEvenWitho
          S_OK,
          info / L"AdditionalSettings.ini",
          true},
-        {"a UNC-form folder keeps its leading pair",
+        {"a doubled device-path folder keeps two leading backslashes",
          {BOOTSTRAPPER_ACTION_REPAIR},
          doubled(L"\\\\?\\" + info.path()),
          S_OK,
@@ -469,9 +470,9 @@ TEST_F(ConfigManagerTest, AMalformedFileStopsProcessingWithItsReadersError) {
          kData, nullptr, L"", H(0x8A280A11), 8},
         {"bad platform", "[configuration]\r\nReqPlatform=arm\r\n[default]\r\nComponents=CDefault\r\n", kData, nullptr,
          L"", H(0x8A280A14), 8},
-        {"data file not XML", kSettings, "PDefault;PSilent", nullptr, L"", xml::E_DOCUMENT_INVALID, -1},
+        {"data file not XML", kSettings, "PDefault;PSilent", nullptr, L"", framework_errors::E_DOCUMENT_INVALID, -1},
         {"data file of another kind", kSettings, "<Bundle><WixPackageProperties Package=\"PDefault\"/></Bundle>",
-         nullptr, L"", xml::E_DOCUMENT_INVALID, -1},
+         nullptr, L"", framework_errors::E_DOCUMENT_INVALID, -1},
         {"data file with an empty package Id", kSettings,
          "<BootstrapperApplicationData><WixPackageProperties Package=\"\"/></BootstrapperApplicationData>", nullptr,
          L"", H(0x8A280271), -1},
@@ -504,8 +505,8 @@ TEST_F(ConfigManagerTest, EveryGetterWaitsForProcessing) {
     configuration = MakeComObject<StandardConfigManager>();
     ASSERT_EQ(S_OK, configuration->Initialize(&command, appInfo.get(), &logger));
     bool flag = true;
-    std::wstring text;
-    Ids list;
+    std::wstring text = L"kept";
+    Ids list = {L"kept"};
     SetupAction action;
     BOOTSTRAPPER_RESUME_TYPE resume;
     BOOTSTRAPPER_RELATION_TYPE relation;
@@ -539,7 +540,9 @@ TEST_F(ConfigManagerTest, EveryGetterWaitsForProcessing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.expected, c.hr);
     }
-    EXPECT_FALSE(flag);                    // IsDeleteOnComplete clears its answer first
+    EXPECT_FALSE(flag);             // IsDeleteOnComplete clears its answer first
+    EXPECT_EQ(Ids{L"kept"}, list);  // the others touch nothing before their guard
+    EXPECT_EQ(L"kept", text);
     EXPECT_EQ(19u, logger.CountErrors());  // GetFirstSetupLanguage adds its own line to GetSetupLanguages's
     EXPECT_TRUE(logger.HasWithCode(L"A Function was called on Config Manager before processing.", H(0x8A280083)));
     EXPECT_EQ(S_OK, configuration->IsRemoveUserSettings(&flag));  // the one slot without a guard
