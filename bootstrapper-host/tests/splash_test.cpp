@@ -104,6 +104,8 @@ protected:
 };
 
 TEST_F(SplashTest, ShownCentredWithTheImageUntilDestroy) {
+    // A follower that hands over before the splash thread made its events leaves nothing behind that closes it.
+    HandOverSplashScreen();
     HostFolder host;
     ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
     const HWND window = FindSplashWindow();
