@@ -6,7 +6,7 @@
 // show is the window state the starter asked for (STARTUPINFO's wShowWindow), -1 when it asked for none. Between
 // the two lines the program sleeps the milliseconds given by the environment variable START_RECORDER_DELAY_MS
 // (none when unset), so that a test can see whether its starter waited for it. Exit code 0.
-#include "common/Raii.h"
+#include "DoubleRecord.h"
 
 #include <windows.h>
 
@@ -15,39 +15,9 @@
 
 namespace {
 
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH + 1] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    path[MAX_PATH] = L'\0';
-    return path;
-}
-
-void Append(const std::wstring& file, const std::wstring& text) {
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
-                          nullptr);
-    const raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), FILE_APPEND_DATA,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
-    DWORD written = 0;
-    if (handle) ::WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-// The command line without the program's name.
-std::wstring ArgumentsText(const wchar_t* line) {
-    const wchar_t* at = line;
-    if (*at == L'"') {
-        ++at;
-        while (*at && *at != L'"') ++at;
-        if (*at) ++at;
-    } else {
-        while (*at && *at != L' ' && *at != L'\t') ++at;
-    }
-    while (*at == L' ' || *at == L'\t') ++at;
-    return at;
-}
+using double_record::AppendUtf8;
+using double_record::ArgumentsText;
+using double_record::OwnPath;
 
 // A number from the environment, 0 when unset.
 DWORD EnvironmentNumber(const wchar_t* name) {
@@ -73,9 +43,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     wchar_t folder[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, folder);
 
-    Append(log, name + L" start show=" + std::to_wstring(show) + L" folder=" + folder + L" args=" +
-                    ArgumentsText(::GetCommandLineW()) + L"\n");
+    AppendUtf8(log, name + L" start show=" + std::to_wstring(show) + L" folder=" + folder + L" args=" +
+                        ArgumentsText(::GetCommandLineW()) + L"\n");
     if (const DWORD delay = EnvironmentNumber(L"START_RECORDER_DELAY_MS")) ::Sleep(delay);
-    Append(log, name + L" end\n");
+    AppendUtf8(log, name + L" end\n");
     return 0;
 }
