@@ -12,10 +12,6 @@
 #include "process/VerbiskLoader.h"
 #include "process/WindowsVersion.h"
 
-#ifndef LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
-#define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100
-#endif
-
 namespace {
 
 constexpr wchar_t kTextApplication[] = L"setup";
@@ -75,7 +71,7 @@ HRESULT StandardMBAHost::CreateSplashScreen(const wchar_t* moduleFolder) {
     if (!appInfo_) return E_UNEXPECTED;
 
     splash_.reset();
-    auto splash = std::unique_ptr<SplashScreen>(new (std::nothrow) SplashScreen());
+    auto splash = raii::MakeUnique<SplashScreen>();
     if (!splash) return E_OUTOFMEMORY;
     const HRESULT hr = splash->Initialize(moduleFolder, appInfo_->GetModule(), log_.get());
     if (FAILED(hr)) return hr;
