@@ -42,7 +42,7 @@ protected:
 
     HWND StartupWith(int action) {
         auto data = MakeComObject<StandardUIData>();
-        data->SetSetupAction(action);
+        data->SetSetupAction(static_cast<SetupAction>(action));
         EXPECT_EQ(S_OK, ui->OnStartup(data.get()));
         return action < 6 ? WaitForDialog(kSetupTitle) : nullptr;
     }
