@@ -9,6 +9,7 @@
 #include "HostErrors.h"
 #include "LibraryLocale.h"
 #include "LocaleNames.h"
+#include "ProductName.h"
 #include "SplashHandOver.h"
 #include "SplashTitle.h"
 #include "process/WindowsVersion.h"
@@ -20,7 +21,6 @@ using host_errors::E_SPLASH_WINDOW;
 
 namespace {
 
-constexpr wchar_t kProductName[] = L"NARV";
 constexpr wchar_t kFailedToCreateCloseEvent[] =
     L"Failed to create splash screen close event. Closing splash screen and continuing.";
 
