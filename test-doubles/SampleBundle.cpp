@@ -186,6 +186,12 @@ bool LoadPackageSection(const std::wstring& id, const ScriptSection& s, Scripted
                            {L"errorText", Text(&p->errorText)},
                            {L"restart", Choice(&p->restart)},
                            {L"filesInUse", List(&p->filesInUse)},
+                           {L"msi", Text(&p->msi)},
+                           {L"msiProperties", Text(&p->msiProperties)},
+                           {L"exe", Text(&p->exe)},
+                           {L"installCommand", Text(&p->installCommand)},
+                           {L"repairCommand", Text(&p->repairCommand)},
+                           {L"uninstallCommand", Text(&p->uninstallCommand)},
                        },
                        error);
 }
