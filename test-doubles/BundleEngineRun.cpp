@@ -642,10 +642,10 @@ private:
     // line, the exit code and the package's log.
     HRESULT RunForReal(const ScriptedPackage& p, BOOTSTRAPPER_ACTION_STATE action, bool rollback,
                        BOOTSTRAPPER_APPLY_RESTART* restart) {
+        // The log's path is published first, so that an exe package's command can hand it on.
+        const std::wstring log = PackageLog(p.id, rollback);
         std::wstring line;
-        std::wstring log;
         if (!p.msi.empty()) {
-            log = PackageLog(p.id, rollback);
             line = MsiCommandLine(PayloadPath(p.msi), action, log, Formatted(p.msiProperties));
         } else {
             const std::wstring& command = action == BOOTSTRAPPER_ACTION_STATE_UNINSTALL ? p.uninstallCommand
@@ -662,9 +662,8 @@ private:
             return hr;
         }
         hr = ResultOfExitCode(exitCode, restart);
-        Note(fmt::Format(L"Package %ls exited with code %lu: %ls%ls%ls", p.id.c_str(),
-                         static_cast<unsigned long>(exitCode), Hex(hr).c_str(), log.empty() ? L"" : L", log: ",
-                         log.c_str()));
+        Note(fmt::Format(L"Package %ls exited with code %lu: %ls, log: %ls", p.id.c_str(),
+                         static_cast<unsigned long>(exitCode), Hex(hr).c_str(), log.c_str()));
         return hr;
     }
 

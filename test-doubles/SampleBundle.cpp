@@ -379,6 +379,13 @@ std::wstring JoinStates(const std::vector<int>& states) {
     return Join(items);
 }
 
+// The user-interface states by the names the user interface shows them under.
+const wchar_t* StateName(int state) {
+    static const wchar_t* const names[] = {L"?",        L"Detecting", L"Planning",  L"Acquiring", L"Applying",
+                                           L"Rollback", L"Complete",  L"Cancelled", L"Failed"};
+    return state >= 0 && state < 9 ? names[state] : L"?";
+}
+
 std::wstring PlannedText(const BundleEngineDouble::PlannedPackage& p) { return p.id + L":" + NameOf(p.requested); }
 
 // The stored requested components of a bundle, or nothing when no value is stored.
@@ -647,6 +654,8 @@ std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble&
     out += L"Executed:     " + Join(r.executed) + L"\n";
     if (!r.failed.empty()) out += L"Failed:       " + Join(r.failed) + L"\n";
     if (!r.rolledBack.empty()) out += L"Rolled back:  " + Join(r.rolledBack) + L"\n";
-    out += L"UI states:    " + JoinStates(ui.States()) + L"\n";
+    std::wstring states;
+    for (int s : ui.States()) states += (states.empty() ? L"" : L", ") + std::wstring(StateName(s));
+    out += L"UI states:    " + (states.empty() ? std::wstring(L"(none shown)") : states) + L"\n";
     return out;
 }
