@@ -70,7 +70,8 @@ const EnumName<ElevationOutcome> kElevations[] = {{ElevationOutcome::Elevated, L
                                                   {ElevationOutcome::Pending, L"pending"}};
 const EnumName<UIScript::ErrorAnswer> kErrorAnswers[] = {{UIScript::ErrorAnswer::Handled, L"handled"},
                                                          {UIScript::ErrorAnswer::EndSetup, L"endsetup"},
-                                                         {UIScript::ErrorAnswer::UIError, L"uierror"}};
+                                                         {UIScript::ErrorAnswer::UIError, L"uierror"},
+                                                         {UIScript::ErrorAnswer::Vanish, L"vanish"}};
 const wchar_t* const kShutdownOutcomes[] = {L"none", L"restart", L"reload"};
 
 // --- Sections -----------------------------------------------------------------------------------------------
@@ -223,6 +224,8 @@ bool ReadStartAnswer(const std::wstring& v, UIScript* ui) {
         ui->startEndReason = static_cast<int>(reason);
     } else if (EqualsNoCase(v, L"uierror"))
         ui->start = UIScript::StartAnswer::UIError;
+    else if (EqualsNoCase(v, L"vanish"))
+        ui->start = UIScript::StartAnswer::Vanish;
     else if (EqualsNoCase(v, L"none"))
         ui->start = UIScript::StartAnswer::None;
     else
