@@ -136,7 +136,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     bundle.script.payloadFolder = ProgramFolder();
     SetBundleLog(bundle, logFolder);
 
-    SplashScreenshot splash(logFolder + L"\\splash.png");
+    SplashScreenshot splash(L"splash-" + name);
     if (fromGantrel) splash.Start();
     const auto begin = std::chrono::steady_clock::now();
     SampleRun run;

@@ -9,7 +9,8 @@
 
 class SplashScreenshot {
 public:
-    explicit SplashScreenshot(std::wstring path) : path_(std::move(path)) {}
+    // The screenshot goes to the program's screenshots folder as <name>.png.
+    explicit SplashScreenshot(std::wstring name) : name_(std::move(name)) {}
     ~SplashScreenshot() { Stop(); }
     SplashScreenshot(const SplashScreenshot&) = delete;
     SplashScreenshot& operator=(const SplashScreenshot&) = delete;
@@ -21,8 +22,8 @@ public:
 private:
     void Watch();
 
-    const std::wstring path_;
+    const std::wstring name_;
+    std::wstring path_;  // written by the watch, read after it has ended
     std::atomic<bool> stop_{false};
-    std::atomic<bool> saved_{false};
     std::thread thread_;
 };
