@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/Raii.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,40 @@ fs::path ProgramPath() {
     return path;
 }
 
+// The path in the form that reaches past MAX_PATH: tests make folders deeper than that, and the C runtime's
+// removal stops at them, which left whole scratch trees behind.
+std::wstring LongForm(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+    std::wstring full(kLongestPath, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
+    if (length == 0 || length >= kLongestPath) return path;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+void RemoveLongTree(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    // Read-only entries would stop the removal half-way.
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::DeleteFileW(path.c_str());
+        return;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW entry{};
+        raii::UniqueFind find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+        if (find) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") RemoveLongTree(path + L"\\" + name);
+            } while (::FindNextFileW(find.get(), &entry));
+        }
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
 }  // namespace
 
 std::wstring ProgramFolder() { return ProgramPath().parent_path().wstring(); }
@@ -37,24 +73,23 @@ std::wstring DataFilePath(const std::wstring& name) { return DataFolder() + L"\\
 
 void RemoveTree(const std::wstring& path) {
     if (path.empty()) return;
-    std::error_code ignored;
-    // Read-only files would stop the removal half-way.
-    for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-    }
-    fs::remove_all(path, ignored);
+    RemoveLongTree(LongForm(path));
 }
 
 ScratchFolder::ScratchFolder() {
     static std::atomic<int> counter{0};
     std::error_code ignored;
-    const fs::path folder = fs::temp_directory_path(ignored) /
-                            (L"test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
-    RemoveTree(folder.wstring());  // a run that ended half-way may have left one of the same name
-    fs::create_directories(folder, ignored);
-    path_ = folder.wstring();
-    if (!path_.empty() && (path_.back() == L'\\' || path_.back() == L'/')) path_.pop_back();
+    const fs::path temp = fs::temp_directory_path(ignored);
+    // Process ids come back, so a run that ended half-way may have left a folder of the same name: one that
+    // cannot be removed whole is left alone and the next name taken, so the folder is always fresh and empty.
+    for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
+        std::wstring folder =
+            (temp / (L"test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter)))
+                .wstring();
+        if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+        RemoveTree(folder);
+        if (::CreateDirectoryW(folder.c_str(), nullptr)) path_ = folder;
+    }
 }
 
 std::wstring ScratchFolder::LongFolder() const {
