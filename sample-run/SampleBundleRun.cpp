@@ -159,6 +159,15 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     std::wstring report;
     std::wistringstream summary(RunSummary(*run.engine.get(), *run.ui.get()));
     for (std::wstring line; std::getline(summary, line);) report += L"  " + line + L"\n";
+    // What the run decided for the product and did to it.
+    const std::wstring languages = run.engine->String(L"TidewellProductLanguages").value_or(L"(not set)");
+    report += L"  Languages:    " + languages + L" (the product languages handed to the post-install program)\n";
+    if (bundle.expect.programs) {
+        std::wstring programs;
+        for (const auto& event : run.programs) programs += (programs.empty() ? L"" : L", ") + event;
+        report += L"  Programs:     " + (programs.empty() ? std::wstring(L"(none started)") : programs) + L"\n";
+    }
+    if (run.runOnce) report += L"  RunOnce:      " + *run.runOnce + L"\n";
     const std::wstring real = RealPackageLines(*run.engine.get());
     if (!real.empty()) report += L"  Run for real:\n" + real;
     report += L"  Logs:         " + HostPath(logFolder) +
