@@ -14,6 +14,8 @@
 // Exit code: 0 when every road did, 1 when one did not, 2 when a script is unusable, 3 when Corvane could not be
 // loaded or started.
 #include "CorvaneHost.h"
+#include "PackageProcess.h"
+#include "RunningProduct.h"
 #include "SplashScreenshot.h"
 #include "common/Format.h"
 #include <algorithm>
@@ -105,6 +107,26 @@ void SetBundleLog(SampleBundle& bundle, const std::wstring& logFolder) {
     strings.emplace_back(L"WixBundleLog", logFolder + L"\\Bundle.log");
 }
 
+// Every run of the main job starts from a machine without the sample's product: a package that an earlier run left
+// installed (a road that failed half-way, the last road's upgrade) is removed first, so that each road meets the
+// machine its script describes.
+void RemoveLeftProducts(const BundleScript& script) {
+    for (const auto& p : script.packages) {
+        if (p.msi.empty()) continue;
+        const std::wstring package = ProgramFolder() + p.msi;
+        BOOTSTRAPPER_PACKAGE_STATE state = BOOTSTRAPPER_PACKAGE_STATE_ABSENT;
+        std::wstring productCode;
+        if (FAILED(DetectMsiPackage(package, &state, &productCode)) || state != BOOTSTRAPPER_PACKAGE_STATE_PRESENT)
+            continue;
+        Print(L"Removing " + p.id + L" (" + productCode + L"), left installed by an earlier run\n");
+        DWORD exitCode = 0;
+        RunProcess(L"\"" + MsiexecPath() + L"\" /x \"" + package + L"\" /qn /norestart", 120000, &exitCode);
+    }
+}
+
+// The stop program is started without a wait; the product answers its request at once.
+constexpr DWORD kProductCloseWaitMs = 15000;
+
 enum class Outcome { AsExpected, NotAsExpected, Unusable, NotStarted };
 
 Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const std::filesystem::path& road,
@@ -133,9 +155,20 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
         Print(L"  Corvane cannot be laid out: " + error + L"\n");
         return Outcome::NotStarted;
     }
+    // The stop program that Corvane starts from its own folder is the real one.
+    if (!::CopyFileW((ProgramFolder() + L"Quellit.exe").c_str(), (runFolder + L"\\Quellit.exe").c_str(), FALSE)) {
+        Print(L"  Quellit.exe cannot be laid out next to Corvane\n");
+        return Outcome::NotStarted;
+    }
     bundle.script.payloadFolder = ProgramFolder();
     SetBundleLog(bundle, logFolder);
 
+    // The product that the road finds running: the real stop program is to close it.
+    RunningProduct product;
+    if (bundle.product.running && !product.Start(logFolder + L"\\Product.log", &error)) {
+        Print(L"  The running product cannot be started: " + error + L"\n");
+        return Outcome::NotStarted;
+    }
     SplashScreenshot splash(L"splash-" + name);
     if (fromGantrel) splash.Start();
     const auto begin = std::chrono::steady_clock::now();
@@ -144,6 +177,13 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
         RunSampleBundle(bundle, folder, corvane, &run, fromGantrel ? runFolder + L"\\Gantrel.dll" : std::wstring());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const std::wstring screenshot = splash.Stop();
+    if (bundle.product.running) {
+        const bool closed = product.ClosedByRequest(kProductCloseWaitMs);
+        if (bundle.expect.productClosed && *bundle.expect.productClosed != closed)
+            run.problems.push_back(closed ? L"the running product was closed" : L"the running product was not closed");
+        Print(closed ? L"  Product:      the running product was asked to close and went (Product.log)\n"
+                     : L"  Product:      the running product is still there (Product.log)\n");
+    }
 
     WriteText(logFolder + L"\\Bundle.log", run.engine->LogText());
     WriteText(logFolder + L"\\UserInterface.log", run.ui->CallText());
@@ -176,7 +216,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
         report += L"  Splash:       " +
                   (screenshot.empty() ? std::wstring(L"(no splash screen was seen)") : HostPath(screenshot)) + L"\n";
     Print(report);
-    if (!asExpected) {
+    if (!asExpected || !run.problems.empty()) {
         Print(L"  The road " + name + L" did NOT end as its script expects:\n");
         for (const auto& p : run.problems) Print(L"    " + p + L"\n");
         return Outcome::NotAsExpected;
@@ -224,6 +264,13 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     Print(L"Sample bundle run: " + HostPath(folder) + (fromGantrel ? L", entering through Gantrel.dll\n\n" : L"\n\n"));
+    {
+        ScriptFile file;
+        SampleBundle bundle;
+        std::wstring error;
+        if (ScriptFile::Parse(chain, &file, &error) && SampleBundle::Load(file, &bundle, &error))
+            RemoveLeftProducts(bundle.script);
+    }
     int exitCode = 0;
     std::wstring verdicts;
     for (size_t i = 0; i < roads.size(); ++i) {

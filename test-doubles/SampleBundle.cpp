@@ -358,6 +358,13 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
                            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
                            {L"programs", ExpectedList(&e->programs)},
+                           {L"productClosed",
+                            [e](const std::wstring& v) {
+                                bool closed = false;
+                                if (!Flag(&closed)(v)) return false;
+                                e->productClosed = closed;
+                                return true;
+                            }},
                            {L"runOnce",
                             [e](const std::wstring& v) {
                                 e->runOnce = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()
@@ -381,6 +388,7 @@ bool LoadProductSection(const ScriptSection& s, ProductScript* p, std::wstring* 
                            {L"ostrello", value(&p->ostrello)},
                            {L"target", value(&p->target)},
                            {L"programDelayMs", Integer(&p->programDelayMs)},
+                           {L"running", Flag(&p->running)},
                        },
                        error);
 }
