@@ -109,6 +109,15 @@ bool ReadSection(const ScriptSection& s, std::initializer_list<Key> keys, std::w
 auto Flag(bool* out) {
     return [out](const std::wstring& v) { return ParseBool(v, out); };
 }
+// A flag that an expectation checks only when it is given.
+auto OptionalFlag(std::optional<bool>* out) {
+    return [out](const std::wstring& v) {
+        bool flag = false;
+        if (!ParseBool(v, &flag)) return false;
+        *out = flag;
+        return true;
+    };
+}
 template <typename N>
 auto Integer(N* out) {
     return [out](const std::wstring& v) {
@@ -337,13 +346,7 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                                                                                : std::optional<std::wstring>(v);
                                 return true;
                             }},
-                           {L"pendingDelete",
-                            [e](const std::wstring& v) {
-                                bool flag = false;
-                                if (!ParseBool(v, &flag)) return false;
-                                e->pendingDelete = flag;
-                                return true;
-                            }},
+                           {L"pendingDelete", OptionalFlag(&e->pendingDelete)},
                            {L"uiCalls",
                             [e](const std::wstring& v) {
                                 for (const auto& item : SplitOutsideParentheses(v)) {
@@ -358,13 +361,7 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
                            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
                            {L"programs", ExpectedList(&e->programs)},
-                           {L"productClosed",
-                            [e](const std::wstring& v) {
-                                bool closed = false;
-                                if (!Flag(&closed)(v)) return false;
-                                e->productClosed = closed;
-                                return true;
-                            }},
+                           {L"productClosed", OptionalFlag(&e->productClosed)},
                            {L"runOnce",
                             [e](const std::wstring& v) {
                                 e->runOnce = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()

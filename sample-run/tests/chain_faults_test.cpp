@@ -125,6 +125,8 @@ struct FaultCase {
 
 constexpr char kInstall[] = "[command]\naction = install\n[ui]\nstart = start\n";
 constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);  // 0x80070643
+// What an install of the sample chain executed before its last package, undone newest first.
+const std::vector<std::wstring> kRolledBack = {L"Tidewell", L"NARVStartEnu", L"NARVLangEnu", L"NARV64"};
 
 // A failure in the configuration at detect begin is shown to the user and answered with IDERROR, which the engine
 // turns into 0x80070643, the run's exit code; the log names the cause with its own code.
@@ -146,11 +148,7 @@ const FaultCase kCases[] = {
     {"UserInterfaceDiesWhileTheEngineWaitsOnAnError",
      "[command]\naction = install\n[ui]\nerrorAnswer = vanish\n"
      "[package Tidewell]\nexecute = 0x80070643\nerrorText = The post-install program failed.\n",
-     nullptr,
-     S_OK,
-     kInstallFailure,
-     L"SetupApp: HRESULT, 0x80070643",
-     {L"Tidewell", L"NARV64"}},
+     nullptr, S_OK, kInstallFailure, L"SetupApp: HRESULT, 0x80070643", kRolledBack},
     {"EnginePlanCallFails",
      kInstall,
      [](Chain& c) { c.bundle.script.planRequestResult = E_ACCESSDENIED; },
@@ -198,23 +196,14 @@ const FaultCase kCases[] = {
      L"Engine: Package Tidewell exited with code 0",
      {},
      L"AdditionalSettingsFile::Process status: No additional settings file is in use."},
-    {"PackageFails",
-     kInstall,
-     [](Chain& c) { ExitingPackage(c, L"Tidewell", ERROR_INSTALL_FAILURE); },
-     S_OK,
-     kInstallFailure,
-     L"Engine: Package Tidewell exited with code 1603",
-     {L"Tidewell", L"NARV64"}},
-    {"PackageFailsAfterOneAskedForARestart",
-     kInstall,
+    {"PackageFails", kInstall, [](Chain& c) { ExitingPackage(c, L"Tidewell", ERROR_INSTALL_FAILURE); }, S_OK,
+     kInstallFailure, L"Engine: Package Tidewell exited with code 1603", kRolledBack},
+    {"PackageFailsAfterOneAskedForARestart", kInstall,
      [](Chain& c) {
          ExitingPackage(c, L"NARV64", ERROR_SUCCESS_REBOOT_REQUIRED);
          ExitingPackage(c, L"Tidewell", ERROR_INSTALL_FAILURE);
      },
-     S_OK,
-     kInstallFailure,
-     L"Engine: Package NARV64 exited with code 3010",
-     {L"Tidewell", L"NARV64"}},
+     S_OK, kInstallFailure, L"Engine: Package NARV64 exited with code 3010", kRolledBack},
 };
 
 class ChainFaults : public testing::TestWithParam<FaultCase> {};
