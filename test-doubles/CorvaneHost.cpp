@@ -148,8 +148,13 @@ HRESULT GantrelHost::Create(BundleEngineDouble& engine, const BOOTSTRAPPER_COMMA
     }
     ::SetEnvironmentVariableW(variable, nullptr);
     created_ = true;
-    if (FAILED(hr) && error)
-        *error = fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
+    if (FAILED(hr)) {
+        // The engine's own line, as the bundle engine logs a bootstrapper application that it could not create.
+        const std::wstring text =
+            fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
+        engine.Log(BOOTSTRAPPER_LOG_LEVEL_ERROR, (L"Engine: " + text).c_str());
+        if (error) *error = text;
+    }
     return hr;
 }
 
