@@ -1,12 +1,14 @@
-# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [SINGLE_INSTANCE]
+# add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE] [SINGLE_INSTANCE]
 #                [WRAPPER command...] [RESOURCE_LOCK names...])
 # Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
 # build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
-# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. SINGLE_INSTANCE marks tests that
-# take the single-instance mutex: it is machine-wide (one wineserver per run), so they run one at a time. WRAPPER
+# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. EACH_CASE registers every
+# TEST/TEST_F of the sources as a ctest test of its own (n.Suite.Case), each in a fresh process: for code that
+# keeps process-wide state that a case may change for good. SINGLE_INSTANCE marks tests that take the
+# single-instance mutex: it is machine-wide (one wineserver per run), so they run one at a time. WRAPPER
 # runs the test through a host command that takes the test's command line last (servers the test talks to, for
 # example). RESOURCE_LOCK keeps tests that share something else of the prefix (Windows Installer's one
-# installation at a time) apart.
+# installation at a time, the splash screen's named events) apart.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
 set(BUNDLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of the test run")
@@ -18,7 +20,7 @@ if(BUNDLE_TEST_BUILD)
 endif()
 
 function(add_wine_gtest)
-  cmake_parse_arguments(T "XVFB;SINGLE_INSTANCE" "NAME" "SOURCES;LIBS;DATA;WRAPPER;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "XVFB;EACH_CASE;SINGLE_INSTANCE" "NAME" "SOURCES;LIBS;DATA;WRAPPER;RESOURCE_LOCK" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
@@ -33,13 +35,30 @@ function(add_wine_gtest)
     endif()
   endforeach()
   if(BUNDLE_TEST_BUILD)
-    add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
-             WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+    set(tests)
+    if(T_EACH_CASE)
+      foreach(source IN LISTS T_SOURCES)
+        # A case added to the source registers at the next build.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        file(STRINGS ${source} cases REGEX "^TEST(_F)?\\(")
+        foreach(c IN LISTS cases)
+          string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)\\).*" "\\2.\\3" id "${c}")
+          add_test(NAME ${T_NAME}.${id}
+                   COMMAND ${T_WRAPPER} ${WINE_RUN} $<TARGET_FILE:${T_NAME}> --gtest_filter=${id}
+                   WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+          list(APPEND tests ${T_NAME}.${id})
+        endforeach()
+      endforeach()
+    else()
+      add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} ${WINE_RUN} $<TARGET_FILE:${T_NAME}>
+               WORKING_DIRECTORY $<TARGET_FILE_DIR:${T_NAME}>)
+      set(tests ${T_NAME})
+    endif()
     set(labels wine)
     if(T_XVFB)
       list(APPEND labels xvfb)
     endif()
-    set_tests_properties(${T_NAME} PROPERTIES
+    set_tests_properties(${tests} PROPERTIES
       FIXTURES_REQUIRED wine_prefix
       LABELS "${labels}"
       TIMEOUT 180
@@ -48,7 +67,7 @@ function(add_wine_gtest)
       list(APPEND T_RESOURCE_LOCK single_instance_mutex)
     endif()
     if(T_RESOURCE_LOCK)
-      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+      set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()
   endif()
 endfunction()

@@ -9,6 +9,7 @@ inline constexpr wchar_t kWixBundleName[] = L"WixBundleName";
 inline constexpr wchar_t kWixBundleOriginalSource[] = L"WixBundleOriginalSource";
 inline constexpr wchar_t kWixBundleOriginalSourceFolder[] = L"WixBundleOriginalSourceFolder";
 inline constexpr wchar_t kWixBundleVersion[] = L"WixBundleVersion";  // version
+inline constexpr wchar_t kWixBundleForcedRestartPackage[] = L"WixBundleForcedRestartPackage";
 
 // Set by the bundle authoring.
 inline constexpr wchar_t kInstallationInformationPath[] = L"InstallationInformationPath";

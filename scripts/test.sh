@@ -12,6 +12,8 @@ status=0
 for arch in i686 x86_64; do
   "$root/scripts/check-exports.sh" "$root/build/$arch/bootstrapper-host/Gantrel.dll" \
     1:BootstrapperApplicationCreate 2:BootstrapperApplicationDestroy || status=1
+  "$root/scripts/check-exports.sh" "$root/build/$arch/prerequisite-ui/Primwick.dll" \
+    1:MbaPrereqBootstrapperApplicationCreate 2:MbaPrereqBootstrapperApplicationDestroy || status=1
 done
 # The 32-bit stack layout of the interface declarations (the Wine tests run 64-bit and cannot see it).
 "$root/scripts/check-abi.sh" || status=1

@@ -1,6 +1,7 @@
 #include "CorvaneHost.h"
 #include "BundleVariables.h"
 #include "common/Format.h"
+#include <filesystem>
 
 namespace {
 
@@ -109,11 +110,45 @@ std::wstring ProgramFolder() {
     return folder;
 }
 
-bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
-                     SampleRun* run, const std::wstring& gantrelPath) {
+bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& configFolder, std::wstring* corvanePath,
+                          std::wstring* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(folder);
+    fs::create_directories(target, ec);
+    if (ec) {
+        if (error) *error = L"cannot create " + folder;
+        return false;
+    }
+    const auto copy = [&](const fs::path& from) {
+        if (::CopyFileW(from.c_str(), (target / from.filename()).c_str(), FALSE)) return true;
+        if (error)
+            *error = fmt::Format(L"cannot copy %ls to %ls, error %lu", from.c_str(), folder.c_str(), ::GetLastError());
+        return false;
+    };
+    if (!copy(fs::path(ProgramFolder()) / L"Corvane.dll")) return false;
+    // The host's entry beside it, when this program has one: a run may enter through Gantrel.
+    for (const wchar_t* name : kHostEntryFiles) {
+        const fs::path from = fs::path(ProgramFolder()) / name;
+        if (fs::exists(from, ec) && !copy(from)) return false;
+    }
+    for (const wchar_t* name : kCorvaneConfigFiles) {
+        const fs::path from = fs::path(configFolder) / name;
+        if (!fs::exists(from, ec)) {
+            fs::remove(target / name, ec);  // left from an earlier run of another configuration
+        } else if (!copy(from)) {
+            return false;
+        }
+    }
+    *corvanePath = (target / L"Corvane.dll").wstring();
+    return true;
+}
+
+bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const StartApplication& start,
+                     SampleRun* run, bool handOverSplash) {
     run->engine = MakeComObject<BundleEngineDouble>();
     UIScript ui = bundle.ui;
-    ui.handOverSplash = !gantrelPath.empty();  // the managed user interface closes Gantrel's splash screen
+    ui.handOverSplash = handOverSplash;
     run->ui = MakeComObject<ManagedUIDouble>(ui);
     std::wstring folder = bundleFolder;
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
@@ -122,18 +157,25 @@ bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, con
     bundle.ApplyTo(*run->engine.get());
 
     const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
-    if (gantrelPath.empty()) {
-        run->startResult = run->host.Load(corvanePath, &run->error);
-        if (SUCCEEDED(run->startResult))
-            run->startResult = run->host.StartRun(*run->engine.get(), command, *run->ui.get(), &run->error);
-    } else {
-        run->startResult = run->gantrel.Load(gantrelPath, &run->error);
-        if (SUCCEEDED(run->startResult))
-            run->startResult = run->gantrel.StartRun(*run->engine.get(), command, *run->ui.get(), &run->error);
-    }
+    run->startResult = start(*run->engine.get(), command, *run->ui.get(), &run->error);
     if (FAILED(run->startResult)) return false;
     run->engine->WaitForShutdown(bundle.timeoutMs);
     run->gantrel.Destroy();  // as the bundle engine does once the run has ended
     run->problems = CheckRun(bundle.expect, *run->engine.get(), *run->ui.get());
     return run->problems.empty();
+}
+
+bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const std::wstring& corvanePath,
+                     SampleRun* run, const std::wstring& gantrelPath) {
+    const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                           std::wstring* error) {
+        if (gantrelPath.empty()) {
+            const HRESULT hr = run->host.Load(corvanePath, error);
+            return FAILED(hr) ? hr : run->host.StartRun(engine, command, ui, error);
+        }
+        const HRESULT hr = run->gantrel.Load(gantrelPath, error);
+        return FAILED(hr) ? hr : run->gantrel.StartRun(engine, command, ui, error);
+    };
+    // The managed user interface closes Gantrel's splash screen.
+    return RunSampleBundle(bundle, bundleFolder, start, run, !gantrelPath.empty());
 }

@@ -1,5 +1,5 @@
 #include "ManagedUIDouble.h"
-
+#include "IStandardError.h"
 #include "SplashHandOver.h"
 #include "common/Format.h"
 #include <chrono>
@@ -8,6 +8,19 @@ namespace {
 
 const wchar_t* Flag(VARIANT_BOOL value) {
     return value == VARIANT_TRUE ? L"true" : value == VARIANT_FALSE ? L"false" : L"other";
+}
+
+// What the user would be shown: the error's type, code and first parameter.
+std::wstring ErrorText(IStandardError* error) {
+    if (!error) return L"null";
+    int type = 0;
+    int code = 0;
+    raii::Bstr param1;
+    error->GetType(&type);
+    error->GetCode(&code);
+    error->GetParam1(param1.put());
+    return fmt::Format(L"type=%d, code=0x%08lX, param1=%ls", type, static_cast<unsigned long>(code),
+                       param1.get() ? param1.get() : L"");
 }
 
 int EndReasonOfFinalState(int state) {
@@ -232,6 +245,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
                 break;
             }
             Post([this, choice] {
+                if (script_.startDelayMs) ::Sleep(script_.startDelayMs);  // the user reads the start screen
                 const auto data = MakeComObject<UIStartDataDouble>(choice);
                 if (auto cb = Callback()) {
                     const HRESULT result = cb->StartSetup(data.get(), nullptr);
@@ -279,7 +293,13 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStateChange(int state, VARIANT_BOOL
         if (script_.cancelAtState && state == script_.cancelAtState && !cancelSent_) cancel = cancelSent_ = true;
     }
     if (cancel) {
+        // As the user interface confirms a cancel: setup pauses at once (the engine's next cancel test waits), then
+        // the user's answer ends setup as cancelled and setup resumes.
+        if (auto cb = Callback()) RecordAnswer(L"SetPauseSetup", L"true", cb->SetPauseSetup(VARIANT_TRUE));
         PostEndSetup(END_REASON_CANCELLED);
+        Post([this] {
+            if (auto cb = Callback()) RecordAnswer(L"SetPauseSetup", L"false", cb->SetPauseSetup(VARIANT_FALSE));
+        });
     } else if (script_.endSetupOnFinalState) {
         if (const int reason = EndReasonOfFinalState(state)) PostEndSetup(reason);
     }
@@ -295,7 +315,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnCurrentComponentChange(LPCWSTR pack
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnError(IStandardError* error) {
-    const HRESULT hr = Record(L"OnError", error ? L"error" : L"null");
+    const HRESULT hr = Record(L"OnError", ErrorText(error));
     if (FAILED(hr)) return hr;
     switch (script_.errorAnswer) {
         case UIScript::ErrorAnswer::Handled:
@@ -367,7 +387,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::Reserved14() {
 }
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnVerifySetupMessage(IStandardError* message) {
-    return Record(L"OnVerifySetupMessage", message ? L"message" : L"null");
+    return Record(L"OnVerifySetupMessage", ErrorText(message));
 }
 
 // --- IStandardUIConfig --------------------------------------------------------------------------------------

@@ -35,9 +35,11 @@ struct UIScript {
     bool removeUserSettings = false;
     bool narv2018 = false;
     bool narv2019 = false;
+    DWORD startDelayMs = 0;  // the user takes this long before starting (the engine waits meanwhile)
 
     // During the run.
-    int cancelAtState = 0;  // EndSetup(3) as soon as this state shows (0: never)
+    // As soon as this state shows (0: never): pause setup, then EndSetup(3) and resume, as a confirmed cancel.
+    int cancelAtState = 0;
     enum class ErrorAnswer { Handled, EndSetup, UIError, Vanish, None };
     ErrorAnswer errorAnswer = ErrorAnswer::Handled;
     int errorEndReason = END_REASON_CANCELLED;

@@ -1,8 +1,10 @@
 #include "SampleBundle.h"
 #include "common/Format.h"
+#include "common/Raii.h"
 #include <cwchar>
 #include <functional>
 #include <initializer_list>
+#include <set>
 
 namespace {
 
@@ -241,6 +243,7 @@ bool LoadUISection(const ScriptSection& s, UIScript* ui, std::wstring* error) {
                            {L"removeUserSettings", Flag(&ui->removeUserSettings)},
                            {L"narv2018", Flag(&ui->narv2018)},
                            {L"narv2019", Flag(&ui->narv2019)},
+                           {L"startDelayMs", Integer(&ui->startDelayMs)},
                            {L"cancelAtState", Integer(&ui->cancelAtState)},
                            {L"errorAnswer", Choice<UIScript::ErrorAnswer>(kErrorAnswers, &ui->errorAnswer)},
                            {L"errorEndReason", Integer(&ui->errorEndReason)},
@@ -253,6 +256,24 @@ bool LoadUISection(const ScriptSection& s, UIScript* ui, std::wstring* error) {
                            {L"fail", [ui](const std::wstring& v) { return ReadFailure(v, ui); }},
                        },
                        error);
+}
+
+// Splits at the commas that stand outside parentheses ("A(x, y):1, B:0" gives "A(x, y):1" and "B:0").
+std::vector<std::wstring> SplitOutsideParentheses(const std::wstring& text) {
+    std::vector<std::wstring> items;
+    std::wstring item;
+    int depth = 0;
+    for (const wchar_t c : text) {
+        if (c == L',' && depth == 0) {
+            items.push_back(Trim(item));
+            item.clear();
+            continue;
+        }
+        depth += c == L'(' ? 1 : c == L')' ? -1 : 0;
+        item += c;
+    }
+    if (!Trim(item).empty()) items.push_back(Trim(item));
+    return items;
 }
 
 // An expected package list; an empty value means none.
@@ -290,6 +311,38 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                                 e->uiStates = states;
                                 return true;
                             }},
+                           {L"planned", ExpectedList(&e->planned)},
+                           {L"variable",
+                            [e](const std::wstring& v) {
+                                const size_t equals = v.find(L'=');
+                                if (equals == std::wstring::npos) return false;
+                                e->variables.emplace_back(Trim(v.substr(0, equals)), Trim(v.substr(equals + 1)));
+                                return true;
+                            }},
+                           {L"storedRequests",
+                            [e](const std::wstring& v) {
+                                e->storedRequests = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()
+                                                                               : std::optional<std::wstring>(v);
+                                return true;
+                            }},
+                           {L"pendingDelete",
+                            [e](const std::wstring& v) {
+                                bool flag = false;
+                                if (!ParseBool(v, &flag)) return false;
+                                e->pendingDelete = flag;
+                                return true;
+                            }},
+                           {L"uiCalls",
+                            [e](const std::wstring& v) {
+                                for (const auto& item : SplitOutsideParentheses(v)) {
+                                    const size_t colon = item.rfind(L':');
+                                    long long n = 0;
+                                    if (colon == std::wstring::npos || !ParseNumber(Trim(item.substr(colon + 1)), &n))
+                                        return false;
+                                    e->uiCalls.emplace_back(Trim(item.substr(0, colon)), static_cast<size_t>(n));
+                                }
+                                return true;
+                            }},
                            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
                            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
                        },
@@ -320,8 +373,109 @@ std::wstring JoinStates(const std::vector<int>& states) {
     return Join(items);
 }
 
+std::wstring PlannedText(const BundleEngineDouble::PlannedPackage& p) { return p.id + L":" + NameOf(p.requested); }
+
+// The stored requested components of a bundle, or nothing when no value is stored.
+std::optional<std::wstring> StoredRequests(const std::wstring& bundleName) {
+    const std::wstring key = L"Software\\Orinthal\\Installer\\" + bundleName;
+    raii::RegKey opened;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, opened.put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    wchar_t value[4096] = {};
+    DWORD size = sizeof(value);
+    if (::RegGetValueW(opened.get(), nullptr, L"InstallRequestedComponents", RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(value);
+}
+
+// The user interface's calls, each as "Name" and as "Name(args)".
+size_t CountCalls(const ManagedUIDouble& ui, const std::wstring& call) {
+    size_t n = 0;
+    for (const auto& c : ui.Calls())
+        if (c.name == call || c.name + L"(" + c.args + L")" == call) ++n;
+    return n;
+}
+
 std::wstring ShutdownOutcome(const BundleEngineDouble::RunResult& r) {
     return r.restartRequested ? L"restart" : r.reloadRequested ? L"reload" : L"none";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+
+// The pairs of PendingFileRenameOperations: a source ("\\??\\" and the path) and a target (empty: delete).
+std::vector<std::wstring> PendingRenames() {
+    DWORD size = 0;
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+                       &size) != ERROR_SUCCESS)
+        return {};
+    std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, kPendingRenames, RRF_RT_REG_MULTI_SZ, nullptr, data.data(),
+                       &size) != ERROR_SUCCESS)
+        return {};
+    std::vector<std::wstring> entries;
+    for (size_t at = 0; at < size / sizeof(wchar_t);) {
+        const size_t end = data.find(L'\0', at);
+        entries.push_back(data.substr(at, end - at));
+        at = end + 1;
+    }
+    // A multi-string ends with an empty string of its own.
+    while (!entries.empty() && entries.size() % 2 && entries.back().empty()) entries.pop_back();
+    return entries;
+}
+
+bool NamesFile(std::wstring entry, const std::wstring& path) {
+    if (entry.rfind(L"\\??\\", 0) == 0) entry.erase(0, 4);
+    return !path.empty() && EqualsNoCase(entry, path);
+}
+
+}  // namespace
+
+bool IsMarkedForDeletion(const std::wstring& path) {
+    const auto entries = PendingRenames();
+    for (size_t i = 0; i < entries.size(); i += 2)
+        if (NamesFile(entries[i], path) && (i + 1 >= entries.size() || entries[i + 1].empty())) return true;
+    return false;
+}
+
+void UnmarkForDeletion(const std::wstring& path) {
+    const auto entries = PendingRenames();
+    std::wstring kept;
+    bool changed = false;
+    for (size_t i = 0; i < entries.size(); i += 2) {
+        const std::wstring target = i + 1 < entries.size() ? entries[i + 1] : std::wstring();
+        if (NamesFile(entries[i], path) && target.empty()) {
+            changed = true;
+            continue;
+        }
+        kept += entries[i] + L'\0' + target + L'\0';
+    }
+    if (!changed) return;
+    raii::RegKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return;
+    if (kept.empty()) {
+        ::RegDeleteValueW(key.get(), kPendingRenames);
+        return;
+    }
+    kept += L'\0';
+    ::RegSetValueExW(key.get(), kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                     static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+}
+
+namespace {
+
+// The chain entry with this Id: a section for an Id listed before changes that entry, a new Id is appended.
+template <typename T>
+T& Entry(std::vector<T>& chain, const std::wstring& id) {
+    for (auto& entry : chain)
+        if (entry.id == id) return entry;
+    chain.emplace_back();
+    return chain.back();
 }
 
 }  // namespace
@@ -366,11 +520,9 @@ bool SampleBundle::Load(const ScriptFile& file, SampleBundle* b, std::wstring* e
             const std::wstring word = space == std::wstring::npos ? name : name.substr(0, space);
             const std::wstring id = space == std::wstring::npos ? std::wstring() : Trim(name.substr(space + 1));
             if (EqualsNoCase(word, L"package") && !id.empty()) {
-                b->script.packages.emplace_back();
-                ok = LoadPackageSection(id, s, &b->script.packages.back(), error);
+                ok = LoadPackageSection(id, s, &Entry(b->script.packages, id), error);
             } else if (EqualsNoCase(word, L"related") && !id.empty()) {
-                b->script.relatedBundles.emplace_back();
-                ok = LoadRelatedSection(id, s, &b->script.relatedBundles.back(), error);
+                ok = LoadRelatedSection(id, s, &Entry(b->script.relatedBundles, id), error);
             } else {
                 if (error) *error = fmt::Format(L"line %d: unknown section [%ls]", s.line, name.c_str());
                 return false;
@@ -429,6 +581,44 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     compare(L"rolled back", e.rolledBack, r.rolledBack);
     if (e.uiStates && *e.uiStates != ui.States())
         problems.push_back(L"UI states: expected " + JoinStates(*e.uiStates) + L", got " + JoinStates(ui.States()));
+    if (e.planned) {
+        std::vector<std::wstring> planned;
+        for (const auto& p : r.planned) planned.push_back(PlannedText(p));
+        compare(L"planned", e.planned, planned);
+    }
+    for (const auto& [name, value] : e.variables) {
+        const auto actual = engine.String(name);
+        if (actual != value)
+            problems.push_back(L"variable " + name + L": expected " + value + L", got " +
+                               (actual ? *actual : std::wstring(L"(not set)")));
+    }
+    if (e.storedRequests) {
+        // The order of the stored Ids is the component manager's own; compare them as sets.
+        const auto asSet = [](const std::optional<std::wstring>& ids) {
+            std::optional<std::set<std::wstring>> set;
+            if (ids) {
+                const auto items = SplitList(*ids, L'|');
+                set.emplace(items.begin(), items.end());
+            }
+            return set;
+        };
+        const auto stored = StoredRequests(engine.String(L"WixBundleName").value_or(L""));
+        if (asSet(stored) != asSet(*e.storedRequests))
+            problems.push_back(L"stored requested components: expected " + e.storedRequests->value_or(L"(none)") +
+                               L", got " + stored.value_or(L"(none)"));
+    }
+    if (e.pendingDelete) {
+        const bool marked = IsMarkedForDeletion(engine.String(L"WixBundleOriginalSource").value_or(L""));
+        if (marked != *e.pendingDelete)
+            problems.push_back(marked ? L"the bundle file is marked for deletion at the next restart"
+                                      : L"the bundle file is not marked for deletion at the next restart");
+    }
+    for (const auto& [call, count] : e.uiCalls) {
+        const size_t n = CountCalls(ui, call);
+        if (n != count)
+            problems.push_back(
+                fmt::Format(L"user interface call %ls: expected %zu times, got %zu", call.c_str(), count, n));
+    }
     for (const auto& text : e.logContains)
         if (!engine.LogContains(text)) problems.push_back(L"the log lacks: " + text);
     for (const auto& text : e.logLacks)
@@ -445,8 +635,7 @@ std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble&
     out += fmt::Format(L"Phases:       detect %d, plan %d, apply %d\n", r.detectCount, r.planCount, r.applyCount);
     std::wstring planned;
     for (const auto& p : r.planned)
-        planned +=
-            (planned.empty() ? L"" : L", ") + p.id + L" (" + NameOf(p.requested) + L" -> " + NameOf(p.execute) + L")";
+        planned += (planned.empty() ? L"" : L", ") + PlannedText(p) + L" (" + NameOf(p.execute) + L")";
     out += L"Planned:      " + (planned.empty() ? std::wstring(L"(none)") : planned) + L"\n";
     out += L"Cached:       " + Join(r.cached) + L"\n";
     out += L"Executed:     " + Join(r.executed) + L"\n";

@@ -33,8 +33,16 @@ struct RunExpectation {
     std::optional<std::vector<std::wstring>> failed;
     std::optional<std::vector<std::wstring>> rolledBack;
     std::optional<std::vector<int>> uiStates;  // every OnStateChange state, in order
-    std::vector<std::wstring> logContains;     // each must be part of some log line
-    std::vector<std::wstring> logLacks;        // none may be part of any log line
+    // "<id>:<requested state>" of every related bundle and package of the last plan, in the engine's order.
+    std::optional<std::vector<std::wstring>> planned;
+    std::vector<std::pair<std::wstring, std::wstring>> variables;  // bundle variables (string form) after the run
+    // The stored requested components of the run's bundle (WixBundleName): the "|" list, or unset for none.
+    std::optional<std::optional<std::wstring>> storedRequests;
+    std::optional<bool> pendingDelete;  // the bundle file is (or is not) marked for deletion at the next restart
+    std::vector<std::pair<std::wstring, size_t>> uiCalls;  // how often the user interface saw a call: "Name" or
+                                                           // "Name(args)"
+    std::vector<std::wstring> logContains;                 // each must be part of some log line
+    std::vector<std::wstring> logLacks;                    // none may be part of any log line
 };
 
 struct SampleBundle {
@@ -59,5 +67,10 @@ struct SampleBundle {
 // The differences between the expectation and the run; empty when the run came out as expected.
 std::vector<std::wstring> CheckRun(const RunExpectation& expect, const BundleEngineDouble& engine,
                                    const ManagedUIDouble& ui);
+// Whether the file is marked for deletion at the next restart (Session Manager's PendingFileRenameOperations);
+// Unmark removes the mark again, so that a test leaves nothing for the next start of the prefix.
+bool IsMarkedForDeletion(const std::wstring& path);
+void UnmarkForDeletion(const std::wstring& path);
+
 // A few lines: exit code, shut-down outcome, the plan, what was cached, executed, failed, rolled back, UI states.
 std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble& ui);

@@ -212,11 +212,9 @@ std::wstring App::GetInstallationInformationPath() {
     return keptInstallationInformation_;
 }
 
+// A variable the environment does not know stays as written (a run without arguments keys on "${Product}").
 bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath) {
-    if (!Expand(caller, tidewell::ComponentsKeyPattern, keyPath)) return false;
-    if (keyPath.find(L"${") == std::wstring::npos) return true;
-    logger_.Log(L"%ls failed: The key path '%ls' holds an unknown variable.", caller, keyPath.c_str());
-    return false;
+    return Expand(caller, tidewell::ComponentsKeyPattern, keyPath);
 }
 
 bool App::CreateComponentsRegistryEntry() {

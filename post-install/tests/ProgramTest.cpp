@@ -280,16 +280,17 @@ TEST(Program, CommandLineErrorsExitWithOneAndLogNothing) {
     }
 }
 
-TEST(Program, ARunWithoutArgumentsMakesNoKeyWithAnUnknownVariable) {
+TEST(Program, ARunWithoutArgumentsWritesItsEntryUnderTheUnexpandedProductKey) {
     ScratchFolder temp;
+    const std::wstring key = L"SOFTWARE\\Orinthal\\${Product}";
     EXPECT_EQ(0u, RunTidewell(L"", temp.path()));
-    EXPECT_FALSE(KeyExists(L"SOFTWARE\\Orinthal\\${Product}"));
+    EXPECT_TRUE(KeyExists(key + L"\\" + OwnMajor + L"\\Components"));
 
     const auto messages = LogMessages(temp / L"Tidewell.log");  // the log went to the temporary folder
     EXPECT_TRUE(HasMessageContaining(messages, L"    Mode: install\n"));
-    EXPECT_TRUE(HasMessage(messages,
-                           L"App::CreateComponentsRegistryEntry failed: The key path 'SOFTWARE\\Orinthal\\"
-                           L"${Product}\\" +
-                               OwnMajor + L"\\Components' holds an unknown variable."));
+    EXPECT_TRUE(HasMessageContaining(messages,
+                                     L"App::CreateComponentsRegistryEntry status: Wrote the Tidewell entry to "
+                                     L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orinthal\\${Product}\\"));
     EXPECT_TRUE(HasMessage(messages, L"App::Run status: Returning EXIT_SUCCESS."));
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
 }

@@ -11,6 +11,7 @@
 #include "components/StandardComponentManager.h"
 #include "config/PathHelpers.h"
 #include "config/StandardConfigManager.h"
+#include "FolderAppInfo.h"
 #include "ModuleFolder.h"
 #include "RecordingLogger.h"
 #include "ScratchFiles.h"
@@ -24,19 +25,7 @@ namespace {
 constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
 using Ids = std::vector<std::wstring>;
 
-// A library's module and folder as the configuration manager asks for them.
-class FolderAppInfo final : public ComObject<FolderAppInfo, IAppInfo, IID_IAppInfo> {
-public:
-    FolderAppInfo(HMODULE module, std::wstring folder) : module_(module), folder_(std::move(folder)) {}
-    HMODULE GetModule() override { return module_; }
-    void GetModuleFolder(std::wstring* folder) override { *folder = folder_; }
-
-private:
-    friend ComObject;
-    ~FolderAppInfo() = default;
-    HMODULE module_;
-    std::wstring folder_;
-};
+using test_support::FolderAppInfo;
 
 // One setup-type section per way of choosing it, each requesting its own package, so that the requested
 // package tells which section was read.

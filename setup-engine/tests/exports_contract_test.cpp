@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "BundleEngineDouble.h"
+#include "CorvaneHost.h"
 #include "IStandardLogging.h"
 #include "ManagedUIDouble.h"
 #include "bundle/BootstrapperApplication.h"
@@ -154,9 +155,20 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
          {L"Second", L"First"},
          {planning, applying, L"OnCurrentComponentChange(First)", complete}},
     };
+    // A copy of the library next to the configuration it reads there.
+    std::wstring corvane;
+    std::wstring error;
+    ASSERT_TRUE(PrepareCorvaneFolder(ProgramFolder() + L"exports_contract_test-run",
+                                     ProgramFolder() + L"setup_exports_contract_test-data", &corvane, &error))
+        << error;
+    const raii::Library copy{::LoadLibraryW(corvane.c_str())};
+    ASSERT_TRUE(copy);
+    createLogging = Export<CreateLogging>(copy.get(), "CreateLoggingImpl");
+    createSetupApp = Export<CreateSetupApp>(copy.get(), "CreateSetupAppImpl");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto runEngine = MakeComObject<BundleEngineDouble>();
+        runEngine->SetString(L"WixBundleName", L"Exports contract");
         runEngine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
         runEngine->SetNumeric(L"WixBundleElevated", 1);
         BundleScript script;
@@ -202,4 +214,6 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
         EXPECT_EQ(RefsOf(runEngine.get()), engineRefs);
         EXPECT_EQ(RefsOf(runUi.get()), uiRefs);
     }
+    // The uninstall has cleared the requested components the install stored; a failed case may have left them.
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Orinthal\\Installer\\Exports contract", KEY_WOW64_64KEY, 0);
 }

@@ -1,146 +1,88 @@
-// Scripted bundle runs against the real Corvane.dll: the bundle-engine double plays the bundle, the
-// user-interface double answers, and each run must end as its script expects.
-#include "CorvaneHost.h"
+// Whole runs of a bundle against the real Corvane.dll: the bundle-engine double plays the bundle, the managed user
+// interface's double answers, and each run must come to what its scenario expects: the states the user interface
+// saw, the requested states of the plan, variables, the stored requested components, the exit code and the log
+// lines that show which road was taken. Each scenario runs its own copy of Corvane with the configuration files in
+// this test's data folder, next to a bundle folder of its own.
+//
+// Corvane takes the machine-wide single-instance mutex: this test is one of the build's single-instance tests,
+// which never run at the same time.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CorvaneHost.h"
+#include "process/ModuleHandle.h"
+#include "ScratchFiles.h"
+#include "app/StandardSetupApp.h"
+#include "logging/StandardLogging.h"
+#include "process/AppInfo.h"
+#include "process/SingleInstanceGuard.h"
+#include "product/NARVSetupManagerBase.h"
 
 namespace {
 
-using Kind = BundleEngineDouble::RequestKind;
-
-// The chain of the sample bundle: a prerequisite already there, the product, the post-install program, and an
-// older bundle that the install replaces.
-const wchar_t kChain[] =
-    LR"(
-[strings]
-WixBundleName = Orinthal NARV
-[versions]
-WixBundleVersion = 2020.2.7.0
-[package VCRuntime]
-state = present
-[package NARV64]
-state = absent
-[package Tidewell]
-state = absent
-[related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
-relation = upgrade
-operation = majorupgrade
-version = 2019.1.3.0
-)";
-
-struct Case {
+struct Scenario {
     const char* name;
-    const wchar_t* script;  // added to the chain
+    const wchar_t* script;                  // added to the chain (Bundle.ini of the data folder); {bundle} names
+                                            // the scenario's bundle folder
+    const char* additionalSettings = "";    // AdditionalSettings.ini next to the bundle (none when empty)
+    const wchar_t* storedBefore = nullptr;  // requested components stored by an earlier install
+    bool otherSetupRunning = false;         // another setup holds the single-instance mutex during the run
+    bool prerequisite = false;              // the prerequisite road: the framework's application over a
+                                            // NARVSetupManagerBase with the prerequisite flag, in this process
 };
 
-const Case kCases[] = {
-    {"PlainInstallAlreadyElevated",
-     LR"(
-[numbers]
-WixBundleElevated = 1
-[expect]
-exitCode = 0
-shutdown = none
-executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
-uiStates = 2, 3, 4, 6
-logContains = SetupApp: The setup was run elevated
-)"},
-    {"ElevatesAtStartupThenInstalls",
-     LR"(
-[bundle]
-elevation = elevated
-[expect]
-exitCode = 0
-executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
-uiStates = 2, 3, 4, 6
-logLacks = The setup was run elevated
-)"},
-    {"ElevationDeclinedCancelsTheRun",
-     LR"(
-[bundle]
-elevation = declined
-[expect]
-exitCode = 0x80070642
-executed =
-uiStates = 7
-logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
-)"},
-    {"ElevationRefusedDetectsWithoutIt",
-     LR"(
-[bundle]
-elevation = refused
-elevationError = 0x80004005
-[expect]
-exitCode = 0
-executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
-logContains = SetupApp: Failed to begin elevation at startup. Continuing with regular elevation., 0x80004005
-)"},
-    {"FailedPackageRollsBackAndEndsTheRun",
-     LR"(
-[numbers]
-WixBundleElevated = 1
-[package Extra]
-state = absent
-execute = 0x80070643
-errorText = The product could not be installed.
-[expect]
-exitCode = 0x80070643
-executed = NARV64, Tidewell
-failed = Extra
-rolledBack = Extra, Tidewell, NARV64
-uiStates = 2, 3, 4, 5, 8
-)"},
-    {"FailedUninstallSkipsRollback",
-     LR"(
-[bundle]
-installed = 1
-[command]
-action = uninstall
-[numbers]
-WixBundleElevated = 1
-[package Extra]
-state = present
-execute = 0x80070643
-[expect]
-exitCode = 0x80070643
-executed =
-failed = Extra
-rolledBack =
-logContains = SetupApp: Skipping Rollback Actions for Uninstall
-)"},
-    {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart",
-     LR"(
-[bundle]
-elevation = refused
-applyLaunchFailures = 1
-[expect]
-exitCode = 0
-executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
-logContains = SetupApp: Retrying the apply stage based on a known failure to launch elevated child process.
-)"},
-    {"SecondLaunchFailureEndsTheRun",
-     LR"(
-[bundle]
-elevation = refused
-applyLaunchFailures = 2
-[expect]
-exitCode = 0x800700E8
-executed =
-)"},
-    {"CacheFailureEndsTheRun",
-     LR"(
-[numbers]
-WixBundleElevated = 1
-[package Extra]
-state = absent
-acquire = 0x80070002
-[expect]
-exitCode = 0x80070002
-executed =
-uiStates = 2, 3, 8
-)"},
-};
+constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
 
-class BundleRun : public ::testing::TestWithParam<Case> {};
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring ReadUtf8(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return Widen(bytes.str());  // the data files are ASCII
+}
+
+void ReplaceAll(std::wstring* text, const std::wstring& what, const std::wstring& with) {
+    for (size_t at = text->find(what); at != std::wstring::npos; at = text->find(what, at + with.size()))
+        text->replace(at, what.size(), with);
+}
+
+void StoreRequests(const std::wstring& bundleName, const std::wstring& ids) {
+    raii::RegKey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), 0, nullptr, 0,
+                                KEY_WRITE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key.get(), L"InstallRequestedComponents", 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(ids.c_str()),
+                               static_cast<DWORD>((ids.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+void ForgetRequests(const std::wstring& bundleName) {
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), KEY_WOW64_64KEY, 0);
+}
+
+// The prerequisite road as the prerequisite user interface wires it, in this process: the framework reads the
+// configuration next to the module it is told is its own, here the scenario's copy of Corvane.
+HRESULT StartPrerequisiteRun(const std::wstring& corvane, BundleEngineDouble& engine,
+                             const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui, std::wstring* error) {
+    SetModuleHandleValue(::LoadLibraryW(corvane.c_str()));  // never freed, as the host's copies
+    auto appInfo = MakeComObject<AppInfo>();
+    auto logging = MakeComObject<StandardLogging>();
+    auto manager = MakeComObject<NARVSetupManagerBase>();
+    auto app = MakeComObject<StandardSetupApp>();
+    if (!appInfo || !logging || !manager || !app) return E_OUTOFMEMORY;
+    HRESULT hr = appInfo->Initialize();
+    if (FAILED(hr)) return *error = L"AppInfo::Initialize failed", hr;
+    logging->Initialize(&engine);
+    hr = manager->Initialize(&engine, &command, ui.AsStandardUI(), appInfo.get(), logging.get(), true);
+    if (SUCCEEDED(hr)) hr = app->Initialize(&engine, manager.get(), logging.get());
+    if (FAILED(hr)) return *error = L"the application could not be created", hr;
+    return engine.Start(app.get());
+}
 
 std::wstring Report(const SampleRun& run) {
     std::wstring out = L"\n" + run.error + L"\n";
@@ -151,45 +93,754 @@ std::wstring Report(const SampleRun& run) {
     return out;
 }
 
-}  // namespace
+const Scenario kScenarios[] = {
+    // --- Elevation at start-up -------------------------------------------------------------------------------
+    {"ElevatesAtStartupThenInstalls",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = elevated
+[expect]
+exitCode = 0
+shutdown = none
+uiStates = 1, 2, 3, 4, 6
+planned = VCRuntime:present, NARV64:present, Tidewell:present
+executed = NARV64, Tidewell
+storedRequests = VCRuntime|NARV64|Tidewell
+variable = RemoveUserSettings = 0
+variable = NARV64_INSTALLDIR = C:\Program Files\Orinthal\NARV
+uiCalls = OnStartup(action=1, upgrade=0, supported=, selected=):1, OnError:0, OnReboot:0, OnComplete:1, OnShutdown:1
+logContains = Engine: Elevation: granted, WixBundleElevated = 1
+logContains = SetupApp: Launch Exe on Install exe path is empty. Skipping launching exe on install.
+logLacks = SetupApp: The setup was run elevated
+)"},
+    {"AlreadyElevated",
+     LR"(
+[expect]
+exitCode = 0
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64, Tidewell
+logContains = SetupApp: The setup was run elevated
+logLacks = Engine: Elevate requested
+)"},
+    {"ElevationDeclinedCancelsTheRun",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = declined
+[expect]
+exitCode = 0x80070642
+uiStates = 7
+planned =
+executed =
+uiCalls = OnStartup:0
+logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
+)"},
+    {"ElevationFailingOtherwiseGoesOnWithoutIt",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = error
+elevationError = 0x80070005
+[expect]
+exitCode = 0
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64, Tidewell
+logContains = SetupApp: Failed to elevate at startup. Continuing with regular elevation., 0x80070005
+)"},
+    {"ElevationRequestRefusedGoesOnWithoutIt",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = refused
+elevationError = 0x80004005
+[expect]
+exitCode = 0
+executed = NARV64, Tidewell
+logContains = SetupApp: Failed to begin elevation at startup. Continuing with regular elevation., 0x80004005
+)"},
 
-TEST_P(BundleRun, EndsAsScripted) {
+    // --- Silent runs and runs that end at detect begin --------------------------------------------------------
+    {"SilentInstall",
+     LR"(
+[command]
+display = none
+[expect]
+exitCode = 0
+uiStates =
+executed = NARV64, Tidewell
+uiCalls = SetCallback:1, DisplayRemoveUserSettingsOption:1, EnableSetupLanguageSelection:1, OnStartup:0, OnStateChange:0, OnComplete:0, OnShutdown:0
+logContains = SetupApp: The setup is silent. Skipping launch exe on install.
+)"},
+    {"SilentInstallOverTheInstalledVersionEndsQuietly",
+     LR"(
+[bundle]
+installed = 1
+[command]
+display = none
+[expect]
+exitCode = 0
+uiStates =
+planned =
+executed =
+uiCalls = OnStartup:0, OnComplete:0, OnShutdown:0, SetupWaitOnShutdownForUIClosed:0
+logContains = SetupApp: Silent install setup action run when current version already installed. Stopping configuration processing.
+logContains = SetupApp: A silent install was run when the current version was already installed. Exiting setup with no actions performed.
+logContains = SetupApp: Detect cancelled on setup complete. This error is expected., 0x80070642
+)"},
+    {"SecondInstanceEndsQuietlyAsFailed",
+     LR"(
+[expect]
+exitCode = 0x8A280A15
+uiStates =
+planned =
+executed =
+uiCalls = OnStartup:0, OnComplete:0, OnShutdown:0
+logContains = SetupApp: CheckAndSetFirstInstance failed, 0x8A280A15
+logContains = SetupApp: Setup Package already running. Exiting silently, 0x8A280A15
+)",
+     "", nullptr, true},
+
+    // --- The start handshake ----------------------------------------------------------------------------------
+    {"CancelBeforeTheStart",
+     LR"(
+[ui]
+start = cancel
+[expect]
+exitCode = 0x80070642
+uiStates = 7
+planned =
+executed =
+logContains = SetupApp: User cancelled while waiting to start setup
+logContains = SetupApp: Detect cancelled on setup complete. This error is expected.
+)"},
+    {"HelpEndsAsComplete",
+     LR"(
+[command]
+action = help
+[expect]
+exitCode = 0
+uiStates =
+planned =
+uiCalls = OnStartup(action=6, upgrade=0, supported=, selected=):1
+logContains = SetupApp: A UI only setup action has completed. Marking setup complete.
+)"},
+    {"ExtractingTheSettingsEndsBeforeTheUserInterface",
+     LR"(
+[command]
+commandLine = /ExtractSettings {bundle}Extracted.ini
+[expect]
+exitCode = 0
+uiStates =
+planned =
+uiCalls = OnStartup:0
+logContains = SetupApp: Handled No Start UI, No Process Action. Marking setup complete. Action: 8
+)"},
+    {"RepairOfABundleThatIsNotInstalledShowsItsError",
+     LR"(
+[command]
+action = repair
+[expect]
+exitCode = 0x8A280A21
+uiStates = 8
+planned =
+uiCalls = OnStartup:0, OnError:1
+logContains = SetupApp: A repair was run when the setup package was not installed, 0x8A280A21
+)"},
+
+    // --- Cancel and failure during apply ----------------------------------------------------------------------
+    {"CancelDuringCache",
+     LR"(
+[ui]
+cancelAtState = 3
+[expect]
+exitCode = 0x80070642
+uiStates = 1, 2, 3, 7
+executed =
+logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
+)"},
+    {"CancelDuringApply",
+     LR"(
+[ui]
+cancelAtState = 4
+[expect]
+exitCode = 0x80070642
+uiStates = 1, 2, 3, 4, 7
+executed =
+logContains = SetupApp: User Cancelled Setup. Exiting Setup, 0x80070642
+)"},
+    {"ExecuteFailureIsShownOnceAndRolledBack",
+     LR"(
+[package Tidewell]
+execute = 0x80070643
+errorText = The post-install program failed.
+[expect]
+exitCode = 0x80070643
+uiStates = 1, 2, 3, 4, 5, 8
+executed = NARV64
+failed = Tidewell
+rolledBack = Tidewell, NARV64
+uiCalls = OnError:1
+logContains = SetupApp: HRESULT, 0x80070643
+logContains = SetupApp: The setup has failed. Skipping launch exe on install.
+)"},
+    {"CopyFailureShowsTheCopyError",
+     LR"(
+[package NARV64]
+acquire = 0x80070005
+[expect]
+exitCode = 0x80070005
+uiStates = 1, 2, 3, 8
+executed =
+uiCalls = OnError:1, OnError(type=11, code=0x80070005, param1=NARV64):1
+)"},
+    {"VerifyFailureShowsTheVerifyError",
+     LR"(
+[package Tidewell]
+verify = 0x8007000D
+[expect]
+exitCode = 0x8007000D
+uiStates = 1, 2, 3, 8
+executed =
+uiCalls = OnError:1, OnError(type=12, code=0x8007000D, param1=Tidewell):1
+)"},
+    {"DownloadWhenTheLocalSourceIsMissing",
+     LR"(
+[package NARV64]
+sourceMissing = 1
+[expect]
+exitCode = 0
+executed = NARV64, Tidewell
+logContains = SetupApp: Downloading Component. Id NARV64, Source: https://downloads.invalid/NARV64.payload, HostIPAddresses: 
+)"},
+    {"ApplyRetriedOnceWhenTheElevatedProcessFailsToStart",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = refused
+applyLaunchFailures = 1
+[expect]
+exitCode = 0
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64, Tidewell
+uiCalls = OnError:0
+logContains = SetupApp: Retrying the apply stage based on a known failure to launch elevated child process.
+)"},
+    {"SecondLaunchFailureEndsTheRun",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = refused
+applyLaunchFailures = 2
+[expect]
+exitCode = 0x800700E8
+uiStates = 1, 2, 8
+executed =
+uiCalls = OnError:1
+)"},
+
+    // --- The prerequisite road --------------------------------------------------------------------------------
+    {"PrerequisiteSecondPassAndReload",
+     LR"(
+[package VCRuntime]
+state = absent
+[expect]
+exitCode = 0
+shutdown = reload
+uiStates = 1, 2, 3, 4, 6
+planned = VCRuntime:none, NARV64:none, Tidewell:none
+executed = VCRuntime
+logContains = SetupApp: Forcing install of prerequisite component: VCRuntime
+logContains = SetupApp: Skipping non-prereq component during prereq setup: NARV64
+logContains = SetupApp: Uninstalling Prereq Setup Package
+logLacks = Skipping launch exe on install
+)",
+     "", nullptr, false, true},
+
+    // --- Restarts: the package asks for one (or not), its reboot type decides ---------------------------------
+    {"RebootDeferPromptsAtTheEnd",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+[expect]
+exitCode = 0
+shutdown = restart
+executed = NARV64, Tidewell
+uiCalls = OnReboot(true):1
+)"},
+    {"RebootDeferForceInformsAtTheEnd",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+[expect]
+shutdown = restart
+executed = NARV64, Tidewell
+uiCalls = OnReboot(false):1
+)",
+     "[NARV64]\r\nReboot=deferforce\r\n"},
+    {"RebootImmediateRestartsAfterThePackage",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+[expect]
+exitCode = 0
+shutdown = restart
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64
+uiCalls = OnReboot(true):1
+logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
+)",
+     "[NARV64]\r\nReboot=immediate\r\n"},
+    {"RebootImmediateForceRestartsAfterThePackageWithoutAsking",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+[expect]
+shutdown = restart
+executed = NARV64
+uiCalls = OnReboot(false):1
+logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
+)",
+     "[NARV64]\r\nReboot=immediateforce\r\n"},
+    {"RebootForceRestartsEvenWhenThePackageAskedForNone",
+     LR"(
+[ui]
+restartNow = 1
+[expect]
+shutdown = restart
+executed = NARV64
+uiCalls = OnReboot(false):1
+logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
+)",
+     "[NARV64]\r\nReboot=force\r\n"},
+    {"RebootDeferForceAfterADeferDropsThePrompt",
+     LR"(
+[package NARV64]
+restart = required
+[package Tidewell]
+restart = required
+[expect]
+shutdown = none
+executed = NARV64, Tidewell
+uiCalls = OnReboot(false):1
+)",
+     "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=deferforce\r\n"},
+    {"RebootImmediateForceAfterADeferRestartsAtOnceWithoutAsking",
+     LR"(
+[related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
+relation = upgrade
+operation = majorupgrade
+version = 2019.1.3.0
+[package NARV64]
+restart = required
+[package Tidewell]
+restart = required
+[expect]
+shutdown = none
+executed = NARV64, Tidewell
+uiCalls = OnReboot(false):1
+logContains = SetupApp: Immediate Reboot Requested. Initiating reboot.
+)",
+     "[NARV64]\r\nReboot=defer\r\n[Tidewell]\r\nReboot=immediateforce\r\n"},
+    {"RebootNoneIgnoresTheRequest",
+     LR"(
+[package NARV64]
+restart = required
+[expect]
+shutdown = none
+executed = NARV64, Tidewell
+uiCalls = OnReboot:0
+)",
+     "[NARV64]\r\nReboot=none\r\n"},
+    {"RebootDeclinedByTheUser",
+     LR"(
+[package NARV64]
+restart = required
+[expect]
+exitCode = 0
+shutdown = none
+uiCalls = OnReboot(true):1
+)"},
+    {"AcceptedRestartStandsWhenTheUserInterfaceFailsToClose",
+     LR"(
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+fail = OnShutdown:0x80004005
+[expect]
+exitCode = 0
+shutdown = restart
+uiCalls = OnReboot(true):1, SetupWaitOnShutdownForUIClosed:0
+logContains = SetupApp: OnShutdown failed, 0x80004005
+logContains = SetupApp: Failed to shutdown setup, 0x80004005
+)"},
+    {"RebootRequestedRestartsWithoutAsking",
+     LR"(
+[package NARV64]
+restart = required
+[expect]
+shutdown = restart
+uiCalls = OnReboot:0
+logContains = SetupApp: The RebootRequested option in AdditionalSettings.ini is true.
+)",
+     "[options]\r\nRebootRequested=1\r\n"},
+    {"SilentRunWithAPendingRestartDoesNotRestart",
+     LR"(
+[command]
+display = none
+[package NARV64]
+restart = required
+[expect]
+exitCode = 0
+shutdown = none
+uiCalls = OnReboot:0
+)"},
+
+    // --- Shut-down: the bundle file and the stored requested components ---------------------------------------
+    {"DeleteOnCompleteMarksTheBundleFile",
+     LR"(
+[command]
+commandLine = /DeleteOnComplete
+[expect]
+exitCode = 0
+pendingDelete = 1
+)"},
+    {"DeleteOnCompleteMarksTheBundleFileAfterACancel",
+     LR"(
+[command]
+commandLine = /DeleteOnComplete
+[ui]
+start = cancel
+[expect]
+exitCode = 0x80070642
+pendingDelete = 1
+)"},
+    {"WithoutDeleteOnCompleteTheBundleFileStays",
+     LR"(
+[expect]
+exitCode = 0
+pendingDelete = 0
+)"},
+    {"UninstallClearsTheStoredRequests",
+     LR"(
+[bundle]
+installed = 1
+[package NARV64]
+state = present
+[package Tidewell]
+state = present
+[command]
+action = uninstall
+[expect]
+exitCode = 0
+uiStates = 1, 2, 4, 6
+planned = VCRuntime:none, NARV64:absent, Tidewell:absent
+executed = Tidewell, NARV64
+storedRequests = (none)
+logContains = SetupApp: Skipping shared component: VCRuntime
+)",
+     "", L"VCRuntime|NARV64|Tidewell"},
+    {"UninstallThatIsPartOfAnUpgradeKeepsTheStoredRequests",
+     LR"(
+[bundle]
+installed = 1
+[package NARV64]
+state = present
+[package Tidewell]
+state = present
+[command]
+action = uninstall
+display = none
+relation = upgrade
+[expect]
+exitCode = 0
+executed = Tidewell, NARV64
+storedRequests = VCRuntime|NARV64|Tidewell
+)",
+     "", L"VCRuntime|NARV64|Tidewell"},
+    {"RepairSkipsWhatTheOriginalInstallDidNotRequest",
+     LR"(
+[bundle]
+installed = 1
+[package NARV64]
+state = present
+[command]
+action = repair
+[expect]
+exitCode = 0
+planned = VCRuntime:repair, NARV64:repair, Tidewell:none
+executed = VCRuntime, NARV64
+logContains = SetupApp: Skipping repair of component not requested during the original install: Tidewell
+)",
+     "", L"VCRuntime|NARV64"},
+
+    // --- Related bundles -------------------------------------------------------------------------------------
+    {"RelatedBundleIsUpgraded",
+     LR"(
+[related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
+relation = upgrade
+operation = majorupgrade
+version = 2019.1.3.0
+[expect]
+exitCode = 0
+planned = {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}:absent, VCRuntime:present, NARV64:present, Tidewell:present
+executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
+uiCalls = OnStartup(action=1, upgrade=1, supported=, selected=):1
+logContains = SetupApp: A related bundle with an upgrade or a patch relation exists. Skipping launch exe on install.
+)"},
+    {"SameVersionRelatedBundleIsRemoved",
+     LR"(
+[related {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}]
+relation = upgrade
+operation = none
+version = 2020.2.7.0
+[expect]
+exitCode = 0
+planned = {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}:absent, VCRuntime:present, NARV64:present, Tidewell:present
+logContains = SetupApp: Same Version Upgrade Detected. Marking to be uninstalled. BundleId: {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}
+)"},
+};
+
+// The planning rules on a bundle of five packages (planning\Bundle.ini): Runtime is the shared prerequisite, Core
+// has a run condition, Addon a repair-on-install condition, Locked the same and blocks updates, and Optional is
+// never requested.
+const Scenario kPlanningCases[] = {
+    {"InstallRequestsWhatTheSetupTypeNames",
+     LR"(
+[expect]
+planned = Runtime:present, Core:present, Addon:present, Locked:present, Optional:none
+logContains = SetupApp: Skipping non-requested component: Optional
+)"},
+    {"FailedRunConditionSkipsThePackage",
+     LR"(
+[conditions]
+CoreCondition = 0
+[expect]
+planned = Runtime:present, Core:none, Addon:present, Locked:present, Optional:none
+logContains = SetupApp: Skipping component based on failed RunCondition: Core
+)"},
+    {"InstallOverInstalledRepairsOnItsConditionUnlessUpdatesAreBlocked",
+     LR"(
+[package Addon]
+state = present
+[package Locked]
+state = present
+[conditions]
+RepairCondition = 1
+[expect]
+planned = Runtime:present, Core:present, Addon:repair, Locked:none, Optional:none
+logContains = SetupApp: Repairing component during install: Addon
+logContains = SetupApp: Blocking update for component: Locked
+)"},
+    {"LayoutTakesEveryPackageWhateverItsRules",
+     LR"(
+[command]
+action = layout
+layoutDirectory = {bundle}Layout
+[conditions]
+CoreCondition = 0
+[expect]
+exitCode = 0
+planned = Runtime:present, Core:present, Addon:present, Locked:present, Optional:present
+executed =
+logContains = SetupApp: Forcing requested state of "Present" during a layout for component : Optional
+)"},
+    {"PrerequisiteModeTakesOnlyThePrerequisites",
+     LR"(
+[bundle]
+installed = 1
+[expect]
+exitCode = 0
+planned = Runtime:present, Core:none, Addon:none, Locked:none, Optional:none
+logContains = SetupApp: Forcing install of prerequisite component: Runtime
+logContains = SetupApp: Skipping non-prereq component during prereq setup: Core
+logLacks = Uninstalling Prereq Setup Package
+)",
+     "", nullptr, false, true},
+    {"UninstallKeepsSharedComponents",
+     LR"(
+[bundle]
+installed = 1
+[package Runtime]
+state = present
+[package Core]
+state = present
+[package Addon]
+state = present
+[package Locked]
+state = present
+[command]
+action = uninstall
+[expect]
+planned = Runtime:none, Core:absent, Addon:absent, Locked:absent, Optional:none
+logContains = SetupApp: Skipping shared component: Runtime
+)"},
+    {"UninstallRemovesSharedComponentsWhenTheUserSaysSo",
+     LR"(
+[bundle]
+installed = 1
+[package Runtime]
+state = present
+[command]
+action = uninstall
+[ui]
+removeShared = 1
+[expect]
+planned = Runtime:absent, Core:absent, Addon:absent, Locked:absent, Optional:none
+)"},
+    {"RepairSkipsWhatWasNotStoredAndWhatBlocksUpdates",
+     LR"(
+[bundle]
+installed = 1
+[package Runtime]
+state = present
+[package Core]
+state = present
+[package Locked]
+state = present
+[command]
+action = repair
+[expect]
+planned = Runtime:repair, Core:repair, Addon:none, Locked:none, Optional:none
+logContains = SetupApp: Skipping repair of component not requested during the original install: Addon
+logContains = SetupApp: Blocking repair for component: Locked
+)",
+     "", L"Runtime|Core|Locked"},
+    {"RepairWithoutStoredRequestsKeepsTheProposal",
+     LR"(
+[bundle]
+installed = 1
+[command]
+action = repair
+[expect]
+planned = Runtime:repair, Core:repair, Addon:repair, Locked:repair, Optional:none
+)"},
+    {"ResumeAfterAForcedRestartSkipsUpToItsPackage",
+     LR"(
+[command]
+resume = reboot
+[strings]
+WixBundleForcedRestartPackage = Core
+[expect]
+planned = Runtime:none, Core:none, Addon:present, Locked:present, Optional:none
+logContains = SetupApp: Setting last component processed before restart to the Core component
+logContains = SetupApp: Resuming from reboot. Skipping previously handled component: Runtime
+)"},
+    {"ResumePackageThatNamesNoPackageSkipsThemAll",
+     LR"(
+[command]
+resume = reboot
+[strings]
+WixBundleForcedRestartPackage = Gone
+[expect]
+planned = Runtime:none, Core:none, Addon:none, Locked:none, Optional:none
+)"},
+};
+
+// Plays the scenario on the chain and configuration of the data folder (a subfolder of this test's data, or the
+// data folder itself).
+void Play(const Scenario& c, const std::wstring& dataFolder) {
+    test_support::ScratchFolder bundleFolder;
+    const std::wstring folder = bundleFolder.path() + L"\\";
+    test_support::WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
+    if (*c.additionalSettings) test_support::WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
+
+    // Each scenario stores its requests under a bundle name of its own.
+    const std::wstring bundleName = L"Run " + Widen(c.name);
+    std::wstring script =
+        ReadUtf8(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
+    ReplaceAll(&script, L"{bundle}", folder);
     ScriptFile file;
-    std::wstring error;
-    ASSERT_TRUE(ScriptFile::Parse(std::wstring(kChain) + GetParam().script, &file, &error)) << error;
     SampleBundle bundle;
+    std::wstring error;
+    ASSERT_TRUE(ScriptFile::Parse(script, &file, &error)) << error;
     ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
+
+    ForgetRequests(bundleName);
+    if (c.storedBefore) {
+        ASSERT_NO_FATAL_FAILURE(StoreRequests(bundleName, c.storedBefore));
+    }
+    raii::UniqueHandle otherSetup;
+    if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
+
+    std::wstring corvane;
+    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\" + Widen(c.name),
+                                     dataFolder, &corvane, &error))
+        << error;
     SampleRun run;
-    const bool asExpected = RunSampleBundle(bundle, ProgramFolder(), ProgramFolder() + L"Corvane.dll", &run);
+    bool asExpected = false;
+    if (c.prerequisite) {
+        const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                               std::wstring* startError) {
+            return StartPrerequisiteRun(corvane, engine, command, ui, startError);
+        };
+        asExpected = RunSampleBundle(bundle, folder, start, &run);
+    } else {
+        asExpected = RunSampleBundle(bundle, folder, corvane, &run);
+    }
     EXPECT_TRUE(asExpected) << Report(run);
+
+    UnmarkForDeletion(folder + L"SampleBundle.exe");
+    ForgetRequests(bundleName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kCases),
+class BundleRun : public ::testing::TestWithParam<Scenario> {};
+class PlanningRules : public ::testing::TestWithParam<Scenario> {};
+
+}  // namespace
+
+TEST_P(BundleRun, EndsAsExpected) { Play(GetParam(), test_support::DataFolder()); }
+
+TEST_P(PlanningRules, RequestTheExpectedStates) { Play(GetParam(), test_support::DataFilePath(L"planning")); }
+
+INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it, and the
+// start-up publishes the bundle's folder without its trailing backslash.
 TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
+    std::wstring script = ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
+                          L"\n[numbers]\nWixBundleElevated = 0\n[bundle]\nelevation = "
+                          L"elevated\n[strings]\nWixBundleName = Run watching thread\n";
     ScriptFile file;
-    std::wstring error;
-    ASSERT_TRUE(ScriptFile::Parse(std::wstring(kChain) + L"[bundle]\nelevation = elevated\n", &file, &error));
     SampleBundle bundle;
+    std::wstring error;
+    ASSERT_TRUE(ScriptFile::Parse(script, &file, &error)) << error;
     ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
+    test_support::ScratchFolder bundleFolder;
+    std::wstring corvane;
+    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\WatchingThread",
+                                     test_support::DataFolder(), &corvane, &error))
+        << error;
     SampleRun run;
-    ASSERT_TRUE(RunSampleBundle(bundle, ProgramFolder(), ProgramFolder() + L"Corvane.dll", &run)) << Report(run);
+    EXPECT_TRUE(RunSampleBundle(bundle, bundleFolder.path(), corvane, &run)) << Report(run);
+    ForgetRequests(L"Run watching thread");
 
-    // OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it.
+    using Kind = BundleEngineDouble::RequestKind;
     const auto requests = run.engine->Requests();
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[0].kind, Kind::Elevate);
     EXPECT_EQ(requests[1].kind, Kind::Detect);
     EXPECT_NE(requests[0].threadId, requests[1].threadId);
     EXPECT_EQ(run.engine->RequestCount(Kind::Elevate), 1u);
-
-    // The start-up publishes the bundle's folder without its trailing backslash.
-    std::wstring folder = ProgramFolder();
-    folder.pop_back();
-    EXPECT_EQ(run.engine->String(L"OriginalSourceFolderNoTrailingBackslash"), folder);
-    // The plan follows the engine's action, and every callback with an answer got one the engine knows.
-    EXPECT_EQ(run.engine->Result().planned.size(), 4u);
+    EXPECT_EQ(run.engine->String(L"OriginalSourceFolderNoTrailingBackslash"), bundleFolder.path());
     for (const auto& c : run.engine->Callbacks())
         if (c.hasAnswer && c.name != L"OnStartup") {
             EXPECT_NE(std::wstring(AnswerName(c.answer)), L"(other)") << c.name;

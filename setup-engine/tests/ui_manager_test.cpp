@@ -386,8 +386,8 @@ TEST(UIBridge, ForwardersCallTheirSlotAndReportItsFailure) {
          L"OnStateChange(7, clear=true)\n", L"UI OnStateChange call failed"},
         {L"OnCurrentComponentChange", [](Bridge& b) { return b.manager->OnCurrentComponentChange(L"NARV64"); },
          L"OnCurrentComponentChange(NARV64)\n", L"UI OnCurrentComponentChange call failed"},
-        {L"OnError", [&](Bridge& b) { return b.manager->OnError(error.get()); }, L"OnError(error)\n",
-         L"UI OnError call failed"},
+        {L"OnError", [&](Bridge& b) { return b.manager->OnError(error.get()); },
+         L"OnError(type=15, code=0x80004005, param1=p1)\n", L"UI OnError call failed"},
         {L"OnReboot", [](Bridge& b) { return b.manager->OnReboot(false); }, L"OnReboot(false)\n",
          L"UI OnReboot call failed"},
         {L"OnComplete", [](Bridge& b) { return b.manager->OnComplete(); }, L"OnComplete()\n",
@@ -395,7 +395,7 @@ TEST(UIBridge, ForwardersCallTheirSlotAndReportItsFailure) {
         {L"OnShutdown", [](Bridge& b) { return b.manager->OnShutdown(); }, L"OnShutdown()\n",
          L"UI OnShutdown call failed"},
         {L"OnVerifySetupMessage", [&](Bridge& b) { return b.manager->OnVerifySetupMessage(error.get()); },
-         L"OnVerifySetupMessage(message)\n", L"UI OnVerifySetupMessage call failed"},
+         L"OnVerifySetupMessage(type=15, code=0x80004005, param1=p1)\n", L"UI OnVerifySetupMessage call failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);

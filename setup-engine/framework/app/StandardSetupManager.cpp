@@ -1,34 +1,25 @@
+// The setup manager's creation, clean-up, guard and flag slots, and the base answers of the slots that the
+// product's managers override.
 #include "app/StandardSetupManager.h"
 
-#include "errors/FrameworkErrors.h"
+#include <new>
 
 using namespace framework_errors;
 
-namespace {
+// The single-instance mutex, if still held, closes with its guard.
+StandardSetupManager::~StandardSetupManager() { Uninitialize(); }
 
-SetupAction SetupActionFromCommand(const BOOTSTRAPPER_COMMAND* command) {
-    switch (command ? command->action : BOOTSTRAPPER_ACTION_UNKNOWN) {
-        case BOOTSTRAPPER_ACTION_REPAIR:
-            return SETUP_ACTION_REPAIR;
-        case BOOTSTRAPPER_ACTION_UNINSTALL:
-            return SETUP_ACTION_UNINSTALL;
-        case BOOTSTRAPPER_ACTION_LAYOUT:
-            return SETUP_ACTION_LAYOUT;
-        case BOOTSTRAPPER_ACTION_CACHE:
-            return SETUP_ACTION_CACHE;
-        default:
-            return SETUP_ACTION_INSTALL;
-    }
-}
-
-}  // namespace
-
-StandardSetupManager::~StandardSetupManager() = default;
-
-bool StandardSetupManager::Guard(HRESULT code, bool needsUI) {
-    if (initialized_ && (!needsUI || ui_)) return true;
-    log_.Tolerated(code, L"A function was called before the Setup Manager was initialized");
-    return false;
+bool StandardSetupManager::Guard(HRESULT code, unsigned parts) {
+    bool ok = initialized_;
+    if (parts & kConfig) ok = ok && configManager_;
+    if (parts & kConfigInterface) ok = ok && configuration_;
+    if (parts & kUI) ok = ok && uiManager_;
+    if (parts & kEngine) ok = ok && engine_;
+    if (parts & kComponents) ok = ok && componentManager_;
+    if (parts & kRelated) ok = ok && relatedBundles_;
+    if (parts & kConfigured) ok = ok && configurationHandled_;
+    if (!ok) log_.Tolerated(code, L"A function was called before the Setup Manager was initialized");
+    return ok;
 }
 
 HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
@@ -38,8 +29,27 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
     prerequisiteMode_ = prerequisiteMode;
     appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
     engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
-    ui_ = raii::ComPtr<IStandardUI>(ui);
-    setupAction_ = SetupActionFromCommand(command);
+
+    configManager_ = MakeComObject<StandardConfigManager>();
+    if (!configManager_) return log_.Failed(E_CREATE_CONFIG_MANAGER, L"Failed to create Config Manager");
+    configuration_ = raii::ComPtr<IStandardConfigManager>(configManager_.get());
+    HRESULT hr = configManager_->Initialize(command, appInfo, logging);
+    if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize ConfigManager");
+
+    hr = StandardUIManager::Create(logging, &uiManager_);
+    if (FAILED(hr)) return hr;
+    hr = uiManager_->Initialize(ui);
+    if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize UI Manager");
+
+    componentManager_ = MakeComObject<StandardComponentManager>();
+    if (!componentManager_) return log_.Failed(E_CREATE_COMPONENT_MANAGER, L"Failed to create Component Manager");
+    componentAccess_ = raii::ComPtr<IStandardComponentManagerAccess>(componentManager_.get());
+    hr = componentManager_->Initialize(logging);
+    if (FAILED(hr)) return hr;
+
+    relatedBundles_.reset(new (std::nothrow) RelatedBundleManager(logging));
+    if (!relatedBundles_) return E_OUTOFMEMORY;
+
     initialized_ = true;
     return S_OK;
 }
@@ -56,149 +66,27 @@ void StandardSetupManager::Uninitialize() {
     rebootImmediate_ = false;
     executeStarted_ = false;
     rollback_ = false;
+    removeShared_ = false;
     bundleInstalled_ = false;
     appInfo_.reset();
-    engine_.reset();
-    ui_.reset();
-}
-
-HRESULT StandardSetupManager::HandleConfiguration(bool* exit, bool bundleInstalled) {
-    if (!Guard(E_GUARD_HANDLE_CONFIGURATION, false)) return E_GUARD_HANDLE_CONFIGURATION;
-    bundleInstalled_ = bundleInstalled;
-    if (exit) *exit = false;
-    configurationHandled_ = true;
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
-    if (!Guard(E_GUARD_START_SETUP, false) || !configurationHandled_) return E_GUARD_START_SETUP;
-    if (complete) *complete = false;
-    if (prerequisiteMode_ && setupAction_ < SETUP_ACTION_HELP) setupAction_ = SETUP_ACTION_INSTALL;
-    setupStarted_ = true;
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::Shutdown(bool* restart, bool* reloadBootstrapper) {
-    if (restart) *restart = false;
-    if (reloadBootstrapper) *reloadBootstrapper = false;
-    if (!Guard(E_GUARD_SHUTDOWN, true)) return E_GUARD_SHUTDOWN;
-    setupStarted_ = false;
-    Uninitialize();
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::AddRelatedBundle(LPCWSTR bundleId, BOOTSTRAPPER_RELATED_OPERATION,
-                                               BOOTSTRAPPER_RELATION_TYPE, DWORD64) {
-    if (bundleId) relatedBundles_.insert(bundleId);
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::HandleRelatedMsiPackage(LPCWSTR, LPCWSTR, BOOL, DWORD64, BOOTSTRAPPER_RELATED_OPERATION) {
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::GetRelatedBundleRequestedState(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE*) {
-    return S_OK;  // the engine's own plan for related bundles stands
-}
-
-HRESULT StandardSetupManager::GetComponentRequestedState(LPCWSTR, BOOTSTRAPPER_REQUEST_STATE* state) {
-    if (!state) return E_INVALIDARG;
-    switch (setupAction_) {
-        case SETUP_ACTION_INSTALL:
-            *state = BOOTSTRAPPER_REQUEST_STATE_PRESENT;
-            break;
-        case SETUP_ACTION_REPAIR:
-            *state = BOOTSTRAPPER_REQUEST_STATE_REPAIR;
-            break;
-        case SETUP_ACTION_UNINSTALL:
-            *state = BOOTSTRAPPER_REQUEST_STATE_ABSENT;
-            break;
-        default:
-            break;
+    if (uiManager_) {
+        uiManager_->Uninitialize();
+        uiManager_.reset();
     }
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::HandleFilesInUse(LPCWSTR, DWORD, LPCWSTR*, bool* retry) {
-    if (retry) *retry = false;
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::SetProgress(int percent) {
-    if (!Guard(E_GUARD_SET_PROGRESS, true)) return E_GUARD_SET_PROGRESS;
-    const HRESULT hr = ui_->OnProgressChange(percent);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to set UI Progress");
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::ResolveSource(LPCWSTR, LPCWSTR, LPCWSTR downloadSource, bool* download) {
-    if (download) *download = downloadSource && *downloadSource;
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::UpdateBurnVariables() { return S_OK; }
-
-HRESULT StandardSetupManager::SetComponentInstalled(LPCWSTR, BOOTSTRAPPER_PACKAGE_STATE) { return S_OK; }
-
-HRESULT StandardSetupManager::HandleComponentReboot(LPCWSTR, BOOTSTRAPPER_APPLY_RESTART restart) {
-    return HandleRelatedBundleReboot(nullptr, restart);  // every package behaves as "defer"
-}
-
-HRESULT StandardSetupManager::HandleRelatedBundleReboot(LPCWSTR, BOOTSTRAPPER_APPLY_RESTART restart) {
-    if (restart != BOOTSTRAPPER_APPLY_RESTART_NONE && !rebootPending_) {
-        rebootPending_ = true;
-        rebootPrompt_ = true;
-        rebootImmediate_ = false;
+    if (configManager_) {
+        configManager_->Uninitialize();
+        configManager_.reset();
     }
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::SetComponentAcquire(LPCWSTR id, BOOTSTRAPPER_CACHE_OPERATION, LPCWSTR) {
-    return id ? S_OK : E_INVALIDARG;
-}
-
-HRESULT StandardSetupManager::HandleSetupLanguages() { return S_OK; }
-HRESULT StandardSetupManager::HandleInstallerUILanguage() { return S_FALSE; }
-HRESULT StandardSetupManager::HandleVerifySetupMessage() { return S_FALSE; }
-
-HRESULT StandardSetupManager::IsRelatedBundle(LPCWSTR id, bool* result) {
-    if (!result) return E_INVALIDARG;
-    *result = id && relatedBundles_.count(id) != 0;
-    return S_OK;
-}
-
-// No error objects yet: nothing is made current.
-HRESULT StandardSetupManager::CreateAcquireError(LPCWSTR id, HRESULT) { return id ? S_FALSE : E_INVALIDARG; }
-HRESULT StandardSetupManager::CreateVerifyError(LPCWSTR id, HRESULT) { return id ? S_FALSE : E_INVALIDARG; }
-HRESULT StandardSetupManager::CreateExecuteError(LPCWSTR id, HRESULT) { return id ? S_FALSE : E_INVALIDARG; }
-HRESULT StandardSetupManager::CreateUnexpectedError(HRESULT) { return S_FALSE; }
-
-HRESULT StandardSetupManager::SetUIState(int state, bool clearCurrentComponent) {
-    if (!Guard(E_GUARD_SET_UI_STATE, true)) return E_GUARD_SET_UI_STATE;
-    const HRESULT hr = ui_->OnStateChange(state, clearCurrentComponent ? VARIANT_TRUE : VARIANT_FALSE);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to set UI state");
-    return S_OK;
-}
-
-HRESULT StandardSetupManager::SetCurrentComponent(LPCWSTR packageId) {
-    if (!Guard(E_GUARD_SET_CURRENT_COMPONENT, true)) return E_GUARD_SET_CURRENT_COMPONENT;
-    const HRESULT hr = ui_->OnCurrentComponentChange(packageId);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to set Current Component in UI Manager");
-    return S_OK;
-}
-
-// Marks the run failed and logs the failure; showing it to the user and waiting comes with the error objects.
-HRESULT StandardSetupManager::HandleError(HRESULT hr, LPCWSTR text) {
-    failed_ = true;
-    errorShown_ = true;
-    if (!Guard(E_GUARD_HANDLE_ERROR, true)) return E_GUARD_HANDLE_ERROR;
-    if (text) {
-        log_.Tolerated(hr, L"%ls", text);
-    } else {
-        log_.Tolerated(hr);
+    configuration_.reset();
+    if (componentManager_) {
+        componentManager_->Clear();
+        componentManager_.reset();
     }
-    return S_OK;
+    componentAccess_.reset();
+    relatedBundles_.reset();
 }
+
+// ---- flag slots ------------------------------------------------------------------------------------------------
 
 BOOTSTRAPPER_ACTION StandardSetupManager::GetBurnAction() {
     switch (setupAction_) {
@@ -219,7 +107,16 @@ BOOTSTRAPPER_ACTION StandardSetupManager::GetBurnAction() {
 }
 
 bool StandardSetupManager::IsImmediateRebootPending() { return rebootPending_ && rebootImmediate_; }
-bool StandardSetupManager::IsCancelled() { return false; }  // the user's cancel arrives with the UI callback
+
+bool StandardSetupManager::IsCancelled() {
+    if (!initialized_ || !uiManager_) return false;
+    const HRESULT hr = uiManager_->WaitWhilePaused();
+    if (FAILED(hr))
+        log_.Tolerated(
+            hr, L"Failed to check and pause setup when determining if cancelled. Ignoring error and continuing.");
+    return uiManager_->IsCancelledByUser();
+}
+
 void StandardSetupManager::SetExecuteStarted(bool value) { executeStarted_ = value; }
 bool StandardSetupManager::IsExecuteStarted() { return executeStarted_; }
 void StandardSetupManager::SetFailed(bool value) { failed_ = value; }
@@ -228,25 +125,20 @@ bool StandardSetupManager::IsErrorShown() { return errorShown_; }
 void StandardSetupManager::SetRollback(bool value) { rollback_ = value; }
 bool StandardSetupManager::IsRollback() { return rollback_; }
 bool StandardSetupManager::IsPrereq() { return prerequisiteMode_; }
-bool StandardSetupManager::ShouldIgnoreLocalNotFound(LPCWSTR, HRESULT) { return false; }
 bool StandardSetupManager::WasBundleInstalled() { return setupStarted_ && bundleInstalled_; }
 void StandardSetupManager::SetApplyCompleted(bool value) { applyCompleted_ = value; }
 bool StandardSetupManager::IsApplyCompleted() { return applyCompleted_; }
 void StandardSetupManager::Reserved44() {}
 HWND StandardSetupManager::GetWindowHandle() { return window_; }
 
-bool StandardSetupManager::ShouldLaunchExeOnInstall() { return false; }
-
-HRESULT StandardSetupManager::GetLaunchExeOnInstallInfo(std::wstring* exePath, std::wstring* runOnceName) {
-    if (exePath) exePath->clear();
-    if (runOnceName) runOnceName->clear();
-    return S_FALSE;
+HRESULT StandardSetupManager::HandleFilesInUse(LPCWSTR, DWORD, LPCWSTR*, bool* retry) {
+    if (retry) *retry = false;  // the engine's own handling of files in use applies
+    return S_OK;
 }
 
-HRESULT StandardSetupManager::LaunchExeOnInstall(bool) { return S_FALSE; }
-HRESULT StandardSetupManager::InitializeComponents() { return S_OK; }
-HRESULT StandardSetupManager::UpdateRequestedComponents(const ComponentIdSet&) { return S_FALSE; }
+// ---- base answers of the product's slots -----------------------------------------------------------------------
 
+HRESULT StandardSetupManager::UpdateRequestedComponents(const ComponentIdSet&) { return S_FALSE; }
 bool StandardSetupManager::AreSetupLanguagesSupported() { return false; }
 HRESULT StandardSetupManager::GetSupportedSetupLanguages(std::wstring*) { return E_NOTIMPL; }
 HRESULT StandardSetupManager::SaveSetupLanguages(const LanguageList&) { return E_NOTIMPL; }
@@ -258,19 +150,9 @@ HRESULT StandardSetupManager::IsProductInstalled(bool* installed) {
 }
 
 HRESULT StandardSetupManager::OnUpdatedSetupLanguages(const LanguageSet&) { return E_NOTIMPL; }
-
-HRESULT StandardSetupManager::IsExclusiveSetupLanguageMatch(LPCWSTR, const LanguageSet&, bool* match) {
-    if (!match) return E_INVALIDARG;
-    *match = true;  // no exclusive-language components yet
-    return S_OK;
-}
-
 HRESULT StandardSetupManager::GetDefinedSetupLanguages(LanguageList*) { return E_NOTIMPL; }
 bool StandardSetupManager::IsSetupLanguageSelectionEnabled(bool*) { return false; }
 HRESULT StandardSetupManager::EnsureEnglishSetupLanguage(LanguageList*) { return E_NOTIMPL; }
-HRESULT StandardSetupManager::VerifySelectedSetupLanguages(const LanguageList&, const LanguageSet&) { return S_OK; }
-HRESULT StandardSetupManager::VerifySavedSetupLanguages(const LanguageList&, const LanguageSet&) { return S_OK; }
-HRESULT StandardSetupManager::VerifyInstallerUILanguage(const std::wstring&, const LanguageSet&) { return S_OK; }
 HRESULT StandardSetupManager::SaveInstallerUILanguage(const std::wstring&) { return E_NOTIMPL; }
 HRESULT StandardSetupManager::GetSavedInstallerUILanguage(std::wstring*) { return E_NOTIMPL; }
 bool StandardSetupManager::ShouldDisplayPrimaryLanguageInfo() { return false; }
@@ -284,4 +166,10 @@ void StandardSetupManager::StoreNARV2019Selection(bool) {}
 HRESULT StandardSetupManager::GetVerifySetupMessage(std::wstring* message) {
     if (message) message->clear();
     return E_NOTIMPL;
+}
+
+HRESULT StandardSetupManager::GetLaunchExeOnInstallInfo(std::wstring* exePath, std::wstring* runOnceName) {
+    if (exePath) exePath->clear();
+    if (runOnceName) runOnceName->clear();
+    return S_FALSE;
 }

@@ -1,15 +1,25 @@
 #pragma once
-// The setup state machine behind IStandardSetupManager: the action comes from the engine's command record
-// (install when it names none we carry), every package is requested present on install, repaired on repair and
-// absent on uninstall, state, progress and current component go to the user interface, the flags are plain
-// fields, and Shutdown asks the user interface nothing and never restarts.
-#include <set>
+// The setup state machine behind IStandardSetupManager. It owns the configuration manager, the user-interface
+// manager, the component manager and the related-bundle registry, keeps the run's state and decides: the
+// configuration at detect begin and the start handshake after detection (StandardSetupManagerStart.cpp), the
+// planning rules (StandardSetupManagerPlanning.cpp), progress, errors and restarts during apply
+// (StandardSetupManagerApply.cpp) and the shut-down sequence (StandardSetupManagerShutdown.cpp).
+//
+// Everything runs on the bundle engine's thread; the waits for the user interface block that thread on the
+// user-interface manager's events, and nothing here takes a lock of its own.
+#include <memory>
 #include <string>
 
 #include "IStandardSetupManager.h"
 #include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
+#include "components/StandardComponentManager.h"
+#include "config/StandardConfigManager.h"
+#include "errors/FrameworkErrors.h"
+#include "process/SingleInstanceGuard.h"
+#include "related/RelatedBundleManager.h"
+#include "ui/StandardUIManager.h"
 
 class StandardSetupManager : public ComObject<StandardSetupManager, IStandardSetupManager, IID_IStandardSetupManager> {
 public:
@@ -98,13 +108,31 @@ public:
     HRESULT GetVerifySetupMessage(std::wstring* message) override;
 
 protected:
-    // Logs the guard line and returns false when the manager is not initialized (or lacks the user interface).
-    bool Guard(HRESULT code, bool needsUI);
+    // The language steps that the start, the planning and the detect completion call (see
+    // StandardSetupManagerLanguages.cpp).
+    HRESULT DetermineSelectedSetupLanguages(std::wstring* languages, bool allowSeveral);
+    HRESULT DetermineInstallerUILanguage(std::wstring* language);
+    HRESULT IsComponentExcludedBySetupLanguages(LPCWSTR componentId, bool* excluded);
 
+    // True when initialized and every named part is there; else logs the guard line with code.
+    enum Part : unsigned {
+        kConfig = 1,
+        kUI = 2,
+        kEngine = 4,
+        kComponents = 8,
+        kRelated = 16,
+        kConfigInterface = 32,
+        kConfigured = 64,  // HandleConfiguration has run
+    };
+    bool Guard(HRESULT code, unsigned parts);
+    IStandardLogging* Logging() const { return log_.get(); }
+
+    FailureLog log_;  // the logging object, counted inside
     raii::ComPtr<IAppInfo> appInfo_;
     raii::ComPtr<IBootstrapperEngine> engine_;
-    raii::ComPtr<IStandardUI> ui_;
-    FailureLog log_;
+    raii::ComPtr<IStandardConfigManager> configuration_;
+    raii::ComPtr<IStandardComponentManagerAccess> componentAccess_;
+    LanguageSet supportedSetupLanguages_;
     bool prerequisiteMode_ = false;
     SetupAction setupAction_ = SETUP_ACTION_NONE;
     bool failed_ = false;
@@ -112,18 +140,56 @@ protected:
     bool rebootPending_ = false;
     bool rebootPrompt_ = false;
     bool rebootImmediate_ = false;
+    std::wstring resumePackage_;  // the package processed last before a forced restart
     bool executeStarted_ = false;
     bool rollback_ = false;
+    bool removeShared_ = false;
     bool initialized_ = false;
     bool configurationHandled_ = false;
     bool setupStarted_ = false;
     bool bundleInstalled_ = false;
     bool applyCompleted_ = false;
-    std::set<std::wstring> relatedBundles_;
+    bool relatedUpgrade_ = false;  // the run upgrades or patches an installed version
+    bool upgradeControlMsiUpgrade_ = false;
+    bool upgradeControlMsiDowngrade_ = false;
+    bool upgradeControlMsiDecided_ = false;
+    ComponentIdSet storedRequestedComponents_;
+    bool storedRequestedComponentsPresent_ = false;
+    LanguageSet setupLanguages_;
+    LanguageList userLanguages_;
+    SingleInstanceGuard singleInstance_;
+    std::wstring installerUILanguageToSave_;
     HWND window_ = nullptr;
+    std::unique_ptr<StandardUIManager> uiManager_;
+    raii::ComPtr<StandardComponentManager> componentManager_;
+    std::unique_ptr<RelatedBundleManager> relatedBundles_;
+    raii::ComPtr<StandardConfigManager> configManager_;
 
 private:
     friend ComObject;
-    // The last reference releases what Initialize created.
+    // The last reference releases what Initialize created (nothing is left after Shutdown).
     void OnFinalRelease() { Uninitialize(); }
+
+    // Start steps (StandardSetupManagerStart.cpp).
+    HRESULT HandleExtractionAction(SetupAction action, bool* handled);
+    HRESULT CheckUpgradeControlMsi(SetupAction action);
+    HRESULT VerifySetup(SetupAction action, bool bundleInstalled);
+    HRESULT OfferLanguageChoices(SetupAction action, std::wstring* supportedText, std::wstring* selectedLanguages);
+    void PreCreateUserKey();
+    HRESULT AnyRelatedUpgrade(bool* found);
+
+    // Planning rules (StandardSetupManagerPlanning.cpp); each true when it decided the package's state.
+    HRESULT PlanLayout(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    HRESULT PlanInstallOverInstalled(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    HRESULT PlanRepair(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    void Skip(BOOTSTRAPPER_REQUEST_STATE* state, const wchar_t* line, LPCWSTR packageId);
+
+    // Error objects and sources (StandardSetupManagerApply.cpp).
+    HRESULT CreatePackageCacheError(LPCWSTR id, HRESULT hr, bool verify);
+    // The download address's host addresses for a log line; a failed lookup is logged and gives what was found.
+    std::wstring HostAddressesForLog(LPCWSTR url);
+
+    // Shut-down steps (StandardSetupManagerShutdown.cpp).
+    void MarkBundleForDeletion();
+    void ClearStoredRequestsAfterUninstall();
 };

@@ -35,14 +35,53 @@ inline constexpr HRESULT E_PLAN_AFTER_FAILURE = Code(0x8A280187);
 inline constexpr HRESULT E_APPLY_AFTER_FAILURE = Code(0x8A280185);
 inline constexpr HRESULT E_UNKNOWN_BURN_ACTION = Code(0x8A280007);
 
-// StandardSetupManager: a call before the manager was initialized (or without the user interface).
+// StandardSetupManager: an operation called before Initialize (or without the part it needs).
 inline constexpr HRESULT E_GUARD_HANDLE_CONFIGURATION = Code(0x8A280215);
 inline constexpr HRESULT E_GUARD_START_SETUP = Code(0x8A280013);
 inline constexpr HRESULT E_GUARD_SHUTDOWN = Code(0x8A280014);
+inline constexpr HRESULT E_GUARD_ADD_RELATED_BUNDLE = Code(0x8A280015);
+inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_STATE = Code(0x8A280016);
+inline constexpr HRESULT E_GUARD_COMPONENT_STATE = Code(0x8A280017);
 inline constexpr HRESULT E_GUARD_SET_PROGRESS = Code(0x8A280018);
+inline constexpr HRESULT E_GUARD_SOURCE_RESOLUTION = Code(0x8A280019);
+inline constexpr HRESULT E_GUARD_RELATED_MSI_PACKAGE = Code(0x8A280026);
+inline constexpr HRESULT E_GUARD_COMPONENT_REBOOT = Code(0x8A280124);
 inline constexpr HRESULT E_GUARD_SET_UI_STATE = Code(0x8A280125);
 inline constexpr HRESULT E_GUARD_SET_CURRENT_COMPONENT = Code(0x8A280126);
 inline constexpr HRESULT E_GUARD_HANDLE_ERROR = Code(0x8A280127);
+inline constexpr HRESULT E_GUARD_COMPONENT_INSTALLED = Code(0x8A280128);
+inline constexpr HRESULT E_GUARD_COMPONENT_ACQUIRE = Code(0x8A280129);
+inline constexpr HRESULT E_GUARD_ACQUIRE_ERROR = Code(0x8A280130);
+// The same number as E_GUARD_CACHE_VERIFY_COMPLETE of the application: the system gives 0x8A280133 three meanings
+// (that guard, and the setup manager's guards of the verification and the execution errors).
+inline constexpr HRESULT E_GUARD_VERIFY_OR_EXECUTE_ERROR = Code(0x8A280133);
+inline constexpr HRESULT E_GUARD_IS_RELATED_BUNDLE = Code(0x8A280160);
+inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_REBOOT = Code(0x8A280161);
+inline constexpr HRESULT E_GUARD_SETUP_LANGUAGES = Code(0x8A280164);
+inline constexpr HRESULT E_GUARD_VERIFY_MESSAGE = Code(0x8A280204);
+inline constexpr HRESULT E_GUARD_UPDATE_BURN_VARIABLES = Code(0x8A280273);
+// Parts of the setup manager that could not be created.
+inline constexpr HRESULT E_CREATE_CONFIG_MANAGER = Code(0x8A280307);
+inline constexpr HRESULT E_CREATE_COMPONENT_MANAGER = Code(0x8A280306);
+inline constexpr HRESULT E_CREATE_UI_DATA = Code(0x8A280006);
+// The start's checks (each with its error object current).
+inline constexpr HRESULT E_REQUIRED_OS = Code(0x8A280A12);
+inline constexpr HRESULT E_REQUIRED_PLATFORM = Code(0x8A280A13);
+inline constexpr HRESULT E_REPAIR_NOT_INSTALLED = Code(0x8A280A21);
+// The apply's restart handling and error objects without a current-error holder.
+inline constexpr HRESULT E_UNKNOWN_REBOOT_TYPE = Code(0x8A280021);
+inline constexpr HRESULT E_NO_HOLDER_ACQUIRE = Code(0x8A280184);
+inline constexpr HRESULT E_NO_HOLDER_VERIFY = Code(0x8A280183);
+inline constexpr HRESULT E_NO_HOLDER_EXECUTE = Code(0x8A280181);
+inline constexpr HRESULT E_NO_HOLDER_UNEXPECTED = Code(0x8A280180);
+// The launch of the installed program.
+inline constexpr HRESULT E_LAUNCH_EXE_MISSING = Code(0x8A280011);
+inline constexpr HRESULT E_RUN_ONCE_OPEN = Code(0x8A280188);
+inline constexpr HRESULT E_RUN_ONCE_WRITE = Code(0x8A280189);
+inline constexpr HRESULT E_LAUNCH_EXE_FAILED = Code(0x8A280022);
+// The host addresses of a download address, for a log line.
+inline constexpr HRESULT E_URL_NOT_SPLIT = Code(0x8A280235);
+inline constexpr HRESULT E_URL_WITHOUT_HOST = Code(0x8A280236);
 
 // StandardElevationManager.
 inline constexpr HRESULT E_ELEVATION_NOT_INITIALIZED = Code(0x8A280195);

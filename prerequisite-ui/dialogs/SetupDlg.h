@@ -1,0 +1,43 @@
+#pragma once
+// The modeless setup dialog: offers to install the prerequisite, then shows progress and status until setup has
+// finished. Install and Cancel answer the engine through the multithreaded-apartment thread.
+#include <string>
+
+#include "common/Raii.h"
+#include "dialogs/BaseDlg.h"
+#include "manager/IUIManager.h"
+
+class SetupDlg : public BaseDlg {
+public:
+    SetupDlg() noexcept;
+
+    // E_INVALIDARG for a missing reference; E_UNSUPPORTED_SETUP_ACTION for any action but install.
+    HRESULT Initialize(const std::wstring& productName, IUIMTACallback* callback, IUIMTALogging* logger,
+                       IErrorHandler* errorHandler, int setupAction);
+
+    void SetProgress(int percent);
+    void SetStatus(const std::wstring& text);
+    // Setup has finished in this state: progress 100, and the close box closes the window from now on.
+    void Finish(int finalState);
+    // Asks whether to cancel (while setup is paused) and ends setup as cancelled on Yes.
+    void PromptCancel();
+
+protected:
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnInitDialog();
+    void OnInstall();
+    void ShowStatusAndProgress();
+
+    raii::ComPtr<IUIMTACallback> callback_;
+    raii::ComPtr<IErrorHandler> errorHandler_;
+    std::wstring productName_;
+    std::wstring prerequisiteName_;
+    std::wstring statusText_;
+    int progress_ = 0;
+    bool finished_ = false;
+    int finalState_ = 0;
+    bool cancelling_ = false;
+    bool cancelAllowed_ = false;
+};

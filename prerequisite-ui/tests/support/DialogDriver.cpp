@@ -1,0 +1,192 @@
+#include "DialogDriver.h"
+
+#include "common/Raii.h"
+
+#include <gdiplus.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace prereq_test {
+
+namespace {
+
+constexpr auto kWatchdog = std::chrono::seconds(30);
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+template <typename Condition>
+bool PollUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+// Whether the window or one of its controls still waits for its user-interface thread to paint it.
+bool NeedsPainting(HWND window) {
+    if (::GetUpdateRect(window, nullptr, FALSE)) return true;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::GetUpdateRect(child, nullptr, FALSE)) return true;
+    }
+    return false;
+}
+
+bool PngEncoder(CLSID* clsid) {
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    if (!size) return false;
+    std::vector<BYTE> buffer(size);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(encoders[i].MimeType) == L"image/png") {
+            *clsid = encoders[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+struct DialogSearch {
+    const std::wstring& title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOwnDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<DialogSearch*>(parameter);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, ARRAYSIZE(className));
+    if (process != ::GetCurrentProcessId() || std::wstring(className) != L"#32770" || !::IsWindowVisible(window) ||
+        WindowText(window) != search->title) {
+        return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+// A visible dialog of this process with the title (tests of other processes share the display).
+HWND FindOwnDialog(const std::wstring& title) {
+    DialogSearch search{title, nullptr};
+    ::EnumWindows(&MatchOwnDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForDialog(const std::wstring& title) {
+    HWND found = nullptr;
+    PollUntil([&] { return (found = FindOwnDialog(title)) != nullptr; });
+    return found;
+}
+
+bool WaitUntilGone(HWND window) {
+    return PollUntil([&] { return !::IsWindow(window); });
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[4096] = {};
+    ::GetWindowTextW(window, text, ARRAYSIZE(text));
+    return text;
+}
+
+std::wstring ItemText(HWND dialog, int id) {
+    const HWND item = ::GetDlgItem(dialog, id);
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+bool ItemEnabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)); }
+bool ItemVisible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)); }
+
+void Click(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void CloseBox(HWND window) { ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+std::wstring TestFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH - 1);
+    return std::filesystem::path(path).parent_path().wstring();
+}
+
+static bool SaveScreenPixels(HWND window, const std::wstring& name);
+
+bool SaveScreenshot(HWND window, const std::wstring& name) {
+    // Test programs share one display: one screenshot at a time, taken with the window on top of all others
+    // and painted through (children and frame) before its pixels are read back from the screen.
+    raii::UniqueHandle turn(::CreateMutexW(nullptr, FALSE, L"PrerequisiteUITestScreenshot"));
+    ::WaitForSingleObject(turn.get(), INFINITE);
+    ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    PollUntil([&] { return !NeedsPainting(window); });
+    ::GdiFlush();
+    const bool saved = SaveScreenPixels(window, name);
+    ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::ReleaseMutex(turn.get());
+    return saved;
+}
+
+static bool SaveScreenPixels(HWND window, const std::wstring& name) {
+    // The client area: without a window manager on the test display nobody paints the frame and caption.
+    RECT rect{};
+    if (!::GetClientRect(window, &rect)) return false;
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
+    bool saved = false;
+    {
+        const HDC screen = ::GetDC(nullptr);
+        const HDC memory = ::CreateCompatibleDC(screen);
+        const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+        const HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+        ::ReleaseDC(nullptr, screen);
+
+        const std::filesystem::path folder = std::filesystem::path(TestFolder()) / L"screenshots";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        CLSID png{};
+        Gdiplus::Bitmap image(bitmap, nullptr);
+        saved = PngEncoder(&png) && image.Save((folder / (name + L".png")).c_str(), &png, nullptr) == Gdiplus::Ok;
+        ::DeleteObject(bitmap);
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return saved;
+}
+
+namespace {
+HRESULT CopyParam(const std::wstring& value, BSTR* param) {
+    if (!param) return E_INVALIDARG;
+    *param = ::SysAllocString(value.c_str());
+    return *param ? S_OK : E_OUTOFMEMORY;
+}
+}  // namespace
+
+HRESULT ErrorDouble::GetType(int* type) {
+    *type = type_;
+    return S_OK;
+}
+HRESULT ErrorDouble::GetCode(int* code) {
+    *code = static_cast<int>(code_);
+    return S_OK;
+}
+HRESULT ErrorDouble::GetParam1(BSTR* param) { return CopyParam(p1_, param); }
+HRESULT ErrorDouble::GetParam2(BSTR* param) { return CopyParam(p2_, param); }
+HRESULT ErrorDouble::GetParam3(BSTR* param) { return CopyParam(p3_, param); }
+
+}  // namespace prereq_test

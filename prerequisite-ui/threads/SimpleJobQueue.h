@@ -1,0 +1,89 @@
+#pragma once
+// Job queues keyed by the event that wakes their thread. The lock guards only the map; it is never held while a
+// job runs, so a job may post further jobs, also to its own queue.
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "threads/CComLock.h"
+#include "threads/SimpleJob.h"
+
+template <typename Lock, typename Guard>
+class CSimpleJobQueueT {
+public:
+    CSimpleJobQueueT() = default;
+    CSimpleJobQueueT(const CSimpleJobQueueT&) = delete;
+    CSimpleJobQueueT& operator=(const CSimpleJobQueueT&) = delete;
+    ~CSimpleJobQueueT() { CancelAll(); }
+
+    bool IsValid() const noexcept { return lock_.IsValid(); }
+
+    // Appends the job to the event's queue and sets the event. False (the job stays the caller's) for a null job
+    // or event.
+    bool AddJob(std::unique_ptr<ISimpleJob>& job, LPARAM parameter, HANDLE event) {
+        if (!job || !event) return false;
+        {
+            Guard guard(lock_);
+            queues_[event].emplace_back(job.get(), parameter);
+            job.release();
+        }
+        ::SetEvent(event);
+        return true;
+    }
+
+    // Runs the first job of the event's queue, if any. One job per wake-up: when more remain the event is set
+    // again, so a thread that also pumps messages serves its input between jobs.
+    void ProcessOne(HANDLE event) {
+        Entry entry{};
+        bool more = false;
+        {
+            Guard guard(lock_);
+            const auto found = queues_.find(event);
+            if (found == queues_.end() || found->second.empty()) return;
+            entry = found->second.front();
+            found->second.pop_front();
+            if (found->second.empty()) {
+                queues_.erase(found);
+            } else {
+                more = true;
+            }
+        }
+        try {
+            entry.first->Run(entry.second);
+        } catch (...) {}
+        if (more) ::SetEvent(event);
+    }
+
+    // Cancels every queued job, in order; each Cancel runs outside the lock.
+    void CancelAll() {
+        for (;;) {
+            Entry entry{};
+            {
+                Guard guard(lock_);
+                const auto first = queues_.begin();
+                if (first == queues_.end()) return;
+                if (first->second.empty()) {
+                    queues_.erase(first);
+                    continue;
+                }
+                entry = first->second.front();
+                first->second.pop_front();
+                if (first->second.empty()) queues_.erase(first);
+            }
+            try {
+                entry.first->Cancel(entry.second);
+            } catch (...) {}
+        }
+    }
+
+private:
+    using Entry = std::pair<ISimpleJob*, LPARAM>;
+
+    Lock lock_;
+    std::unordered_map<HANDLE, std::deque<Entry>> queues_;
+};
+
+using SimpleJobQueue = CSimpleJobQueueT<CComLock, CComLock::StackLock>;
