@@ -1,12 +1,13 @@
 # add_wine_gtest(NAME n SOURCES ... [LIBS ...] [DATA files-or-dirs ...] [XVFB] [EACH_CASE] [SINGLE_INSTANCE]
 #                [WRAPPER command...] [RESOURCE_LOCK names...])
-# Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered with ctest and run under wine64 in the
-# build tree's own Wine prefix (set up once by the wine_prefix fixture). XVFB marks tests that open windows:
-# scripts/test.sh runs ctest inside one xvfb-run, so they only get a label here. EACH_CASE registers every
-# TEST/TEST_F of the sources as a ctest test of its own (n.Suite.Case), each in a fresh process: for code that
+# Builds a GoogleTest program, linked with the shared test_support library. In the x86_64 build it is registered
+# with ctest and run under wine64 in the build tree's own Wine prefix (set up once by the wine_prefix fixture).
+# XVFB marks tests that open windows: scripts/test.sh runs ctest inside one xvfb-run, so they share one screen and
+# run one at a time (a window of one would cover what another reads back from the screen). EACH_CASE registers
+# every TEST/TEST_F of the sources as a ctest test of its own (n.Suite.Case), each in a fresh process: for code that
 # keeps process-wide state that a case may change for good. SINGLE_INSTANCE marks tests that take the
-# single-instance mutex: it is machine-wide (one wineserver per run), so they run one at a time. WRAPPER
-# runs the test through a host command that takes the test's command line last (servers the test talks to, for
+# single-instance mutex: it is machine-wide (one wineserver per run), so they run one at a time too. WRAPPER runs
+# the test through a host command that takes the test's command line last (servers the test talks to, for
 # example). RESOURCE_LOCK keeps tests that share something else of the prefix (Windows Installer's one
 # installation at a time, the splash screen's named events) apart.
 set(WINE64_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "wine64 loader")
@@ -55,19 +56,24 @@ function(add_wine_gtest)
       set(tests ${T_NAME})
     endif()
     set(labels wine)
+    set(locks)
     if(T_XVFB)
       list(APPEND labels xvfb)
+      list(APPEND locks screen)
+    endif()
+    if(T_SINGLE_INSTANCE)
+      list(APPEND locks single_instance_mutex)
     endif()
     set_tests_properties(${tests} PROPERTIES
       FIXTURES_REQUIRED wine_prefix
       LABELS "${labels}"
       TIMEOUT 180
       ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
-    if(T_SINGLE_INSTANCE)
-      list(APPEND T_RESOURCE_LOCK single_instance_mutex)
-    endif()
     if(T_RESOURCE_LOCK)
-      set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+      list(APPEND locks ${T_RESOURCE_LOCK})
+    endif()
+    if(locks)
+      set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
   endif()
 endfunction()

@@ -112,6 +112,9 @@ public:
     size_t RequestCount(RequestKind kind) const;
     // Waits (event-driven) until at least count requests of the kind were made. False on time-out.
     bool WaitForRequest(RequestKind kind, size_t count = 1, DWORD timeoutMs = kDefaultRunTimeoutMs) const;
+    // Waits until another thread reads WixBundleElevated after the last Elevate request (the application
+    // watches for the outcome of its request). False on time-out.
+    bool WaitForElevatedWatch(DWORD timeoutMs = kDefaultRunTimeoutMs);
 
     // --- Running ------------------------------------------------------------------------------------------
     // Starts the engine thread with the application (one reference kept until OnShutdown has returned).
@@ -196,9 +199,6 @@ private:
     void EngineLog(const std::wstring& text);
     void AppendEngineLine(const std::wstring& text);  // caller holds the lock
     bool NextJob(Job* job);
-    // Waits until another thread reads WixBundleElevated after the last Elevate request (the application
-    // watches for the outcome of its request), at most timeoutMs.
-    void WaitForElevatedWatch(DWORD timeoutMs);
     void BeginCallback(const wchar_t* name, const std::wstring& args);
     void EndCallback(const wchar_t* name, const std::wstring& args, int answer, bool hasAnswer);
     template <typename F>

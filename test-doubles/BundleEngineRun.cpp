@@ -694,10 +694,10 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
     return 0;
 }
 
-void BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {
+bool BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {
     std::unique_lock<std::mutex> guard(mutex_);
-    changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                      [&] { return elevatedWatches_ > watchesAtElevate_; });
+    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                             [&] { return elevatedWatches_ > watchesAtElevate_; });
 }
 
 bool BundleEngineDouble::NextJob(Job* job) {

@@ -552,14 +552,18 @@ void SampleBundle::ApplyTo(BundleEngineDouble& engine) const {
 }
 
 std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDouble& engine,
-                                   const ManagedUIDouble& ui) {
+                                   const ManagedUIDouble* ui) {
     std::vector<std::wstring> problems;
     const auto r = engine.Result();
     for (const auto& v : engine.Violations()) problems.push_back(L"violation: " + v);
     if (!r.ended) problems.push_back(L"the run did not end");
-    for (const wchar_t* reserved : {L"Reserved13", L"Reserved14"})
-        if (ui.CallCount(reserved))
-            problems.push_back(std::wstring(L"the user interface's reserved slot was called: ") + reserved);
+    if (ui) {
+        for (const wchar_t* reserved : {L"Reserved13", L"Reserved14"})
+            if (ui->CallCount(reserved))
+                problems.push_back(std::wstring(L"the user interface's reserved slot was called: ") + reserved);
+    } else if (e.uiStates || !e.uiCalls.empty()) {
+        problems.push_back(L"uiStates and uiCalls need the user-interface double");
+    }
     if (e.exitCode) {
         if (!r.exitCode)
             problems.push_back(fmt::Format(L"exit code: expected 0x%08lX, the engine was never asked to quit",
@@ -579,8 +583,8 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     compare(L"executed", e.executed, r.executed);
     compare(L"failed", e.failed, r.failed);
     compare(L"rolled back", e.rolledBack, r.rolledBack);
-    if (e.uiStates && *e.uiStates != ui.States())
-        problems.push_back(L"UI states: expected " + JoinStates(*e.uiStates) + L", got " + JoinStates(ui.States()));
+    if (ui && e.uiStates && *e.uiStates != ui->States())
+        problems.push_back(L"UI states: expected " + JoinStates(*e.uiStates) + L", got " + JoinStates(ui->States()));
     if (e.planned) {
         std::vector<std::wstring> planned;
         for (const auto& p : r.planned) planned.push_back(PlannedText(p));
@@ -613,11 +617,13 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
             problems.push_back(marked ? L"the bundle file is marked for deletion at the next restart"
                                       : L"the bundle file is not marked for deletion at the next restart");
     }
-    for (const auto& [call, count] : e.uiCalls) {
-        const size_t n = CountCalls(ui, call);
-        if (n != count)
-            problems.push_back(
-                fmt::Format(L"user interface call %ls: expected %zu times, got %zu", call.c_str(), count, n));
+    if (ui) {
+        for (const auto& [call, count] : e.uiCalls) {
+            const size_t n = CountCalls(*ui, call);
+            if (n != count)
+                problems.push_back(
+                    fmt::Format(L"user interface call %ls: expected %zu times, got %zu", call.c_str(), count, n));
+        }
     }
     for (const auto& text : e.logContains)
         if (!engine.LogContains(text)) problems.push_back(L"the log lacks: " + text);
@@ -626,7 +632,7 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     return problems;
 }
 
-std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble& ui) {
+std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble* ui) {
     const auto r = engine.Result();
     std::wstring out;
     out += r.exitCode ? fmt::Format(L"Exit code:    0x%08lX\n", static_cast<unsigned long>(*r.exitCode))
@@ -641,6 +647,6 @@ std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble&
     out += L"Executed:     " + Join(r.executed) + L"\n";
     if (!r.failed.empty()) out += L"Failed:       " + Join(r.failed) + L"\n";
     if (!r.rolledBack.empty()) out += L"Rolled back:  " + Join(r.rolledBack) + L"\n";
-    out += L"UI states:    " + JoinStates(ui.States()) + L"\n";
+    if (ui) out += L"UI states:    " + JoinStates(ui->States()) + L"\n";
     return out;
 }

@@ -64,13 +64,23 @@ struct SampleBundle {
     void ApplyTo(BundleEngineDouble& engine) const;
 };
 
-// The differences between the expectation and the run; empty when the run came out as expected.
+// The differences between the expectation and the run; empty when the run came out as expected. A run whose user
+// interface was not the double (Primwick's own dialogs) passes no ui: what the double records (uiStates, uiCalls)
+// cannot then be expected.
 std::vector<std::wstring> CheckRun(const RunExpectation& expect, const BundleEngineDouble& engine,
-                                   const ManagedUIDouble& ui);
+                                   const ManagedUIDouble* ui);
+inline std::vector<std::wstring> CheckRun(const RunExpectation& expect, const BundleEngineDouble& engine,
+                                          const ManagedUIDouble& ui) {
+    return CheckRun(expect, engine, &ui);
+}
 // Whether the file is marked for deletion at the next restart (Session Manager's PendingFileRenameOperations);
 // Unmark removes the mark again, so that a test leaves nothing for the next start of the prefix.
 bool IsMarkedForDeletion(const std::wstring& path);
 void UnmarkForDeletion(const std::wstring& path);
 
-// A few lines: exit code, shut-down outcome, the plan, what was cached, executed, failed, rolled back, UI states.
-std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble& ui);
+// A few lines: exit code, shut-down outcome, the plan, what was cached, executed, failed, rolled back, and the UI
+// states when the user interface was the double.
+std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble* ui);
+inline std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble& ui) {
+    return RunSummary(engine, &ui);
+}

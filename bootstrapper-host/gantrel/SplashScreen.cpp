@@ -145,13 +145,15 @@ HRESULT SplashScreen::Initialize(const wchar_t* moduleFolder, HMODULE module, IS
 HRESULT SplashScreen::Show() {
     if (!initialized_) return log_.Failed(E_SPLASH_NOT_INITIALIZED, L"Created splash screen before initialized.");
     if (thread_) {
-        // A thread that a follower's close has ended is reaped here, so the splash can show again.
-        if (::WaitForSingleObject(thread_.get(), 0) != WAIT_OBJECT_0) {
+        // A follower's close ends the thread but leaves reaping it to this thread: done here, as Close does.
+        // Without a close (a splash up, or one that failed on its own) the earlier thread stays the one.
+        if (!closedByFollower_) {
             log_.Info(L"Thread already created in SplashScreen");
             return S_FALSE;
         }
-        thread_.reset();
+        Close();
     }
+    closedByFollower_ = false;
 
     // A close request left from an earlier Close (with no thread to take it) must not end the new splash at once.
     ::ResetEvent(closeRequest_.get());
@@ -335,7 +337,9 @@ void SplashScreen::GetDpiScaleFactors(double* horizontal, double* vertical) {
 void CALLBACK SplashScreen::OnSplashCloseEvent(void* parameter, BOOLEAN) {
     // Only asks the splash thread to end: a pool thread never waits for the splash thread, so the splash thread
     // can wait for this callback when it unregisters it. The host's next Close or Show reaps the thread.
-    ::SetEvent(static_cast<SplashScreen*>(parameter)->closeRequest_.get());
+    auto* splash = static_cast<SplashScreen*>(parameter);
+    splash->closedByFollower_ = true;
+    ::SetEvent(splash->closeRequest_.get());
 }
 
 void CALLBACK SplashScreen::OnMinDisplayTimeElapsed(void* parameter, BOOLEAN) {

@@ -28,8 +28,8 @@ public:
     HRESULT Initialize(const wchar_t* moduleFolder, HMODULE module, IStandardLogging* logging);
 
     // Starts the splash thread and waits (at most kReadyWaitMs) until its window is up or has failed. S_OK also
-    // when the thread failed or was slow: the splash screen never fails its caller. S_FALSE while a splash thread
-    // is still running; 0x8A280280 before Initialize.
+    // when the thread failed or was slow: the splash screen never fails its caller. S_FALSE while the thread of an
+    // earlier Show was not closed (also one that failed on its own); 0x8A280280 before Initialize.
     HRESULT Show();
 
     // Asks the splash thread to end and reaps it (waits at most kCloseWaitMs, then ends it by force). Safe to call
@@ -60,8 +60,9 @@ private:
     std::wstring productName_;
     DWORD minDisplayTimeMs_ = 0;
     raii::UniqueHandle thread_;
-    raii::UniqueHandle closeRequest_;  // auto-reset; the splash thread's loop ends on it
-    raii::UniqueHandle closeEvent_;    // "SetupSplashScreenCloseEvent", while the splash thread runs
+    std::atomic<bool> closedByFollower_ = false;  // the close event ended the thread, which is not reaped yet
+    raii::UniqueHandle closeRequest_;             // auto-reset; the splash thread's loop ends on it
+    raii::UniqueHandle closeEvent_;               // "SetupSplashScreenCloseEvent", while the splash thread runs
     raii::UniqueHandle minDisplayEvent_;
     raii::UniqueHandle timerSource_;  // never set: the minimum-display wait ends by its time-out
     raii::UniqueHandle ready_;

@@ -75,7 +75,7 @@ HRESULT StandardMBAHost::CreateSplashScreen(const wchar_t* moduleFolder) {
     if (!appInfo_) return E_UNEXPECTED;
 
     splash_.reset();
-    auto splash = std::unique_ptr<SplashScreen>(new (std::nothrow) SplashScreen());
+    auto splash = raii::MakeUnique<SplashScreen>();
     if (!splash) return E_OUTOFMEMORY;
     const HRESULT hr = splash->Initialize(moduleFolder, appInfo_->GetModule(), log_.get());
     if (FAILED(hr)) return hr;
@@ -143,18 +143,14 @@ HRESULT StandardMBAHost::ShowSplashScreen(IBootstrapperEngine* engine, const BOO
     hr = config->IsStartedFromSetupApp(&startedFromSetupApp);
     if (FAILED(hr)) return hr;
 
-    bool show = false;
-    {
-        // Only a test: the mutex goes again at the end of this scope. A failed test (another setup runs, or the
-        // mutex cannot be made at all) shows no splash screen.
-        SingleInstanceGuard guard;
-        const HRESULT firstInstance = guard.FirstInstance(config.get(), log_.get());
-        bool silent = false;
-        hr = config->IsSilent(&silent);
-        if (FAILED(hr)) return hr;
-        show = !silent && !startedFromSetupApp && SUCCEEDED(firstInstance);
-    }
-    if (!show) return S_OK;
+    // The host only tests the mutex: the guard lets it go as this function returns, right after Show.
+    // A failed test (another setup runs, or the mutex cannot be made at all) shows no splash screen.
+    SingleInstanceGuard guard;
+    const HRESULT firstInstance = guard.FirstInstance(config.get(), log_.get());
+    bool silent = false;
+    hr = config->IsSilent(&silent);
+    if (FAILED(hr)) return hr;
+    if (silent || startedFromSetupApp || FAILED(firstInstance)) return S_OK;
     if (!splash_) return E_UNEXPECTED;
     hr = splash_->Show();
     return FAILED(hr) ? hr : S_OK;

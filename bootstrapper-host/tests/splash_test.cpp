@@ -2,6 +2,7 @@
 // under the build tree's "screenshots" folder. Each case loads a fresh copy of Gantrel.dll.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "BundleEngineDouble.h"
@@ -95,6 +96,13 @@ TEST_F(SplashTest, ShownCentredWithTheImageUntilDestroy) {
     GetWindowTextW(window, title, 128);
     EXPECT_STREQ(L"Initializing NARV Setup", title);
 
+    // A second Create while the splash is up only forwards: the running splash thread stays the one.
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_NE(std::wstring::npos,
+              engine->LogText().find(L"[standard] SetupApp: Thread already created in SplashScreen\n"))
+        << engine->LogText();
+    EXPECT_EQ(window, FindSplashWindow());
+
     host.Destroy();
     EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));  // gone when Destroy returns
     EXPECT_TRUE(host.Unload());
@@ -120,6 +128,10 @@ TEST_F(SplashTest, ClosedByTheFollowersHandOver) {
 
     HandOverSplashScreen();  // a follower after Create
     EXPECT_TRUE(WaitForNoSplashWindow());
+
+    // The thread the follower ended is reaped by the next Create, which shows the splash again.
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_TRUE(FindSplashWindow());
     host.Destroy();
 }
 
@@ -140,6 +152,11 @@ TEST_F(SplashTest, NeverShownWithoutItsImage) {
         << engine->LogText();
     // No splash thread holds the events: a follower does not wait.
     EXPECT_FALSE(raii::UniqueHandle(OpenEventW(SYNCHRONIZE, FALSE, kSplashMinDisplayTimeEventName)));
+
+    // The failed thread stays the splash screen's until Destroy: a second Create does not try again.
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    EXPECT_EQ(1u, engine->LogCount(L"SetupApp: Failed to load splash image."));
+    EXPECT_TRUE(engine->LogContains(L"SetupApp: Thread already created in SplashScreen"));
     host.Destroy();
 }
 
@@ -198,6 +215,28 @@ TEST_F(SplashTest, NotShownWhenSilentStartedByAnotherSetupOrAnotherSetupRuns) {
         host.Destroy();
         ResetManagedHostDouble();
     }
+}
+
+// The host only tests the single-instance mutex, but holds it until its splash thread has started: the window's
+// title is looked up on that thread while Show waits for it.
+std::atomic<int> g_mutexAtTitleLookup{-1};  // -1: no lookup yet, else whether the mutex existed
+
+bool SingleInstanceMutexExists() {
+    return static_cast<bool>(
+        raii::UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, L"InstallationBootstrapperSingleInstance")));
+}
+
+TEST_F(SplashTest, TheSingleInstanceMutexIsHeldWhileTheSplashStartsThenReleased) {
+    g_mutexAtTitleLookup = -1;
+    SetVerbiskLookupHook([](const wchar_t*) { g_mutexAtTitleLookup = SingleInstanceMutexExists() ? 1 : 0; });
+    HostFolder host;
+    const HRESULT hr = host.Create(engine.get(), &command, &application);
+    SetVerbiskLookupHook(nullptr);
+    ASSERT_EQ(S_OK, hr);
+    ASSERT_TRUE(FindSplashWindow());
+    EXPECT_EQ(1, g_mutexAtTitleLookup.load());
+    EXPECT_FALSE(SingleInstanceMutexExists());
+    host.Destroy();
 }
 
 TEST_F(SplashTest, RightToLeftLanguagesMirrorTheWindow) {

@@ -3,9 +3,19 @@
 #include <windows.h>
 #include <objbase.h>
 #include <msi.h>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace raii {
+
+// The one way to make a plain object the caller owns: empty when out of memory, as MakeComObject is.
+//   settingsFile_ = raii::MakeUnique<SettingsFile>();
+//   if (!settingsFile_) return E_OUTOFMEMORY;
+template <typename T, typename... Args>
+std::unique_ptr<T> MakeUnique(Args&&... args) {
+    return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+}
 
 // Generic owner of a handle-like value. Traits give the type, the invalid value and the close call.
 template <typename Traits>

@@ -215,22 +215,16 @@ TEST_F(ComponentManagerTest, GroupsListTheirMembersInOrderAndSurviveClear) {
     EXPECT_TRUE(manager->HasComponentGroup(L"Speech"));
 }
 
-TEST_F(ComponentManagerTest, IterationGoesOnAfterSuccessCodesAndStopsAtAFailure) {
+// The loop itself is tested on its own (config_iteration_test): here, that every component goes through it with
+// the manager's lines.
+TEST_F(ComponentManagerTest, IterationLogsItsOwnLines) {
     for (const wchar_t* id : {L"A", L"B", L"C"}) ASSERT_EQ(S_OK, manager->AddComponent(id));
     size_t calls = 0;
-    EXPECT_EQ(S_OK, manager->IterateComponents([&](const std::wstring&, const StandardComponentInfo&) {
-        ++calls;
-        return S_FALSE;
+    EXPECT_EQ(E_FAIL, manager->IterateComponents([&](const std::wstring&, const StandardComponentInfo&) {
+        return ++calls == 3 ? E_FAIL : S_FALSE;
     }));
     EXPECT_EQ(3u, calls);
     EXPECT_TRUE(logger.HasWithCode(L"Continuing StandardComponentManager IterateComponents on Success Code.", S_FALSE));
-
-    calls = 0;
-    EXPECT_EQ(E_FAIL, manager->IterateComponents([&](const std::wstring&, const StandardComponentInfo&) {
-        ++calls;
-        return E_FAIL;
-    }));
-    EXPECT_EQ(1u, calls);
     EXPECT_TRUE(logger.HasWithCode(L"Stopping StandardComponentManager IterateComponents on Error Code.", E_FAIL));
 }
 

@@ -315,28 +315,18 @@ TEST(AdditionalSettingsFile, CopyToCopiesTheExampleFile) {
     EXPECT_EQ(S_OK, none.CopyTo((scratch / L"Out2.ini").c_str()));
 }
 
-TEST(AdditionalSettingsFile, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailures) {
+// The loop itself is tested on its own (config_iteration_test): here, that every component goes through it with
+// the reader's lines.
+TEST(AdditionalSettingsFile, IterateComponentsLogsItsOwnLines) {
     AdditionalSettingsFile settings;
     ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(L"AdditionalSettings.ini").c_str(), L"", nullptr));
     ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, false, false));
     RecordingLogger logger;
     int calls = 0;
-    EXPECT_EQ(S_OK, settings.IterateComponents(
-                        [&](const AdditionalComponentSettings&) {
-                            ++calls;
-                            return 2;
-                        },
-                        &logger));
-    EXPECT_EQ(3, calls);
-    EXPECT_TRUE(logger.HasWithCode(L"Continuing IterateComponents on Success Code.", 2));
-    calls = 0;
     EXPECT_EQ(E_FAIL, settings.IterateComponents(
-                          [&](const AdditionalComponentSettings&) {
-                              ++calls;
-                              return E_FAIL;
-                          },
-                          &logger));
-    EXPECT_EQ(1, calls);
+                          [&](const AdditionalComponentSettings&) { return ++calls == 3 ? E_FAIL : 2; }, &logger));
+    EXPECT_EQ(3, calls);  // every component of the file
+    EXPECT_TRUE(logger.HasWithCode(L"Continuing IterateComponents on Success Code.", 2));
     EXPECT_TRUE(logger.HasWithCode(L"Stopping IterateComponents on Error Code.", E_FAIL));
 
     // After Reset no file is in use any more.
@@ -346,16 +336,18 @@ TEST(AdditionalSettingsFile, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtF
     EXPECT_EQ(S_FALSE, settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
 }
 
-TEST(InstallationInformationPath, DoubledBackslashesCollapseButAUncPrefixStays) {
+// The folder is stored with every backslash doubled; each pair becomes one, left to right, the leading pair of a
+// UNC path too, exactly as the post-install program reads the same variable (so both name the same folder).
+TEST(InstallationInformationPath, EveryPairOfBackslashesBecomesOne) {
     const struct {
         const wchar_t* stored;
         const wchar_t* expected;
     } cases[] = {
         {L"C:\\\\ProgramData\\\\Sample\\\\Install\\\\", L"C:\\ProgramData\\Sample\\Install\\"},
         {L"C:\\ProgramData\\Sample", L"C:\\ProgramData\\Sample"},
-        {L"\\\\server\\share\\Install", L"\\\\server\\share\\Install"},
         {L"\\\\\\\\server\\\\share\\\\Install\\\\", L"\\\\server\\share\\Install\\"},
-        {L"\\\\?\\C:\\Long\\Path", L"\\\\?\\C:\\Long\\Path"},
+        {L"\\\\server\\share\\Install", L"\\server\\share\\Install"},
+        {L"\\\\?\\C:\\Long\\Path", L"\\?\\C:\\Long\\Path"},
         {L"C:\\\\\\Three", L"C:\\\\Three"},
         {L"", L""},
     };

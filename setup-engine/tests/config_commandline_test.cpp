@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "config/CommandLine.h"
 #include "CurrentErrorProbe.h"
 #include "RecordingLogger.h"
@@ -274,18 +276,8 @@ TEST(CommandLineLifecycle, MisuseIsReportedWithEachAccessorsCode) {
 
     BOOTSTRAPPER_COMMAND command = MakeCommand(L"/Type Custom");
     ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
-    bool flag = false;
     std::wstring text;
-    EXPECT_EQ(H(0x8A280088), commandLine.IsHelp(&flag));
-    EXPECT_TRUE(logger.HasWithCode(
-        L"A function was called before the command line object was fully initialized and parsed. IsHelp failed.",
-        H(0x8A280088)));
     EXPECT_EQ(H(0x8A280102), commandLine.GetSetupType(&text));
-    EXPECT_TRUE(logger.HasWithCode(
-        L"A function was called before the command line object was fully initialized and parsed. GetSetupType failed.",
-        H(0x8A280102)));
-    EXPECT_EQ(H(0x8A280275), commandLine.GetInstallerUILanguage(&text));
-    EXPECT_EQ(H(0x8A280115), commandLine.IsPassThrough(&flag));
 
     ASSERT_EQ(S_OK, commandLine.Parse());
     EXPECT_EQ(S_OK, commandLine.GetSetupType(&text));
@@ -302,6 +294,78 @@ TEST(CommandLineLifecycle, MisuseIsReportedWithEachAccessorsCode) {
         BOOTSTRAPPER_RESUME_TYPE r{};
         return quiet.GetResumeType(&r);
     }());
+}
+
+namespace {
+
+// One accessor, called with an out value of its own type or with none.
+struct AccessorCase {
+    const wchar_t* name;
+    HRESULT code;
+    std::function<HRESULT(const CommandLine&, bool nullOut)> call;
+};
+
+template <typename T>
+AccessorCase Accessor(const wchar_t* name, unsigned long code, HRESULT (CommandLine::*accessor)(T*) const) {
+    return {name, H(code), [accessor](const CommandLine& commandLine, bool nullOut) {
+                T value{};
+                return (commandLine.*accessor)(nullOut ? nullptr : &value);
+            }};
+}
+
+}  // namespace
+
+TEST(CommandLineLifecycle, EveryAccessorAnswersOnlyAfterTheParseAndNamesItselfBefore) {
+    using V = std::vector<std::wstring>;
+    const AccessorCase accessors[] = {
+        Accessor<bool>(L"IsHelp", 0x8A280088, &CommandLine::IsHelp),
+        Accessor<bool>(L"IsMoreHelp", 0x8A280089, &CommandLine::IsMoreHelp),
+        Accessor<bool>(L"IsExtractSettings", 0x8A280090, &CommandLine::IsExtractSettings),
+        Accessor<bool>(L"IsExtractAdditionalSettings", 0x8A280194, &CommandLine::IsExtractAdditionalSettings),
+        Accessor<bool>(L"IsReplaceSettings", 0x8A280091, &CommandLine::IsReplaceSettings),
+        Accessor<bool>(L"IsAdditionalSettings", 0x8A280143, &CommandLine::IsAdditionalSettings),
+        Accessor<bool>(L"IsSetupType", 0x8A280092, &CommandLine::IsSetupType),
+        Accessor<bool>(L"IsSetupLanguage", 0x8A280401, &CommandLine::IsSetupLanguage),
+        Accessor<bool>(L"IsLayout", 0x8A280093, &CommandLine::IsLayout),
+        Accessor<bool>(L"IsSilent", 0x8A280094, &CommandLine::IsSilent),
+        Accessor<bool>(L"IsUninstall", 0x8A280095, &CommandLine::IsUninstall),
+        Accessor<bool>(L"IsRepair", 0x8A280096, &CommandLine::IsRepair),
+        Accessor<bool>(L"IsModify", 0x8A280097, &CommandLine::IsModify),
+        Accessor<bool>(L"IsCache", 0x8A280098, &CommandLine::IsCache),
+        Accessor<bool>(L"IsInstallerUILanguage", 0x8A280274, &CommandLine::IsInstallerUILanguage),
+        Accessor<bool>(L"IsDeleteOnComplete", 0x8A280276, &CommandLine::IsDeleteOnComplete),
+        Accessor<bool>(L"IsComponentRequested", 0x8A280277, &CommandLine::IsComponentRequested),
+        Accessor<BOOTSTRAPPER_RESUME_TYPE>(L"GetResumeType", 0x8A280099, &CommandLine::GetResumeType),
+        Accessor<std::wstring>(L"GetExtractSettingsFile", 0x8A280100, &CommandLine::GetExtractSettingsFile),
+        Accessor<std::wstring>(L"GetExtractAdditionalSettingsFile", 0x8A280196,
+                               &CommandLine::GetExtractAdditionalSettingsFile),
+        Accessor<std::wstring>(L"GetReplaceSettingsFile", 0x8A280101, &CommandLine::GetReplaceSettingsFile),
+        Accessor<std::wstring>(L"GetAdditionalSettingsFile", 0x8A280144, &CommandLine::GetAdditionalSettingsFile),
+        Accessor<std::wstring>(L"GetSetupType", 0x8A280102, &CommandLine::GetSetupType),
+        Accessor<V>(L"GetSetupLanguage", 0x8A280402, &CommandLine::GetSetupLanguage),
+        Accessor<BOOTSTRAPPER_RELATION_TYPE>(L"GetRelationType", 0x8A280114, &CommandLine::GetRelationType),
+        Accessor<bool>(L"IsPassThrough", 0x8A280115, &CommandLine::IsPassThrough),
+        Accessor<std::wstring>(L"GetInstallerUILanguage", 0x8A280275, &CommandLine::GetInstallerUILanguage),
+        Accessor<std::wstring>(L"GetComponentRequested", 0x8A280278, &CommandLine::GetComponentRequested),
+    };
+    RecordingLogger logger;
+    CommandLine commandLine;
+    BOOTSTRAPPER_COMMAND command = MakeCommand(L"/Type Custom");
+    ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
+    for (const auto& a : accessors) {
+        SCOPED_TRACE(testing::Message() << std::wstring(a.name).c_str());
+        EXPECT_EQ(a.code, a.call(commandLine, false));
+        EXPECT_TRUE(logger.HasWithCode(std::wstring(L"A function was called before the command line object was fully "
+                                                    L"initialized and parsed. ") +
+                                           a.name + L" failed.",
+                                       a.code));
+    }
+    ASSERT_EQ(S_OK, commandLine.Parse());
+    for (const auto& a : accessors) {
+        SCOPED_TRACE(testing::Message() << std::wstring(a.name).c_str());
+        EXPECT_EQ(S_OK, a.call(commandLine, false));
+        EXPECT_EQ(E_INVALIDARG, a.call(commandLine, true));
+    }
 }
 
 TEST(CommandLineReplaceSettings, BareNameIsCompletedWithTheCurrentFolderBeforeTheExistenceTest) {

@@ -401,7 +401,7 @@ TEST_F(ConfigManagerTest, TheAdditionalSettingsPathIsChosenAndPublishedEvenWitho
          S_OK,
          info / L"AdditionalSettings.ini",
          true},
-        {"a UNC-form folder keeps its leading pair",
+        {"a doubled device-path folder keeps two leading backslashes",
          {BOOTSTRAPPER_ACTION_REPAIR},
          doubled(L"\\\\?\\" + info.path()),
          S_OK,
@@ -504,8 +504,8 @@ TEST_F(ConfigManagerTest, EveryGetterWaitsForProcessing) {
     configuration = MakeComObject<StandardConfigManager>();
     ASSERT_EQ(S_OK, configuration->Initialize(&command, appInfo.get(), &logger));
     bool flag = true;
-    std::wstring text;
-    Ids list;
+    std::wstring text = L"kept";
+    Ids list = {L"kept"};
     SetupAction action;
     BOOTSTRAPPER_RESUME_TYPE resume;
     BOOTSTRAPPER_RELATION_TYPE relation;
@@ -539,7 +539,9 @@ TEST_F(ConfigManagerTest, EveryGetterWaitsForProcessing) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.expected, c.hr);
     }
-    EXPECT_FALSE(flag);                    // IsDeleteOnComplete clears its answer first
+    EXPECT_FALSE(flag);             // IsDeleteOnComplete clears its answer first
+    EXPECT_EQ(Ids{L"kept"}, list);  // the others touch nothing before their guard
+    EXPECT_EQ(L"kept", text);
     EXPECT_EQ(19u, logger.CountErrors());  // GetFirstSetupLanguage adds its own line to GetSetupLanguages's
     EXPECT_TRUE(logger.HasWithCode(L"A Function was called on Config Manager before processing.", H(0x8A280083)));
     EXPECT_EQ(S_OK, configuration->IsRemoveUserSettings(&flag));  // the one slot without a guard

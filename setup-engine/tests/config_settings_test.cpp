@@ -316,40 +316,28 @@ TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
     EXPECT_TRUE(logger.HasWithCode(L"A function was called before the settings file has been read.", H(0x8A280080)));
 }
 
-TEST_F(SettingsFileTest, IterateComponentsGoesOnAfterSuccessCodesAndStopsAtFailures) {
+// The loop itself is tested on its own (config_iteration_test): here, that the components and a component's MSI
+// properties go through it with their own lines, into the logger given.
+TEST_F(SettingsFileTest, IterationsLogTheirOwnLinesThroughTheLoggerGiven) {
     Open(DataFilePath(L"Settings.ini"));
     ASSERT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     RecordingLogger iterationLog;
     int calls = 0;
-    EXPECT_EQ(S_OK, settings.IterateComponents(
-                        [&](const StandardComponentSettings&) {
-                            ++calls;
-                            return S_FALSE;
-                        },
-                        &iterationLog));
-    EXPECT_EQ(3, calls);
+    const auto secondStops = [&calls] { return ++calls == 2 ? E_ABORT : S_FALSE; };
+    EXPECT_EQ(E_ABORT, settings.IterateComponents([&](const StandardComponentSettings&) { return secondStops(); },
+                                                  &iterationLog));
     EXPECT_TRUE(iterationLog.HasWithCode(L"Continuing IterateComponents on Success Code.", S_FALSE));
-    calls = 0;
-    EXPECT_EQ(E_ABORT, settings.IterateComponents(
-                           [&](const StandardComponentSettings&) {
-                               ++calls;
-                               return E_ABORT;
-                           },
-                           &iterationLog));
-    EXPECT_EQ(1, calls);
     EXPECT_TRUE(iterationLog.HasWithCode(L"Stopping IterateComponents on Error Code.", E_ABORT));
 
-    // The same rules for a component's MSI properties.
     const auto components = Components(settings);
     StandardComponentSettings main;
     for (const auto& [name, value] : components[0].properties) main.AddMSIProperty(name, value);
     calls = 0;
-    EXPECT_EQ(E_FAIL, main.IterateMSIProperties(
-                          [&](const std::wstring&, const std::wstring&) { return ++calls == 2 ? E_FAIL : S_FALSE; },
-                          &iterationLog));
-    EXPECT_EQ(2, calls);
+    EXPECT_EQ(E_ABORT, main.IterateMSIProperties(
+                           [&](const std::wstring&, const std::wstring&) { return secondStops(); }, &iterationLog));
     EXPECT_TRUE(iterationLog.HasWithCode(L"Continuing IterateMSIProperties Success Code.", S_FALSE));
-    EXPECT_TRUE(iterationLog.HasWithCode(L"Stopping IterateMSIProperties on Error Code.", E_FAIL));
+    EXPECT_TRUE(iterationLog.HasWithCode(L"Stopping IterateMSIProperties on Error Code.", E_ABORT));
+    EXPECT_TRUE(logger.lines.empty());  // not the file's own logger
 }
 
 TEST_F(SettingsFileTest, CopyToReplacesTheTargetAndReportsAFailedCopy) {

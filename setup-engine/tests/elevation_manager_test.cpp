@@ -114,10 +114,17 @@ TEST_F(ElevationManager, WatcherReportsAFailedRead) {
     EXPECT_TRUE(engine->LogContains(L"SetupApp: Failed to determine if setup is elevated, 0x80070005"));
 }
 
-TEST_F(ElevationManager, StoppedWatcherEndsWithoutReporting) {
+// The watcher would look again only after an hour: the stop itself must wake it, or Uninitialize never returns.
+TEST(ElevationManagerStop, AStopWakesTheWatcherBetweenItsLooksAndNothingIsReported) {
+    constexpr DWORD kAnHour = 60 * 60 * 1000;
+    auto engine = MakeComObject<BundleEngineDouble>();
+    ActionRecorder callback;
+    StandardElevationManager manager{kAnHour};
+    ASSERT_EQ(manager.Initialize(engine.get(), nullptr, &callback), S_OK);
     EXPECT_EQ(manager.Elevate(), S_OK);
-    EXPECT_TRUE(manager.RequestStop());  // stopped in time: no report will come
-    manager.Uninitialize();              // returns once the watcher has ended
+    ASSERT_TRUE(engine->WaitForElevatedWatch());  // the first look is done: the watcher waits for the next one
+    EXPECT_TRUE(manager.RequestStop());           // stopped in time: no report will come
+    manager.Uninitialize();                       // returns once the watcher has ended
     EXPECT_FALSE(manager.IsRunning());
     EXPECT_TRUE(callback.Calls().empty());
     EXPECT_EQ(callback.refs_, 0);

@@ -7,6 +7,7 @@
 #include "RecordingLogger.h"
 #include "SetupErrors.h"
 #include "common/Raii.h"
+#include "config/ConfigErrorReport.h"
 #include "errors/CurrentErrorInfo.h"
 #include "errors/ErrorSites.h"
 #include "errors/StandardError.h"
@@ -108,57 +109,41 @@ TEST(StandardErrorTest, GettersRejectNullOutPointers) {
     EXPECT_EQ(E_INVALIDARG, error->GetParam3(nullptr));
 }
 
-// Every type the engine creates, as its sites fill it; param3 is always empty.
-TEST(StandardErrorTest, EveryTypeCarriesItsCodeAndParameters) {
-    struct Case {
-        int type;
-        HRESULT code;
-        const wchar_t* p1;
-        const wchar_t* p2;
-    };
-    const Case cases[] = {
-        {ERROR_TYPE_BY_HRESULT, static_cast<HRESULT>(0x8A280D00), nullptr, nullptr},
-        {ERROR_TYPE_RESTART_REQUIRED, static_cast<HRESULT>(0x8007015E), nullptr, nullptr},
-        {ERROR_TYPE_REQUIRED_OS, static_cast<HRESULT>(0x8A280A12), nullptr, nullptr},
-        {ERROR_TYPE_REQUIRED_PLATFORM, static_cast<HRESULT>(0x8A280A13), L"64", nullptr},
-        {ERROR_TYPE_OPTION_VALUE_MISSING, static_cast<HRESULT>(0x8A280A04), L"Layout", nullptr},
-        {ERROR_TYPE_REPLACE_SETTINGS_ACCESS, static_cast<HRESULT>(0x8A280A10), L"ReplaceSettings",
-         L"C:\\x\\Settings.ini"},
-        {ERROR_TYPE_SETTINGS_KEY_MISSING, static_cast<HRESULT>(0x8A280A0F), L"ComponentId", L"Core"},
-        {ERROR_TYPE_SETTINGS_VALUE_INVALID, static_cast<HRESULT>(0x8A280A14), L"ReqPlatform", L"configuration"},
-        {ERROR_TYPE_SETTINGS_SECTION_MISSING, static_cast<HRESULT>(0x8A280A0D), L"Core", nullptr},
-        {ERROR_TYPE_PACKAGE_DOWNLOAD, static_cast<HRESULT>(0x80070002), L"CorePackage", nullptr},
-        {ERROR_TYPE_PACKAGE_COPY, static_cast<HRESULT>(0x80070005), L"CorePackage", L"\\\\server\\share"},
-        {ERROR_TYPE_PACKAGE_VERIFY, static_cast<HRESULT>(0x80091007), L"CorePackage", L"https://example.test/p"},
-        {ERROR_TYPE_PACKAGE_EXECUTE, static_cast<HRESULT>(0x80070643), L"CorePackage", nullptr},
-        {ERROR_TYPE_NEWER_VERSION_INSTALLED, static_cast<HRESULT>(0x8A280A19), nullptr, nullptr},
-        {ERROR_TYPE_REPAIR_NOT_INSTALLED, static_cast<HRESULT>(0x8A280A21), nullptr, nullptr},
-        {ERROR_TYPE_INCOMPATIBLE_LANGUAGES, static_cast<HRESULT>(0x8A280A25), L"enu, deu", nullptr},
-        {ERROR_TYPE_UNSUPPORTED_LANGUAGES, static_cast<HRESULT>(0x8A280A30), L"xyz", nullptr},
-        {ERROR_TYPE_LANGUAGE_OPTION_INVALID, static_cast<HRESULT>(0x8A280A35), L"InstallerUILanguage", nullptr},
-        {ERROR_TYPE_SAVED_LANGUAGES_MISSING, static_cast<HRESULT>(0x8A280A33), nullptr, nullptr},
-        {ERROR_TYPE_INSTALLER_LANGUAGE_INVALID, static_cast<HRESULT>(0x8A280A36), nullptr, nullptr},
-        {ERROR_TYPE_EXAMPLE_SETTINGS_COPY, static_cast<HRESULT>(0x8A280A40), nullptr, nullptr},
-        {ERROR_TYPE_SEVERAL_SETUP_LANGUAGES, static_cast<HRESULT>(0x8A280A41), nullptr, nullptr},
-        {ERROR_TYPE_VERIFY_SETUP_MESSAGE, 0, L"Close the product before you go on.", nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        // The setters, as a site uses them.
-        StandardError* raw = nullptr;
-        ASSERT_EQ(S_OK, StandardError::Create(&raw));
-        auto error = ComPtr<IStandardError>::Attach(raw);
-        raw->SetType(static_cast<StandardErrorType>(c.type));
-        raw->SetCode(c.code);
-        raw->SetParam1(c.p1);
-        raw->SetParam2(c.p2);
-        const Seen seen = Read(error.get());
-        EXPECT_EQ(c.type, seen.type);
-        EXPECT_EQ(c.code, seen.code);
-        EXPECT_EQ(c.p1 ? c.p1 : L"", seen.param1);
-        EXPECT_EQ(c.p2 ? c.p2 : L"", seen.param2);
-        EXPECT_EQ(L"", seen.param3);
-    }
+// Filled in one step, as every site does: missing texts read as empty ones, and the third text is always empty.
+TEST(StandardErrorTest, OneStepCreationCarriesTypeCodeAndTexts) {
+    StandardError* raw = nullptr;
+    ASSERT_EQ(S_OK, StandardError::Create(ERROR_TYPE_REPLACE_SETTINGS_ACCESS, static_cast<HRESULT>(0x8A280A10),
+                                          L"ReplaceSettings", L"C:\\x\\Settings \u00e9.ini", &raw));
+    auto error = ComPtr<IStandardError>::Attach(raw);
+    const Seen full = Read(error.get());
+    EXPECT_EQ(ERROR_TYPE_REPLACE_SETTINGS_ACCESS, full.type);
+    EXPECT_EQ(static_cast<HRESULT>(0x8A280A10), full.code);
+    EXPECT_EQ(L"ReplaceSettings", full.param1);
+    EXPECT_EQ(L"C:\\x\\Settings \u00e9.ini", full.param2);
+    EXPECT_EQ(L"", full.param3);
+
+    ASSERT_EQ(S_OK, StandardError::Create(ERROR_TYPE_VERIFY_SETUP_MESSAGE, 0, nullptr, nullptr, &raw));
+    error = ComPtr<IStandardError>::Attach(raw);
+    const Seen empty = Read(error.get());
+    EXPECT_EQ(ERROR_TYPE_VERIFY_SETUP_MESSAGE, empty.type);
+    EXPECT_EQ(L"", empty.param1);
+    EXPECT_EQ(L"", empty.param2);
+    EXPECT_EQ(E_INVALIDARG, StandardError::Create(ERROR_TYPE_BY_HRESULT, S_OK, nullptr, nullptr, nullptr));
+}
+
+// The readers' own site: a configuration error replaces whatever error is current, and the user interface sees
+// the reader's type, code and texts.
+TEST(ErrorSiteTest, TheReadersSiteReplacesTheCurrentErrorWithItsOwn) {
+    MakeCurrent(ERROR_TYPE_PACKAGE_EXECUTE, 0x80070643);
+    RecordingLogger log;
+    config::ReportCurrentError(&log, L"Settings File missing key", ERROR_TYPE_SETTINGS_KEY_MISSING,
+                               static_cast<HRESULT>(0x8A280A0F), L"ComponentId", L"Core");
+    const Seen seen = Read(Current().get());
+    EXPECT_EQ(ERROR_TYPE_SETTINGS_KEY_MISSING, seen.type);
+    EXPECT_EQ(static_cast<HRESULT>(0x8A280A0F), seen.code);
+    EXPECT_EQ(L"ComponentId", seen.param1);
+    EXPECT_EQ(L"Core", seen.param2);
+    EXPECT_TRUE(log.lines.empty());  // the fallback lines are for a missing holder or object only
 }
 
 TEST(StandardErrorTest, HResultSelectsItsTypeOrTypeZero) {

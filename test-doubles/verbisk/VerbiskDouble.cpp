@@ -2,6 +2,8 @@
 // "<slot>:<arguments>"; GetVerbiskInterface itself records "get". VerbiskDoubleLog hands the record to tests.
 // Environment: VERBISK_DOUBLE_NULL_CALLS=n makes the first n calls of GetVerbiskInterface answer null.
 // VerbiskDoubleSetText gives a key a text of its own (null: no text), in place of the answers below.
+// VerbiskDoubleOnLookup names a function that every lookup calls first, on the caller's thread, with the key
+// (null: none), so a test can look at the process while the caller waits for its text.
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -15,6 +17,7 @@ std::wstring g_log;
 std::wstring g_language;
 std::wstring g_text;
 std::map<std::wstring, std::optional<std::wstring>> g_texts;
+void (*g_onLookup)(const wchar_t* key) = nullptr;
 
 void Record(const std::wstring& line) { g_log += line + L"\n"; }
 std::wstring Text(const wchar_t* s) { return s ? s : L"(null)"; }
@@ -43,6 +46,7 @@ public:
     // "Missing" has no text, "Empty" an empty one; any other key answers "<language>:<key>".
     const wchar_t* GetText(const wchar_t* context, const wchar_t* key, const wchar_t* defaultText) override {
         Record(L"6:" + Text(context) + L"|" + Text(key) + L"|" + Text(defaultText));
+        if (g_onLookup) g_onLookup(key);
         const std::wstring k = key ? key : L"";
         if (const auto set = g_texts.find(k); set != g_texts.end()) return set->second ? set->second->c_str() : nullptr;
         if (k == L"Missing") return nullptr;
@@ -72,3 +76,5 @@ extern "C" void VerbiskDoubleSetText(const wchar_t* key, const wchar_t* text) {
     else
         g_texts[key] = std::nullopt;
 }
+
+extern "C" void VerbiskDoubleOnLookup(void (*onLookup)(const wchar_t* key)) { g_onLookup = onLookup; }

@@ -89,6 +89,13 @@ void SetVerbiskText(const wchar_t* key, const wchar_t* text) {
         set(key, text);
 }
 
+void SetVerbiskLookupHook(void (*onLookup)(const wchar_t* key)) {
+    LoadVerbiskDouble();
+    using HookFunction = void (*)(void (*)(const wchar_t*));
+    if (const auto set = Export<HookFunction>(::GetModuleHandleW(L"Verbisk.dll"), "VerbiskDoubleOnLookup"))
+        set(onLookup);
+}
+
 void ResetManagedHostDouble() {
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_RESULT", nullptr);
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_HAND_OVER", nullptr);

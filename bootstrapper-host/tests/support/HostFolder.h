@@ -57,6 +57,8 @@ bool IsLoaded(const wchar_t* fileName);
 void LoadVerbiskDouble();
 std::wstring VerbiskLog();
 void SetVerbiskText(const wchar_t* key, const wchar_t* text);
+// A function every text lookup calls first, on the looking-up thread (null: none).
+void SetVerbiskLookupHook(void (*onLookup)(const wchar_t* key));
 
 // The managed-host double's behaviour and record (process environment, see MbaHostDouble.cpp).
 void ResetManagedHostDouble();

@@ -31,7 +31,7 @@ HRESULT StandardSetupApp::Initialize(IBootstrapperEngine* engine, IStandardSetup
     log_ = FailureLog{logging};
 
     if (!elevationManager_) {
-        elevationManager_.reset(new (std::nothrow) StandardElevationManager());
+        elevationManager_ = raii::MakeUnique<StandardElevationManager>();
         if (!elevationManager_) return E_OUTOFMEMORY;
     }
     HRESULT hr = elevationManager_->Initialize(engine, logging, static_cast<IActionCallback*>(this));

@@ -74,13 +74,13 @@ HRESULT StandardConfigManager::Initialize(const BOOTSTRAPPER_COMMAND* command, I
                                           IStandardLogging* logging) {
     if (!command || !appInfo) return E_INVALIDARG;
     log_ = FailureLog{logging};
-    settingsFile_.reset(new (std::nothrow) SettingsFile());
-    additionalSettings_.reset(new (std::nothrow) AdditionalSettingsFile());
-    dataFile_.reset(new (std::nothrow) DataFile());
+    settingsFile_ = raii::MakeUnique<SettingsFile>();
+    additionalSettings_ = raii::MakeUnique<AdditionalSettingsFile>();
+    dataFile_ = raii::MakeUnique<DataFile>();
     if (!settingsFile_ || !additionalSettings_ || !dataFile_) return E_OUTOFMEMORY;
     HRESULT hr = dataFile_->Initialize(appInfo->GetModule());
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize Data File in Config Manager");
-    commandLine_.reset(new (std::nothrow) CommandLine());
+    commandLine_ = raii::MakeUnique<CommandLine>();
     if (!commandLine_) return E_OUTOFMEMORY;
     hr = commandLine_->Initialize(command, logging);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize Command Line in Config Manager");
@@ -506,9 +506,9 @@ HRESULT StandardConfigManager::GetRequiredPlatformString(std::wstring* platform)
 
 HRESULT StandardConfigManager::GetSetupLanguages(std::vector<std::wstring>* languages) {
     if (!languages) return E_INVALIDARG;
-    languages->clear();
     if (!processed_) return NotProcessed(E_GET_SETUP_LANGUAGES_NOT_PROCESSED);
     if (!commandLine_ || !additionalSettings_) return E_GET_SETUP_LANGUAGES_NO_READER;
+    languages->clear();
     if (languagesCached_) {
         *languages = languages_;
         return S_OK;

@@ -139,7 +139,7 @@ void StandardElevationManager::WorkerLoop(IActionCallback* callback) {
         bool elevated = false;
         const HRESULT hr = IsBundleElevated(engine.get(), &elevated);
         if (SUCCEEDED(hr) && !elevated) {
-            ::WaitForSingleObject(stopEvent_.get(), kPollIntervalMs);
+            ::WaitForSingleObject(stopEvent_.get(), pollIntervalMs_);
             continue;
         }
         {

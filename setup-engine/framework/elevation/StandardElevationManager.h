@@ -18,7 +18,10 @@ HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated);
 
 class StandardElevationManager {
 public:
-    StandardElevationManager() = default;
+    static constexpr DWORD kPollIntervalMs = 1000;
+
+    // pollIntervalMs: the time between two looks at WixBundleElevated.
+    explicit StandardElevationManager(DWORD pollIntervalMs = kPollIntervalMs) : pollIntervalMs_(pollIntervalMs) {}
     ~StandardElevationManager();
     StandardElevationManager(const StandardElevationManager&) = delete;
     StandardElevationManager& operator=(const StandardElevationManager&) = delete;
@@ -35,8 +38,6 @@ public:
     bool RequestStop();
     bool IsRunning();
 
-    static constexpr DWORD kPollIntervalMs = 1000;
-
 private:
     void WorkerLoop(IActionCallback* callback);
     void StopAndJoinWorker();
@@ -51,5 +52,6 @@ private:
     bool stopRequested_ = false;
     bool reportClaimed_ = false;  // the last request's worker decided to report; a stop can no longer prevent it
     int actionId_ = 0;
+    const DWORD pollIntervalMs_;
     raii::UniqueHandle stopEvent_;  // wakes a sleeping worker at once when a stop is requested
 };
