@@ -1,4 +1,5 @@
 #include "SampleBundle.h"
+#include "BundleVariables.h"
 #include "common/Format.h"
 #include "common/Raii.h"
 #include <cwchar>
@@ -606,13 +607,14 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
             }
             return set;
         };
-        const auto stored = StoredRequests(engine.String(L"WixBundleName").value_or(L""));
+        const auto stored = StoredRequests(engine.String(bundle_variables::kWixBundleName).value_or(L""));
         if (asSet(stored) != asSet(*e.storedRequests))
             problems.push_back(L"stored requested components: expected " + e.storedRequests->value_or(L"(none)") +
                                L", got " + stored.value_or(L"(none)"));
     }
     if (e.pendingDelete) {
-        const bool marked = IsMarkedForDeletion(engine.String(L"WixBundleOriginalSource").value_or(L""));
+        const bool marked =
+            IsMarkedForDeletion(engine.String(bundle_variables::kWixBundleOriginalSource).value_or(L""));
         if (marked != *e.pendingDelete)
             problems.push_back(marked ? L"the bundle file is marked for deletion at the next restart"
                                       : L"the bundle file is not marked for deletion at the next restart");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BundleEngineDouble.h"
+#include "BundleVariables.h"
 #include "common/ComObject.h"
 #include "SampleBundle.h"
 #include "SplashHandOver.h"
@@ -70,7 +71,7 @@ double GantrelRun(int run) {
     CopyFileW((doubles + L"mbahost.dll").c_str(), (folder + L"\\mbahost.dll").c_str(), FALSE);
 
     const auto engine = MakeComObject<BundleEngineDouble>();
-    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
+    engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, L"C:\\Bundle\\");
     BundleCommandRecord record;
     const BOOTSTRAPPER_COMMAND command = record.Get();
     IBootstrapperApplication* application = nullptr;

@@ -12,10 +12,6 @@
 #include "process/VerbiskLoader.h"
 #include "process/WindowsVersion.h"
 
-#ifndef LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
-#define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100
-#endif
-
 namespace {
 
 constexpr wchar_t kTextApplication[] = L"setup";

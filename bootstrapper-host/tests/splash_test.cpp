@@ -10,6 +10,7 @@
 #include "HostFolder.h"
 #include "SampleBundle.h"
 #include "Screen.h"
+#include "Screenshot.h"
 #include "SplashHandOver.h"
 #include "common/Raii.h"
 
@@ -56,7 +57,7 @@ protected:
         ASSERT_TRUE(GetWindowRect(window, &rect));
         EXPECT_EQ(width, rect.right - rect.left);
         EXPECT_EQ(height, rect.bottom - rect.top);
-        EXPECT_FALSE(SaveScreenshot(rect, screenshot).empty());
+        EXPECT_FALSE(test_support::SaveScreenshot(rect, screenshot).empty());
         for (const auto& s : kSamples) {
             const int x = rect.left + static_cast<int>(s.x * width), y = rect.top + static_cast<int>(s.y * height);
             const COLORREF actual = ScreenPixel(x, y);

@@ -4,11 +4,9 @@
 #include "InstallerFixture.h"
 
 #include "InternetUtility.h"
+#include "Screenshot.h"
 #include "TidewellNames.h"
 
-#include <objidl.h>
-// (objidl.h first: the lean Windows headers leave out what GDI+ needs)
-#include <gdiplus.h>
 #include <wincrypt.h>
 
 #include "common/Raii.h"
@@ -92,38 +90,6 @@ protected:
     InternetUtility utility{L"http://" + Http + L"/status/200"};
 };
 
-// Saves the screen as a PNG under the build tree, for a person to look at.
-void SaveScreen(const std::wstring& path) {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return;
-    {
-        const int width = ::GetSystemMetrics(SM_CXSCREEN);
-        const int height = ::GetSystemMetrics(SM_CYSCREEN);
-        HDC screen = ::GetDC(nullptr);
-        HDC memory = ::CreateCompatibleDC(screen);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        CLSID png = {};
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<BYTE> buffer(size);
-        auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, encoders);
-        for (UINT i = 0; i < count; ++i) {
-            if (std::wstring(encoders[i].MimeType) == L"image/png") png = encoders[i].Clsid;
-        }
-        image.Save(path.c_str(), &png, nullptr);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(memory);
-        ::ReleaseDC(nullptr, screen);
-    }
-    Gdiplus::GdiplusShutdown(token);
-}
-
 // Answers the credentials dialog that this process shows: fills user and password and confirms, or cancels.
 class DialogAnswer {
 public:
@@ -171,7 +137,7 @@ private:
             }
             seen_ = true;
             ::Sleep(300);
-            if (!screenshot.empty()) SaveScreen(screenshot);
+            if (!screenshot.empty()) test_support::SaveScreenshot(screenshot);
             if (confirm) {
                 std::vector<HWND> edits;
                 ::EnumChildWindows(dialog, CollectEdits, reinterpret_cast<LPARAM>(&edits));
@@ -204,7 +170,7 @@ TEST_F(Downloads, AServerThatAsksForCredentialsPromptsOnce) {
         EXPECT_TRUE(cancel.Seen());
     }
     {
-        DialogAnswer confirm{true, ProgramFolder() + L"\\tidewell-credentials-dialog.png"};
+        DialogAnswer confirm{true, L"tidewell-credentials-dialog"};
         EXPECT_EQ(0u, utility.DownloadUsingHTTP(address, target));
         EXPECT_TRUE(confirm.Seen());
     }

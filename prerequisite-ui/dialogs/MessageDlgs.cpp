@@ -63,22 +63,22 @@ INT_PTR OkDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 ErrorDlg::ErrorDlg(std::wstring title) : OkDlg(std::move(title), kErrorDialog) { textControl_ = kErrorText; }
 
-HRESULT ErrorDlg::Initialize(const std::wstring& text, IUIMTALogging* logger) {
+HRESULT ErrorDlg::Initialize(const std::wstring& text, const FailureLog& log) {
     text_ = text;
-    log_ = FailureLog{logger};
+    log_ = log;
     return S_OK;
 }
 
 HelpDlg::HelpDlg(std::wstring title) : OkDlg(std::move(title), kHelpDialog) { textControl_ = kHelpText; }
 
-HRESULT HelpDlg::InitHelp(IUIMTALogging* logger, bool layoutSwitch) {
-    log_ = FailureLog{logger};
+HRESULT HelpDlg::InitHelp(const FailureLog& log, bool layoutSwitch) {
+    log_ = log;
     text_ = BuildHelpText(layoutSwitch);
     return S_OK;
 }
 
-HRESULT HelpDlg::InitMoreHelp(IUIMTALogging* logger, bool sharedUninstallSwitch, bool silentTypesSwitch) {
-    log_ = FailureLog{logger};
+HRESULT HelpDlg::InitMoreHelp(const FailureLog& log, bool sharedUninstallSwitch, bool silentTypesSwitch) {
+    log_ = log;
     text_ = BuildMoreHelpText(sharedUninstallSwitch, silentTypesSwitch);
     return S_OK;
 }

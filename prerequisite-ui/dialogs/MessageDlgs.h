@@ -37,16 +37,16 @@ private:
 class ErrorDlg : public OkDlg {
 public:
     explicit ErrorDlg(std::wstring title);
-    HRESULT Initialize(const std::wstring& text, IUIMTALogging* logger);
+    HRESULT Initialize(const std::wstring& text, const FailureLog& log);
 };
 
 class HelpDlg : public OkDlg {
 public:
     explicit HelpDlg(std::wstring title);
     // The help of setup action 6; the /Layout paragraph only with its switch.
-    HRESULT InitHelp(IUIMTALogging* logger, bool layoutSwitch);
+    HRESULT InitHelp(const FailureLog& log, bool layoutSwitch);
     // The more-help of setup action 7, the silent and shared-uninstall setup types only with their switches.
-    HRESULT InitMoreHelp(IUIMTALogging* logger, bool sharedUninstallSwitch, bool silentTypesSwitch);
+    HRESULT InitMoreHelp(const FailureLog& log, bool sharedUninstallSwitch, bool silentTypesSwitch);
 
     const std::wstring& Text() const noexcept { return text_; }
 };

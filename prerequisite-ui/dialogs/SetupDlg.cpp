@@ -21,16 +21,16 @@ constexpr int kSetupTextMaxLength = 500;
 
 SetupDlg::SetupDlg() noexcept : BaseDlg(kSetupDialog) {}
 
-HRESULT SetupDlg::Initialize(const std::wstring& productName, IUIMTACallback* callback, IUIMTALogging* logger,
+HRESULT SetupDlg::Initialize(const std::wstring& productName, IUIMTACallback* callback, const FailureLog& log,
                              IErrorHandler* errorHandler, int setupAction) {
-    if (!callback || !logger || !errorHandler) return E_INVALIDARG;
+    if (!callback || !log || !errorHandler) return E_INVALIDARG;
     if (setupAction != kSetupActionInstall) {
-        FailureLog{logger}.Error(L"Prereq UI given unsupported Setup Action Value: %d", setupAction);
+        log.Error(L"Prereq UI given unsupported Setup Action Value: %d", setupAction);
         return E_UNSUPPORTED_SETUP_ACTION;
     }
     productName_ = productName;
     callback_ = raii::ComPtr<IUIMTACallback>(callback);
-    log_ = FailureLog{logger};
+    log_ = log;
     errorHandler_ = raii::ComPtr<IErrorHandler>(errorHandler);
     prerequisiteName_ = L"Microsoft .NET Framework";
     cancelAllowed_ = true;

@@ -12,7 +12,7 @@ public:
     SetupDlg() noexcept;
 
     // E_INVALIDARG for a missing reference; E_UNSUPPORTED_SETUP_ACTION for any action but install.
-    HRESULT Initialize(const std::wstring& productName, IUIMTACallback* callback, IUIMTALogging* logger,
+    HRESULT Initialize(const std::wstring& productName, IUIMTACallback* callback, const FailureLog& log,
                        IErrorHandler* errorHandler, int setupAction);
 
     void SetProgress(int percent);

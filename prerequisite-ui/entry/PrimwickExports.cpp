@@ -6,21 +6,13 @@
 #include "app/StandardSetupApp.h"
 #include "bundle/BootstrapperApplication.h"
 #include "common/ComObject.h"
+#include "common/FailureLog.h"
 #include "common/Raii.h"
 #include "entry/PrereqUI.h"
 #include "entry/PrimwickApplication.h"
 #include "logging/StandardLogging.h"
 #include "process/AppInfo.h"
 #include "product/NARVSetupManagerBase.h"
-
-namespace {
-
-HRESULT LoggedFailure(IStandardLogging* logging, HRESULT hr) {
-    logging->LogHR(hr);
-    return hr;
-}
-
-}  // namespace
 
 extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostInitialization*/,
                                                                  IBootstrapperEngine* engine,
@@ -45,13 +37,13 @@ extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostI
     std::wstring folder;
     appInfo->GetModuleFolder(&folder);
     hr = ui->Initialize(logging.get(), folder.c_str(), language.c_str());
-    if (FAILED(hr)) return LoggedFailure(logging.get(), hr);
+    if (FAILED(hr)) return FailureLog{logging.get()}.Failed(hr);
 
     const auto setupManager = MakeComObject<NARVSetupManagerBase>();
     if (!setupManager) return E_UNEXPECTED;
     hr = setupManager->Initialize(engine, command, static_cast<IStandardUI*>(ui.get()), appInfo.get(), logging.get(),
                                   true);
-    if (FAILED(hr)) return LoggedFailure(logging.get(), hr);
+    if (FAILED(hr)) return FailureLog{logging.get()}.Failed(hr);
 
     const auto app = MakeComObject<StandardSetupApp>();
     if (!app) return E_UNEXPECTED;

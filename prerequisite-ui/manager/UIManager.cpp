@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <new>
-
 #include "PrimwickErrors.h"
 
 using namespace primwick_errors;
@@ -28,12 +26,12 @@ HRESULT UIManager::OnShutdown() {
 
 HRESULT UIManager::ShowSetupDialog(int setupAction) {
     if (setupDialog_) return S_OK;
-    std::unique_ptr<SetupDlg> dialog(new (std::nothrow) SetupDlg());
+    auto dialog = raii::MakeUnique<SetupDlg>();
     if (!dialog) {
         HandleUIError(E_OUTOFMEMORY, L"Failed to allocate setup dialog");
         return E_OUTOFMEMORY;
     }
-    HRESULT hr = dialog->Initialize(productName_, callback_.get(), logger_.get(), this, setupAction);
+    HRESULT hr = dialog->Initialize(productName_, callback_.get(), log_, this, setupAction);
     if (FAILED(hr)) {
         HandleUIError(hr, L"Failed to Initialize setup dialog");
         return hr;

@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "PrimwickErrors.h"
@@ -47,7 +46,6 @@ UIManagerBase::~UIManagerBase() = default;
 HRESULT UIManagerBase::Initialize(const wchar_t* productName, IUIMTALogging* logger, const wchar_t* folder) {
     if (!productName || !logger || !folder) return E_INVALIDARG;
     productName_ = productName;
-    logger_ = raii::ComPtr<IUIMTALogging>(logger);
     log_ = FailureLog{logger};
     folder_ = folder;
 
@@ -281,24 +279,24 @@ HRESULT UIManagerBase::RunModal(BaseDlg& dialog, const wchar_t* finalizedText, H
 
 HRESULT UIManagerBase::ShowErrorDialog() {
     ErrorDlg dialog(Title(L"ErrorTitleFormat", L"%s Setup Error"));
-    dialog.Initialize(errorText_, logger_.get());
+    dialog.Initialize(errorText_, log_);
     return RunModal(dialog, L"Error Window not shown because anchors are finalized", E_ERROR_DIALOG_NOT_SHOWN,
                     L"Error Window failed to be shown");
 }
 
 HRESULT UIManagerBase::ShowHelpDialog() {
-    std::unique_ptr<HelpDlg> dialog(new (std::nothrow) HelpDlg(Title(L"HelpTitleFormat", L"%s Setup Help")));
+    auto dialog = raii::MakeUnique<HelpDlg>(Title(L"HelpTitleFormat", L"%s Setup Help"));
     if (!dialog) return log_.Failed(E_OUTOFMEMORY, L"Failed to create help dialog");
-    const HRESULT hr = dialog->InitHelp(logger_.get(), layoutHelp_);
+    const HRESULT hr = dialog->InitHelp(log_, layoutHelp_);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize help dialog");
     return RunModal(*dialog, L"Help Window not shown because anchors are finalized", E_HELP_DIALOG_NOT_SHOWN,
                     L"Help Window failed to be shown");
 }
 
 HRESULT UIManagerBase::ShowMoreHelpDialog() {
-    std::unique_ptr<HelpDlg> dialog(new (std::nothrow) HelpDlg(Title(L"MoreHelpTitleFormat", L"%s Setup More Help")));
+    auto dialog = raii::MakeUnique<HelpDlg>(Title(L"MoreHelpTitleFormat", L"%s Setup More Help"));
     if (!dialog) return log_.Failed(E_OUTOFMEMORY, L"Failed to create more help dialog");
-    const HRESULT hr = dialog->InitMoreHelp(logger_.get(), sharedUninstallHelp_, silentTypesHelp_);
+    const HRESULT hr = dialog->InitMoreHelp(log_, sharedUninstallHelp_, silentTypesHelp_);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize more help dialog");
     return RunModal(*dialog, L"More Help Window not shown because anchors are finalized", E_MORE_HELP_DIALOG_NOT_SHOWN,
                     L"More Help Window failed to be shown");
@@ -361,12 +359,10 @@ HRESULT UIManagerBase::SetupWaitOnShutdownForUIClosed() {
 }
 
 HRESULT UIManagerBase::HandleUIError(HRESULT hr, LPCWSTR text) {
-    if (logger_) {
-        if (text) {
-            logger_->LogHRMessage(hr, text);
-        } else {
-            logger_->LogHR(hr);
-        }
+    if (text) {
+        log_.Tolerated(hr, L"%ls", text);
+    } else {
+        log_.Tolerated(hr);
     }
     if (callback_) {
         const HRESULT uiError = callback_->OnUIError();

@@ -76,7 +76,6 @@ protected:
     std::wstring productName_;
     std::wstring folder_;
     raii::ComPtr<IUIMTACallback> callback_;
-    raii::ComPtr<IUIMTALogging> logger_;
     FailureLog log_;
     HMODULE dialogLibrary_ = nullptr;
     HMODULE errorLibrary_ = nullptr;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "DialogDriver.h"
+#include "ScratchFiles.h"
 #include "PrimwickErrors.h"
 #include "Recorders.h"
 #include "dialogs/Anchor.h"
@@ -35,7 +36,7 @@ protected:
 
     void Start(const wchar_t* language) {
         ui = MakeComObject<PrereqUI>();
-        ASSERT_EQ(S_OK, ui->Initialize(&log, TestFolder().c_str(), language));
+        ASSERT_EQ(S_OK, ui->Initialize(&log, test_support::ProgramFolder().c_str(), language));
         ASSERT_EQ(S_OK, ui->SetCallback(&engine));
     }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "DialogDriver.h"
+#include "ScratchFiles.h"
 #include "PrimwickErrors.h"
 #include "Recorders.h"
 #include "manager/UIManager.h"
@@ -20,7 +21,7 @@ protected:
         mta = UIMTAThreadManager::Create();
         ASSERT_EQ(S_OK, mta->Initialize(&log));
         manager = MakeComObject<UIManager>();
-        ASSERT_EQ(S_OK, manager->Initialize(L"NARV", mta.get(), TestFolder().c_str()));
+        ASSERT_EQ(S_OK, manager->Initialize(L"NARV", mta.get(), test_support::ProgramFolder().c_str()));
         library = ::GetModuleHandleW(L"Faultkit.dll");
         ASSERT_NE(nullptr, library);
     }
@@ -64,7 +65,7 @@ TEST_F(ErrorText, WithoutAnErrorTheDefaultTypeShowsItsOwnCode) {
 }
 
 TEST_F(ErrorText, EachFailureOfTheLibraryIsReported) {
-    const HMODULE noExport = ::LoadLibraryW((TestFolder() + L"\\FaultkitNoExport.dll").c_str());
+    const HMODULE noExport = ::LoadLibraryW((test_support::ProgramFolder() + L"\\FaultkitNoExport.dll").c_str());
     ASSERT_NE(nullptr, noExport);
     const struct {
         HMODULE library;
@@ -95,7 +96,7 @@ TEST(ResourceLibraries, AMissingLibraryFailsInitializeWithTheSystemsError) {
     auto mta = UIMTAThreadManager::Create();
     ASSERT_EQ(S_OK, mta->Initialize(&log));
     auto manager = MakeComObject<UIManager>();
-    const std::wstring folder = TestFolder() + L"\\verbisk";  // holds no Panelkit.dll
+    const std::wstring folder = test_support::ProgramFolder() + L"\\verbisk";  // holds no Panelkit.dll
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), manager->Initialize(L"NARV", mta.get(), folder.c_str()));
     EXPECT_TRUE(log.record.WaitFor(LogRecorder::WithCode(
         HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),

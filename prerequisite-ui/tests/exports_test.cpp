@@ -4,6 +4,7 @@
 
 #include "BundleEngineDouble.h"
 #include "DialogDriver.h"
+#include "ScratchFiles.h"
 #include "bundle/BootstrapperApplication.h"
 
 namespace {
@@ -13,7 +14,7 @@ using CreateFunction = HRESULT(WINAPI*)(HRESULT, IBootstrapperEngine*, const BOO
 using DestroyFunction = void(WINAPI*)();
 
 struct Primwick {
-    Primwick() : library(::LoadLibraryW((prereq_test::TestFolder() + L"\\Primwick.dll").c_str())) {
+    Primwick() : library(::LoadLibraryW((test_support::ProgramFolder() + L"\\Primwick.dll").c_str())) {
         create = reinterpret_cast<CreateFunction>(
             reinterpret_cast<void*>(::GetProcAddress(library.get(), "MbaPrereqBootstrapperApplicationCreate")));
         destroy = reinterpret_cast<DestroyFunction>(

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DialogDriver.h"
+#include "ScratchFiles.h"
 #include "LibraryLocale.h"
 #include "PrimwickErrors.h"
 #include "Recorders.h"
@@ -107,7 +108,7 @@ TEST(UIBase, EveryNotificationBecomesOneJobOnTheUIThreadInOrder) {
     LogRecorder log;
     CallbackRecorder engine;
     auto ui = MakeComObject<TestUI>();
-    ASSERT_EQ(S_OK, ui->Initialize(&log, TestFolder().c_str(), L"enu"));
+    ASSERT_EQ(S_OK, ui->Initialize(&log, test_support::ProgramFolder().c_str(), L"enu"));
     EXPECT_EQ(L"NARV", ui->productNameSeen);
 
     wchar_t component[] = L"NetFx48";
@@ -148,7 +149,7 @@ TEST(UIBase, EveryNotificationBecomesOneJobOnTheUIThreadInOrder) {
 TEST(UIBase, NullStartDataIsRefusedWithoutAJob) {
     LogRecorder log;
     auto ui = MakeComObject<TestUI>();
-    ASSERT_EQ(S_OK, ui->Initialize(&log, TestFolder().c_str(), L""));
+    ASSERT_EQ(S_OK, ui->Initialize(&log, test_support::ProgramFolder().c_str(), L""));
     EXPECT_EQ(E_INVALIDARG, ui->OnStartup(nullptr));
     EXPECT_EQ(S_OK, ui->OnComplete());
     ASSERT_TRUE(ui->calls.WaitFor(L"OnComplete"));
@@ -160,7 +161,7 @@ TEST(UIBase, BeforeASuccessfulInitializeEveryNotificationAnswersItsOwnCode) {
     CallbackRecorder engine;
     auto ui = MakeComObject<TestUI>();
     ui->fail = true;  // Initialize keeps the logger, then fails to create the manager
-    EXPECT_EQ(E_ACCESSDENIED, ui->Initialize(&log, TestFolder().c_str(), L"enu"));
+    EXPECT_EQ(E_ACCESSDENIED, ui->Initialize(&log, test_support::ProgramFolder().c_str(), L"enu"));
     EXPECT_TRUE(log.record.Has(LogRecorder::WithCode(E_ACCESSDENIED, L"Failed to create UI Manager")));
 
     auto error = MakeComObject<ErrorDouble>(0, E_FAIL);
@@ -198,7 +199,7 @@ TEST(UIBase, BeforeASuccessfulInitializeEveryNotificationAnswersItsOwnCode) {
 TEST(UIBase, ConfigurationCallsChangeOnlyTheLanguage) {
     LogRecorder log;
     auto ui = MakeComObject<TestUI>();
-    ASSERT_EQ(S_OK, ui->Initialize(&log, TestFolder().c_str(), L"enu"));
+    ASSERT_EQ(S_OK, ui->Initialize(&log, test_support::ProgramFolder().c_str(), L"enu"));
     IStandardUIConfig* config = ui.get();
     EXPECT_EQ(S_OK, config->DisplayRemoveUserSettingsOption(VARIANT_TRUE));
     EXPECT_EQ(S_OK, config->EnableSetupLanguageSelection(VARIANT_TRUE, VARIANT_TRUE));
@@ -219,10 +220,10 @@ TEST(UIBase, ConfigurationCallsChangeOnlyTheLanguage) {
 }
 
 TEST(UIBase, AnUnknownLanguageOnlyLogsAndStillReachesTheTextLibrary) {
-    SetVerbiskSearchFolder((TestFolder() + L"\\verbisk").c_str(), false);
+    SetVerbiskSearchFolder((test_support::ProgramFolder() + L"\\verbisk").c_str(), false);
     LogRecorder log;
     auto ui = MakeComObject<TestUI>();
-    ASSERT_EQ(S_OK, ui->Initialize(&log, TestFolder().c_str(), L""));
+    ASSERT_EQ(S_OK, ui->Initialize(&log, test_support::ProgramFolder().c_str(), L""));
     EXPECT_EQ(S_OK, static_cast<IStandardUIConfig*>(ui.get())->SetUILanguage(L"xyz"));
     EXPECT_TRUE(log.record.Has(LogRecorder::WithCode(
         E_FAIL,
@@ -260,7 +261,7 @@ TEST(UIBase, BothInterfacesAreOneObjectWithOneCount) {
 TEST(UIBase, TheLastReleaseEndsBothThreads) {
     LogRecorder log;
     auto ui = MakeComObject<TestUI>();
-    ASSERT_EQ(S_OK, ui->Initialize(&log, TestFolder().c_str(), L"enu"));
+    ASSERT_EQ(S_OK, ui->Initialize(&log, test_support::ProgramFolder().c_str(), L"enu"));
     ASSERT_EQ(S_OK, ui->OnComplete());
     ASSERT_TRUE(ui->calls.WaitFor(L"OnComplete"));
     const raii::UniqueHandle uiThread = OpenThreadHandle(ui->calls.LastThread());

@@ -39,6 +39,5 @@ private:
 
 template <typename Target>
 std::unique_ptr<ISimpleJob> MakeTargetJob(Target* target, typename TargetJob<Target>::Work work) {
-    return std::unique_ptr<ISimpleJob>(new (std::nothrow)
-                                           TargetJob<Target>(raii::ComPtr<Target>(target), std::move(work)));
+    return raii::MakeUnique<TargetJob<Target>>(raii::ComPtr<Target>(target), std::move(work));
 }

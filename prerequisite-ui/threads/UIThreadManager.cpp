@@ -1,7 +1,5 @@
 #include "threads/UIThreadManager.h"
 
-#include <new>
-
 #include "PrimwickErrors.h"
 
 using namespace primwick_errors;
@@ -12,7 +10,7 @@ UIThreadManager::UIThreadManager(IStandardLogging* logger)
       log_(logger) {}
 
 std::unique_ptr<UIThreadManager> UIThreadManager::Create(IStandardLogging* logger) {
-    std::unique_ptr<UIThreadManager> manager(new (std::nothrow) UIThreadManager(logger));
+    auto manager = raii::MakeUnique<UIThreadManager>(logger);
     if (!manager || !manager->jobEvent_ || !manager->quitEvent_ || !manager->queue_.IsValid()) return nullptr;
     return manager;
 }

@@ -26,6 +26,8 @@ public:
     void Stop();
 
 private:
+    template <typename T, typename... Args>
+    friend std::unique_ptr<T> raii::MakeUnique(Args&&...);
     explicit UIThreadManager(IStandardLogging* logger);
     static void ThreadProc(void* self);
     void PumpMessages();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/DataFile.h"
+#include "errors/FrameworkErrors.h"
 #include "process/ModulePath.h"
 #include "ModuleFolder.h"
 #include "RecordingLogger.h"
@@ -136,14 +137,14 @@ TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
         {"empty ComponentId", Document("<StandardComponentData ComponentId=\"\"/>"), H(0x8A280271)},
         {"empty optional text", Document("<StandardComponentData ComponentId=\"A\" RunCondition=\"\"/>"), S_OK},
         {"another root element", "<BundleData><WixPackageProperties Package=\"A\"/></BundleData>",
-         xml::E_DOCUMENT_INVALID},
+         framework_errors::E_DOCUMENT_INVALID},
         {"a prefixed root element",
          "<b:BootstrapperApplicationData xmlns:b=\"urn:b\"><b:WixPackageProperties Package=\"A\"/>"
          "</b:BootstrapperApplicationData>",
-         xml::E_DOCUMENT_INVALID},
-        {"malformed", Document("<StandardComponentData ComponentId=\"A\">"), xml::E_DOCUMENT_INVALID},
-        {"not XML at all", "Settings=1\r\n", xml::E_DOCUMENT_INVALID},
-        {"empty file", "", xml::E_DOCUMENT_INVALID},
+         framework_errors::E_DOCUMENT_INVALID},
+        {"malformed", Document("<StandardComponentData ComponentId=\"A\">"), framework_errors::E_DOCUMENT_INVALID},
+        {"not XML at all", "Settings=1\r\n", framework_errors::E_DOCUMENT_INVALID},
+        {"empty file", "", framework_errors::E_DOCUMENT_INVALID},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,10 +297,10 @@ TEST_F(DataFileTest, DocumentTypesAndOversizedFilesAreRefusedBeforeParsing) {
         std::string bytes;
         HRESULT expected;
     } cases[] = {
-        {"entity expansion", expanding, xml::E_DOCUMENT_INVALID},
-        {"entity expansion in UTF-16", utf16, xml::E_DOCUMENT_INVALID},
-        {"entity expansion in big-endian UTF-16", bigEndian, xml::E_DOCUMENT_INVALID},
-        {"over 8 MB", huge, xml::E_DOCUMENT_TOO_LARGE},
+        {"entity expansion", expanding, framework_errors::E_DOCUMENT_INVALID},
+        {"entity expansion in UTF-16", utf16, framework_errors::E_DOCUMENT_INVALID},
+        {"entity expansion in big-endian UTF-16", bigEndian, framework_errors::E_DOCUMENT_INVALID},
+        {"over 8 MB", huge, framework_errors::E_DOCUMENT_TOO_LARGE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

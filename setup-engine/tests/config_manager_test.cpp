@@ -11,6 +11,7 @@
 #include "components/StandardComponentManager.h"
 #include "config/PathHelpers.h"
 #include "config/StandardConfigManager.h"
+#include "errors/FrameworkErrors.h"
 #include "FolderAppInfo.h"
 #include "ModuleFolder.h"
 #include "RecordingLogger.h"
@@ -469,9 +470,9 @@ TEST_F(ConfigManagerTest, AMalformedFileStopsProcessingWithItsReadersError) {
          kData, nullptr, L"", H(0x8A280A11), 8},
         {"bad platform", "[configuration]\r\nReqPlatform=arm\r\n[default]\r\nComponents=CDefault\r\n", kData, nullptr,
          L"", H(0x8A280A14), 8},
-        {"data file not XML", kSettings, "PDefault;PSilent", nullptr, L"", xml::E_DOCUMENT_INVALID, -1},
+        {"data file not XML", kSettings, "PDefault;PSilent", nullptr, L"", framework_errors::E_DOCUMENT_INVALID, -1},
         {"data file of another kind", kSettings, "<Bundle><WixPackageProperties Package=\"PDefault\"/></Bundle>",
-         nullptr, L"", xml::E_DOCUMENT_INVALID, -1},
+         nullptr, L"", framework_errors::E_DOCUMENT_INVALID, -1},
         {"data file with an empty package Id", kSettings,
          "<BootstrapperApplicationData><WixPackageProperties Package=\"\"/></BootstrapperApplicationData>", nullptr,
          L"", H(0x8A280271), -1},

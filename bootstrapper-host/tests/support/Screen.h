@@ -1,8 +1,6 @@
 #pragma once
-// Reading the screen back in-process, and PNG screenshots for a person to look at.
+// Reading the screen back in-process, and the splash window on it.
 #include <windows.h>
-
-#include <string>
 
 namespace host_test {
 
@@ -10,9 +8,6 @@ namespace host_test {
 COLORREF ScreenPixel(int x, int y);
 // Whether two colours differ by at most tolerance in each channel (JPEG is lossy).
 bool ColourNear(COLORREF actual, COLORREF expected, int tolerance = 40);
-// Saves the screen's area as a PNG under the build tree's "screenshots" folder; returns the file's path, or an
-// empty string when it could not be saved.
-std::wstring SaveScreenshot(const RECT& area, const std::wstring& name);
 
 // The one top-level splash window, visible; null when there is none.
 HWND FindSplashWindow();

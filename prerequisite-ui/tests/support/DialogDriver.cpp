@@ -1,13 +1,10 @@
 #include "DialogDriver.h"
 
+#include "Screenshot.h"
 #include "common/Raii.h"
 
-#include <gdiplus.h>
-
 #include <chrono>
-#include <filesystem>
 #include <thread>
-#include <vector>
 
 namespace prereq_test {
 
@@ -34,26 +31,6 @@ bool NeedsPainting(HWND window) {
     }
     return false;
 }
-
-bool PngEncoder(CLSID* clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    if (!size) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/png") {
-            *clsid = encoders[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-namespace {
 
 struct DialogSearch {
     const std::wstring& title;
@@ -113,12 +90,6 @@ void Click(HWND dialog, int id) { ::PostMessageW(::GetDlgItem(dialog, id), BM_CL
 
 void CloseBox(HWND window) { ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-std::wstring TestFolder() {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH - 1);
-    return std::filesystem::path(path).parent_path().wstring();
-}
-
 static bool SaveScreenPixels(HWND window, const std::wstring& name);
 
 bool SaveScreenshot(HWND window, const std::wstring& name) {
@@ -141,32 +112,7 @@ static bool SaveScreenPixels(HWND window, const std::wstring& name) {
     RECT rect{};
     if (!::GetClientRect(window, &rect)) return false;
     ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;
-    bool saved = false;
-    {
-        const HDC screen = ::GetDC(nullptr);
-        const HDC memory = ::CreateCompatibleDC(screen);
-        const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-        const HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-        ::SelectObject(memory, old);
-        ::DeleteDC(memory);
-        ::ReleaseDC(nullptr, screen);
-
-        const std::filesystem::path folder = std::filesystem::path(TestFolder()) / L"screenshots";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        CLSID png{};
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        saved = PngEncoder(&png) && image.Save((folder / (name + L".png")).c_str(), &png, nullptr) == Gdiplus::Ok;
-        ::DeleteObject(bitmap);
-    }
-    Gdiplus::GdiplusShutdown(token);
-    return saved;
+    return !test_support::SaveScreenshot(rect, name).empty();
 }
 
 namespace {

@@ -27,8 +27,6 @@ void CloseBox(HWND window);
 // Saves the pixels of the window's client area as screenshots\<name>.png next to the test program; false when
 // that failed.
 bool SaveScreenshot(HWND window, const std::wstring& name);
-// The folder of the test program.
-std::wstring TestFolder();
 
 // A user-facing error as the engine hands it over.
 class ErrorDouble final : public ComObject<ErrorDouble, IStandardError, IID_IStandardError> {

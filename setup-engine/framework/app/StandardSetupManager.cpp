@@ -2,8 +2,6 @@
 // product's managers override.
 #include "app/StandardSetupManager.h"
 
-#include <new>
-
 using namespace framework_errors;
 
 // The single-instance mutex, if still held, closes with its guard.
@@ -47,7 +45,7 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
     hr = componentManager_->Initialize(logging);
     if (FAILED(hr)) return hr;
 
-    relatedBundles_.reset(new (std::nothrow) RelatedBundleManager(logging));
+    relatedBundles_ = raii::MakeUnique<RelatedBundleManager>(logging);
     if (!relatedBundles_) return E_OUTOFMEMORY;
 
     initialized_ = true;

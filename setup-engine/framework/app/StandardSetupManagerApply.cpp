@@ -172,8 +172,8 @@ HRESULT StandardSetupManager::HandleError(HRESULT hr, LPCWSTR text) {
     if (!Guard(E_GUARD_HANDLE_ERROR, kUI)) return E_GUARD_HANDLE_ERROR;
     if (text) {
         log_.Tolerated(hr, L"%ls", text);
-    } else if (IStandardLogging* logging = Logging()) {
-        logging->LogHR(hr);
+    } else {
+        log_.Tolerated(hr);
     }
 
     raii::ComPtr<IStandardError> error;

@@ -14,7 +14,7 @@ namespace {
 constexpr wchar_t kRootName[] = L"BootstrapperApplicationData";
 
 // A present attribute whose value is no text fails with our own code; absence stays xml's not-found code.
-HRESULT MapAttributeFailure(HRESULT hr) { return hr == xml::E_ATTRIBUTE_NOT_TEXT ? E_ATTRIBUTE_WITHOUT_TEXT : hr; }
+HRESULT MapAttributeFailure(HRESULT hr) { return hr == E_ATTRIBUTE_NOT_TEXT ? E_ATTRIBUTE_WITHOUT_TEXT : hr; }
 
 // An Id or name the record cannot do without: present but empty is no text either.
 HRESULT ReadRequiredText(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {
@@ -26,14 +26,14 @@ HRESULT ReadRequiredText(IXMLDOMNode* node, const wchar_t* name, std::wstring* v
 HRESULT ReadOptionalText(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {
     value->clear();
     const HRESULT hr = xml::GetAttributeText(node, name, value);
-    if (hr == xml::E_ATTRIBUTE_NOT_FOUND) return S_FALSE;
+    if (hr == E_ATTRIBUTE_NOT_FOUND) return S_FALSE;
     return MapAttributeFailure(hr);
 }
 
 HRESULT ReadOptionalFlag(IXMLDOMNode* node, const wchar_t* name, bool* value) {
     DWORD number = 0;
     const HRESULT hr = xml::GetAttributeNumber(node, name, &number);
-    if (hr == xml::E_ATTRIBUTE_NOT_FOUND) {
+    if (hr == E_ATTRIBUTE_NOT_FOUND) {
         *value = false;
         return S_FALSE;
     }
@@ -105,7 +105,7 @@ HRESULT DataFile::Load(IStandardLogging* logger) {
         std::wstring root;
         hr = xml::GetRootName(document.get(), &root);
         if (FAILED(hr)) return hr;
-        if (root != kRootName) return xml::E_DOCUMENT_INVALID;
+        if (root != kRootName) return E_DOCUMENT_INVALID;
         hr = LoadPackages(document.get());
         if (FAILED(hr)) return hr;
         hr = LoadPrerequisites(document.get());

@@ -193,6 +193,17 @@ inline constexpr HRESULT E_DATA_GROUP_IDS_NOT_LOADED = Code(0x8A280163);
 inline constexpr HRESULT E_DATA_UPGRADE_CONTROL_NOT_LOADED = Code(0x8A280168);
 inline constexpr HRESULT E_DATA_PREFIXES_NOT_LOADED = Code(0x8A280272);
 
+// XmlSupport: Windows results under names of their own.
+// An attribute read when the attribute is not on the node.
+inline constexpr HRESULT E_ATTRIBUTE_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);  // 0x80070490
+// The attribute is there but its value is not text.
+inline constexpr HRESULT E_ATTRIBUTE_NOT_TEXT = DISP_E_TYPEMISMATCH;
+// The document file exists but is not well-formed XML, not the document expected, or carries a document type
+// declaration.
+inline constexpr HRESULT E_DOCUMENT_INVALID = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+// The document file is larger than any document we read.
+inline constexpr HRESULT E_DOCUMENT_TOO_LARGE = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+
 // StandardConfigManager.
 inline constexpr HRESULT E_CONFIG_NOT_INITIALIZED = Code(0x8A280112);
 inline constexpr HRESULT E_READERS_MISSING = Code(0x8A280250);

@@ -1,7 +1,5 @@
 #include "ui/StandardUIManager.h"
 
-#include <new>
-
 #include "SetupErrors.h"
 #include "errors/FrameworkErrors.h"
 
@@ -16,7 +14,7 @@ VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_F
 HRESULT StandardUIManager::Create(IStandardLogging* logging, std::unique_ptr<StandardUIManager>* manager) {
     if (!manager) return E_INVALIDARG;
     manager->reset();
-    std::unique_ptr<StandardUIManager> created{new (std::nothrow) StandardUIManager(logging)};
+    auto created = raii::MakeUnique<StandardUIManager>(logging);
     if (!created) return E_OUTOFMEMORY;
     const HRESULT hr = created->CreateEvents();
     if (FAILED(hr)) return hr;  // the events already made close with the manager

@@ -78,6 +78,8 @@ private:
         kEventCount,
     };
 
+    template <typename T, typename... Args>
+    friend std::unique_ptr<T> raii::MakeUnique(Args&&...);
     explicit StandardUIManager(IStandardLogging* logging) : log_(logging) {}
     HRESULT CreateEvents();
 

@@ -4,9 +4,12 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include "errors/FrameworkErrors.h"
 #include "process/ModulePath.h"
 
 namespace xml {
+
+using namespace framework_errors;
 
 namespace {
 

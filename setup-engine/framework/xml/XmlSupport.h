@@ -10,16 +10,6 @@
 
 namespace xml {
 
-// Result of an attribute read when the attribute is not on the node.
-inline constexpr HRESULT E_ATTRIBUTE_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);  // 0x80070490
-// The attribute is there but its value is not text.
-inline constexpr HRESULT E_ATTRIBUTE_NOT_TEXT = DISP_E_TYPEMISMATCH;
-// The document file exists but is not well-formed XML, not the document expected, or carries a document type
-// declaration.
-inline constexpr HRESULT E_DOCUMENT_INVALID = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-// The document file is larger than any document we read.
-inline constexpr HRESULT E_DOCUMENT_TOO_LARGE = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
-
 class XmlSupport {
 public:
     // Chooses the document class: "Msxml2.DOMDocument", else "MSXML.DOMDocument".

@@ -1,0 +1,15 @@
+#pragma once
+// PNG screenshots of the test display, for a person to look at after a run.
+#include <windows.h>
+
+#include <string>
+
+namespace test_support {
+
+// Saves the area of the screen as "<program folder>\screenshots\<name>.png"; returns the file's path, or an empty
+// string when it could not be saved.
+std::wstring SaveScreenshot(const RECT& area, const std::wstring& name);
+// The same for the whole screen.
+std::wstring SaveScreenshot(const std::wstring& name);
+
+}  // namespace test_support
