@@ -533,6 +533,19 @@ DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
     return tidewell::DownloadHtmlPage;
 }
 
+DWORD InternetUtility::CheckLength(HANDLE target) {
+    wchar_t text[32] = {};
+    DWORD size = sizeof text;
+    if (!::HttpQueryInfoW(url_, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return ERROR_SUCCESS;
+    const ULONGLONG announced = std::wcstoull(text, nullptr, 10);
+    LARGE_INTEGER received = {};
+    if (!::GetFileSizeEx(target, &received) || static_cast<ULONGLONG>(received.QuadPart) == announced)
+        return ERROR_SUCCESS;
+    Log(L"HttpGet - The server announced %ls bytes but sent %ls.", std::to_wstring(announced).c_str(),
+        std::to_wstring(received.QuadPart).c_str());
+    return tidewell::DownloadCut;
+}
+
 DWORD InternetUtility::HttpGet(const std::wstring& target) {
     if (!library_) return tidewell::DownloadNoWinInet;
     if (!url_ || target.empty()) return tidewell::DownloadBadRequest;
@@ -549,6 +562,7 @@ DWORD InternetUtility::HttpGet(const std::wstring& target) {
         }
         result = ReadAll(url_, file.get(), L"HttpGet");
         ::FlushFileBuffers(file.get());
+        if (result == ERROR_SUCCESS) result = CheckLength(file.get());
         if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"HttpGet");
     }
     Log(L"HttpGet - Result: %lu", result);

@@ -1,7 +1,7 @@
 // Fetches a component installer over HTTP, HTTPS or FTP into a local file, and tells beforehand whether the
 // machine is on line. WinInet runs in asynchronous mode; every operation waits for the notification of its
-// status callback, pumping the thread's messages meanwhile. A download that is empty, an HTML page, an HTTP
-// answer other than success, or one that redirects led away from http and https (or, asked for over https,
+// status callback, pumping the thread's messages meanwhile. A download that is empty, shorter than announced,
+// an HTML page, an HTTP answer other than success, or one that redirects led away from http and https (or, asked for over https,
 // away from https at any step) is refused. Keeps a log of its own (ANSI) beside Tidewell's.
 #pragma once
 
@@ -66,6 +66,9 @@ private:
     // Reads everything `handle` delivers into `target` (or discards it when `target` is INVALID_HANDLE_VALUE);
     // 0 or the error that ended it. `op` names the caller in the log.
     DWORD ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op);
+    // Whether the body came whole: as long as the answer announced, when it announced a length. A connection
+    // that closed early ends the read as if the body were complete.
+    DWORD CheckLength(HANDLE target);
     // The size, empty-file and HTML-page checks on the still open target.
     DWORD CheckContent(HANDLE target, const wchar_t* op);
     // Closes one WinInet handle with the waits and log lines of `op`.

@@ -198,6 +198,8 @@ TEST_F(Downloads, EachHttpOutcomeHasItsResult) {
         {L"http://" + Http + L"/status/500", tidewell::DownloadHttpStatus, false},
         {L"http://" + Http + L"/html", tidewell::DownloadHtmlPage, true},
         {L"http://" + Http + L"/empty", tidewell::DownloadEmpty, true},
+        // The connection closed before the announced length: the cut file stays, but it is no download.
+        {L"http://" + Http + L"/truncated", tidewell::DownloadCut, true},
         {L"http://127.0.0.1:9/files/ComponentInstaller.exe", tidewell::DownloadBadRequest, false},
         // A server whose certificate nobody the prefix trusts vouches for: nothing of its answer is kept.
         {L"https://" + HttpsUntrusted + L"/files/ComponentInstaller.exe", tidewell::DownloadBadRequest, false},
@@ -217,6 +219,7 @@ TEST_F(Downloads, EachHttpOutcomeHasItsResult) {
     EXPECT_NE(std::string::npos, text.find("HttpGet - Downloaded file contained an <html> tag."));
     EXPECT_NE(std::string::npos, text.find("<body>File not found</body>"));
     EXPECT_NE(std::string::npos, text.find("HttpGet - The server answered with the HTTP status 404."));
+    EXPECT_NE(std::string::npos, text.find("HttpGet - The server announced 100000 bytes but sent 1000."));
     EXPECT_NE(std::string::npos, text.find("OpenUrlConnection - m_hRequestCompleteEvent Error code: 12045."));
 }
 

@@ -57,6 +57,7 @@ TEST(ScratchFolder, NeverStartsWithFilesLeftUnderItsName) {
         ScratchFolder probe;
         next = NextName(probe.path());
     }
+    RemoveTree(next);  // what an earlier program of this process id may have left there
     ASSERT_TRUE(::CreateDirectoryW(next.c_str(), nullptr));
     WriteBytes(next + L"\\InternetUtility.log", "an earlier run's log\r\n");
     {

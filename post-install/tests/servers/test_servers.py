@@ -14,6 +14,7 @@ HTTP paths:
   /empty               200 with an empty body
   /auth/NAME           401 (Basic) unless the user "user" gives the password "secret"; then /files/NAME
   /slow                200 whose body does not come: the connection closes after /release or 20 seconds
+  /truncated           200 that promises 100000 bytes, sends 1000 and closes the connection
   /release             ends the answer of /slow that is waiting
   /redirect-same/NAME  302 to /files/NAME on the same origin
   /redirect-other/NAME 302 to /files/NAME on the second HTTP origin (another loopback address)
@@ -87,6 +88,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
             released.wait(20)
+            self.close_connection = True
+        elif kind == "truncated":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"MZ\0" + b"x" * 997)
+            self.wfile.flush()
             self.close_connection = True
         elif kind == "release":
             released.set()
