@@ -82,6 +82,15 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     Print(run.ui->CallText());
     Print(L"\n--- Summary ---\n");
     Print(RunSummary(*run.engine.get(), *run.ui.get()));
+    // What the run decided for the product and did to it.
+    const std::wstring languages = run.engine->String(L"TidewellProductLanguages").value_or(L"(not set)");
+    Print(L"Languages:    " + languages + L" (the product languages handed to the post-install program)\n");
+    if (bundle.expect.programs) {
+        std::wstring programs;
+        for (const auto& event : run.programs) programs += (programs.empty() ? L"" : L", ") + event;
+        Print(L"Programs:     " + (programs.empty() ? std::wstring(L"(none started)") : programs) + L"\n");
+    }
+    if (run.runOnce) Print(L"RunOnce:      " + *run.runOnce + L"\n");
     if (!asExpected) {
         Print(L"\n--- Callbacks ---\n");
         Print(run.engine->CallbackText());

@@ -132,6 +132,8 @@ bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& config
         const fs::path from = fs::path(ProgramFolder()) / name;
         if (fs::exists(from, ec) && !copy(from)) return false;
     }
+    // The stop program ships next to the setup engine.
+    if (!PlaceStopProgramDouble(folder, error)) return false;
     for (const wchar_t* name : kCorvaneConfigFiles) {
         const fs::path from = fs::path(configFolder) / name;
         if (!fs::exists(from, ec)) {
@@ -155,6 +157,12 @@ bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, con
     run->engine->SetString(bundle_variables::kWixBundleOriginalSource, folder + L"SampleBundle.exe");
     run->engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, folder);
     bundle.ApplyTo(*run->engine.get());
+    ProductDouble product;  // taken away again when the run is over
+    if (!product.LayOut(bundle.product, run->engine->String(bundle_variables::kNARVVersion).value_or(L""),
+                        &run->error)) {
+        run->startResult = E_FAIL;
+        return false;
+    }
 
     const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
     run->startResult = start(*run->engine.get(), command, *run->ui.get(), &run->error);
@@ -162,6 +170,10 @@ bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, con
     run->engine->WaitForShutdown(bundle.timeoutMs);
     run->gantrel.Destroy();  // as the bundle engine does once the run has ended
     run->problems = CheckRun(bundle.expect, *run->engine.get(), *run->ui.get());
+    if (bundle.expect.programs) run->programs = product.Programs(bundle.expect.programs->size());
+    run->runOnce = ProductDouble::RunOnceCommand();
+    for (auto& problem : CheckProduct(bundle.expect, run->programs, run->runOnce))
+        run->problems.push_back(std::move(problem));
     return run->problems.empty();
 }
 

@@ -72,8 +72,10 @@ struct SampleRun {
     CorvaneHost host;
     GantrelHost gantrel;
     HRESULT startResult = E_UNEXPECTED;
-    std::wstring error;                  // why the run could not start
-    std::vector<std::wstring> problems;  // differences from the expectation (CheckRun), empty when as expected
+    std::wstring error;                   // why the run could not start
+    std::vector<std::wstring> problems;   // differences from the expectation (CheckRun), empty when as expected
+    std::vector<std::wstring> programs;   // the programs the run started, when the expectation names them
+    std::optional<std::wstring> runOnce;  // the product's RunOnce entry after the run (removed since)
 };
 
 // Creates the application and hands it to the engine (engine.Start); a failure names what went wrong.

@@ -73,6 +73,8 @@ const EnumName<UIScript::ErrorAnswer> kErrorAnswers[] = {{UIScript::ErrorAnswer:
                                                          {UIScript::ErrorAnswer::EndSetup, L"endsetup"},
                                                          {UIScript::ErrorAnswer::UIError, L"uierror"}};
 const wchar_t* const kShutdownOutcomes[] = {L"none", L"restart", L"reload"};
+// The value of an expected variable that must not be set.
+constexpr wchar_t kNotSet[] = L"(not set)";
 
 // --- Sections -----------------------------------------------------------------------------------------------
 
@@ -346,6 +348,30 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                             }},
                            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
                            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
+                           {L"programs", ExpectedList(&e->programs)},
+                           {L"runOnce",
+                            [e](const std::wstring& v) {
+                                e->runOnce = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()
+                                                                        : std::optional<std::wstring>(v);
+                                return true;
+                            }},
+                       },
+                       error);
+}
+
+bool LoadProductSection(const ScriptSection& s, ProductScript* p, std::wstring* error) {
+    const auto value = [](std::optional<std::wstring>* out) {
+        return [out](const std::wstring& v) { return *out = v, true; };
+    };
+    return ReadSection(s,
+                       {
+                           {L"registered", Flag(&p->registered)},
+                           {L"setupLanguages", value(&p->setupLanguages)},
+                           {L"installerUILanguage", value(&p->installerUILanguage)},
+                           {L"primaryLanguage", value(&p->primaryLanguage)},
+                           {L"ostrello", value(&p->ostrello)},
+                           {L"target", value(&p->target)},
+                           {L"programDelayMs", Integer(&p->programDelayMs)},
                        },
                        error);
 }
@@ -508,6 +534,8 @@ bool SampleBundle::Load(const ScriptFile& file, SampleBundle* b, std::wstring* e
             ok = LoadUISection(s, &b->ui, error);
         else if (EqualsNoCase(name, L"expect"))
             ok = LoadExpectSection(s, &b->expect, error);
+        else if (EqualsNoCase(name, L"product"))
+            ok = LoadProductSection(s, &b->product, error);
         else if (EqualsNoCase(name, L"strings"))
             b->strings.insert(b->strings.end(), s.entries.begin(), s.entries.end());
         else if (EqualsNoCase(name, L"numbers"))
@@ -593,9 +621,9 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     }
     for (const auto& [name, value] : e.variables) {
         const auto actual = engine.String(name);
-        if (actual != value)
+        if (value == kNotSet ? actual.has_value() : actual != value)
             problems.push_back(L"variable " + name + L": expected " + value + L", got " +
-                               (actual ? *actual : std::wstring(L"(not set)")));
+                               (actual ? *actual : std::wstring(kNotSet)));
     }
     if (e.storedRequests) {
         // The order of the stored Ids is the component manager's own; compare them as sets.
@@ -631,6 +659,17 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
         if (!engine.LogContains(text)) problems.push_back(L"the log lacks: " + text);
     for (const auto& text : e.logLacks)
         if (engine.LogContains(text)) problems.push_back(L"the log holds: " + text);
+    return problems;
+}
+
+std::vector<std::wstring> CheckProduct(const RunExpectation& e, const std::vector<std::wstring>& programs,
+                                       const std::optional<std::wstring>& runOnce) {
+    std::vector<std::wstring> problems;
+    if (e.programs && *e.programs != programs)
+        problems.push_back(L"programs: expected " + Join(*e.programs) + L", got " + Join(programs));
+    if (e.runOnce && *e.runOnce != runOnce)
+        problems.push_back(L"RunOnce entry: expected " + e.runOnce->value_or(L"(none)") + L", got " +
+                           runOnce.value_or(L"(none)"));
     return problems;
 }
 

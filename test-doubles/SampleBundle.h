@@ -4,6 +4,7 @@
 // the run must come to. Used by the sample run and by the integration tests.
 #include "BundleEngineDouble.h"
 #include "ManagedUIDouble.h"
+#include "ProductDouble.h"
 #include "ScriptFile.h"
 #include <optional>
 #include <string>
@@ -43,6 +44,10 @@ struct RunExpectation {
                                                            // "Name(args)"
     std::vector<std::wstring> logContains;                 // each must be part of some log line
     std::vector<std::wstring> logLacks;                    // none may be part of any log line
+    // The programs the run started, as ProductDouble::Programs gives them.
+    std::optional<std::vector<std::wstring>> programs;
+    // The command under HKCU RunOnce that starts the product after a restart, or unset for none.
+    std::optional<std::optional<std::wstring>> runOnce;
 };
 
 struct SampleBundle {
@@ -54,6 +59,7 @@ struct SampleBundle {
     std::vector<std::pair<std::wstring, DWORD64>> versions;
     std::vector<std::pair<std::wstring, bool>> conditions;
     RunExpectation expect;
+    ProductScript product;
     DWORD timeoutMs = BundleEngineDouble::kDefaultRunTimeoutMs;
 
     // Reads the script; false with a message on an unknown section, key or value.
@@ -73,6 +79,9 @@ inline std::vector<std::wstring> CheckRun(const RunExpectation& expect, const Bu
                                           const ManagedUIDouble& ui) {
     return CheckRun(expect, engine, &ui);
 }
+// The differences in what the run did to the product: the programs it started and the RunOnce entry.
+std::vector<std::wstring> CheckProduct(const RunExpectation& expect, const std::vector<std::wstring>& programs,
+                                       const std::optional<std::wstring>& runOnce);
 // Whether the file is marked for deletion at the next restart (Session Manager's PendingFileRenameOperations);
 // Unmark removes the mark again, so that a test leaves nothing for the next start of the prefix.
 bool IsMarkedForDeletion(const std::wstring& path);

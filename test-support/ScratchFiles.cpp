@@ -25,34 +25,35 @@ fs::path ProgramPath() {
     return path;
 }
 
-// The full path in its extended form ("\\?\C:\..."), which no MAX_PATH limit applies to: folders deeper than that
-// are removed as well.
-std::wstring Extended(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\")) return path;
+// The path in the form that reaches past MAX_PATH: tests make folders deeper than that, and the C runtime's
+// removal stops at them, which left whole scratch trees behind.
+std::wstring LongForm(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;
     std::wstring full(kLongestPath, L'\0');
     const DWORD length = ::GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
     if (length == 0 || length >= kLongestPath) return path;
     full.resize(length);
-    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }
 
-void RemoveExtended(const std::wstring& path) {
+void RemoveLongTree(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    // Read-only files would stop the removal half-way.
-    if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    // Read-only entries would stop the removal half-way.
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ::DeleteFileW(path.c_str());
         return;
     }
-    // A link is removed itself, never followed into what it points at.
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAW data = {};
-        raii::UniqueFind find{::FindFirstFileW((path + L"\\*").c_str(), &data)};
-        for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
-            const std::wstring name = data.cFileName;
-            if (name != L"." && name != L"..") RemoveExtended(path + L"\\" + name);
+        WIN32_FIND_DATAW entry{};
+        raii::UniqueFind find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+        if (find) {
+            do {
+                const std::wstring name = entry.cFileName;
+                if (name != L"." && name != L"..") RemoveLongTree(path + L"\\" + name);
+            } while (::FindNextFileW(find.get(), &entry));
         }
     }
     ::RemoveDirectoryW(path.c_str());
@@ -72,25 +73,22 @@ std::wstring DataFilePath(const std::wstring& name) { return DataFolder() + L"\\
 
 void RemoveTree(const std::wstring& path) {
     if (path.empty()) return;
-    RemoveExtended(Extended(path));
+    RemoveLongTree(LongForm(path));
 }
 
 ScratchFolder::ScratchFolder() {
     static std::atomic<int> counter{0};
     std::error_code ignored;
-    std::wstring base = (fs::temp_directory_path(ignored) /
-                         (L"test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter)))
-                            .wstring();
-    if (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
-    // Process ids come back: a folder of that name may be left by an earlier program whose run ended half-way.
-    // The folder is made, never found, so a test never starts with another run's files.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring folder = attempt == 0 ? base : base + L"-" + std::to_wstring(attempt);
+    const fs::path temp = fs::temp_directory_path(ignored);
+    // Process ids come back, so a run that ended half-way may have left a folder of the same name: one that
+    // cannot be removed whole is left alone and the next name taken, so the folder is always fresh and empty.
+    for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
+        std::wstring folder =
+            (temp / (L"test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter)))
+                .wstring();
+        if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
         RemoveTree(folder);
-        if (::CreateDirectoryW(folder.c_str(), nullptr)) {
-            path_ = folder;
-            return;
-        }
+        if (::CreateDirectoryW(folder.c_str(), nullptr)) path_ = folder;
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include "HostErrors.h"
 #include "LibraryLocale.h"
-#include "LocaleNames.h"
 #include "common/ComObject.h"
 #include "config/StandardConfigManager.h"
 #include "logging/StandardLogging.h"
@@ -53,16 +52,9 @@ void StandardMBAHost::SetLanguage(const std::wstring& moduleFolder, const std::w
     }
     if (language.empty()) return;
 
-    std::wstring localeName;
-    const HRESULT hr = LanguageAbbreviationToLocaleName(language.c_str(), &localeName);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr,
+    SetLibraryLanguage(language.c_str(), log_,
                        L"Failed to convert language abbreviation to locale name for MBA Host. Skipping setting "
                        L"process locale.");
-    } else {
-        SetLibraryLocale(localeName);
-    }
-    if (LoadVerbiskInterface()) GetVerbisk()->SetLanguage(language.c_str());
 }
 
 HRESULT StandardMBAHost::CreateSplashScreen(const wchar_t* moduleFolder) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "LocaleNames.h"
+#include "process/VerbiskLoader.h"
 
 namespace {
 
@@ -33,6 +34,17 @@ HRESULT SetLibraryLocale(const std::wstring& localeName) {
         return S_FALSE;  // some standard libraries build locales only from their own names
     }
     return S_OK;
+}
+
+void SetLibraryLanguage(const wchar_t* language, const FailureLog& log, const wchar_t* failureText) {
+    std::wstring localeName;
+    const HRESULT hr = LanguageAbbreviationToLocaleName(language, &localeName);
+    if (FAILED(hr)) {
+        log.Tolerated(hr, L"%ls", failureText);
+    } else {
+        SetLibraryLocale(localeName);
+    }
+    if (LoadVerbiskInterface()) GetVerbisk()->SetLanguage(language);
 }
 
 std::wstring LibraryLocaleName() { return RememberedName(); }

@@ -1,10 +1,8 @@
 #include "entry/UIBase.h"
 
 #include "LibraryLocale.h"
-#include "LocaleNames.h"
 #include "PrimwickErrors.h"
 #include "SplashHandOver.h"
-#include "process/VerbiskLoader.h"
 
 using namespace primwick_errors;
 
@@ -51,16 +49,9 @@ void UIBase::SetUILanguage(bool useDefault, const wchar_t* language) {
 }
 
 void UIBase::SetProcessLocale(const wchar_t* language) {
-    std::wstring localeName;
-    const HRESULT hr = LanguageAbbreviationToLocaleName(language, &localeName);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr,
+    SetLibraryLanguage(language, log_,
                        L"Failed to convert language abbreviation to locale name for Prereq UI. Skipping setting "
                        L"process locale.");
-    } else {
-        SetLibraryLocale(localeName);
-    }
-    if (LoadVerbiskInterface()) GetVerbisk()->SetLanguage(language);
 }
 
 HRESULT UIBase::Post(HRESULT notInitialized, const wchar_t* notInitializedText, const wchar_t* jobName,

@@ -336,18 +336,16 @@ TEST(AdditionalSettingsFile, IterateComponentsLogsItsOwnLines) {
     EXPECT_EQ(S_FALSE, settings.IterateComponents([](const AdditionalComponentSettings&) { return S_OK; }, nullptr));
 }
 
-// The folder is stored with every backslash doubled; each pair becomes one, left to right, the leading pair of a
-// UNC path too, exactly as the post-install program reads the same variable (so both name the same folder).
-TEST(InstallationInformationPath, EveryPairOfBackslashesBecomesOne) {
+TEST(InstallationInformationPath, DoubledBackslashesCollapseButAUncPrefixStays) {
     const struct {
         const wchar_t* stored;
         const wchar_t* expected;
     } cases[] = {
         {L"C:\\\\ProgramData\\\\Sample\\\\Install\\\\", L"C:\\ProgramData\\Sample\\Install\\"},
         {L"C:\\ProgramData\\Sample", L"C:\\ProgramData\\Sample"},
+        {L"\\\\server\\share\\Install", L"\\\\server\\share\\Install"},
         {L"\\\\\\\\server\\\\share\\\\Install\\\\", L"\\\\server\\share\\Install\\"},
-        {L"\\\\server\\share\\Install", L"\\server\\share\\Install"},
-        {L"\\\\?\\C:\\Long\\Path", L"\\?\\C:\\Long\\Path"},
+        {L"\\\\?\\C:\\Long\\Path", L"\\\\?\\C:\\Long\\Path"},
         {L"C:\\\\\\Three", L"C:\\\\Three"},
         {L"", L""},
     };

@@ -165,12 +165,29 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     ASSERT_TRUE(copy);
     createLogging = Export<CreateLogging>(copy.get(), "CreateLoggingImpl");
     createSetupApp = Export<CreateSetupApp>(copy.get(), "CreateSetupAppImpl");
+    // The product: First is its main package, installed in English, and Second starts it; it is not started here.
+    ProductScript installedProduct;
+    installedProduct.registered = true;
+    installedProduct.setupLanguages = installedProduct.primaryLanguage = L"enu";
+    ProductDouble product;
+    ASSERT_TRUE(product.LayOut(installedProduct, L"ExportsContract", &error)) << error;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto runEngine = MakeComObject<BundleEngineDouble>();
         runEngine->SetString(L"WixBundleName", L"Exports contract");
         runEngine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
         runEngine->SetNumeric(L"WixBundleElevated", 1);
+        for (const auto& [name, value] : {std::pair{L"NARV64PackageId", L"First"},
+                                          {L"NARVVersion", L"ExportsContract"},
+                                          {L"DefinedSetupLanguages", L"enu"},
+                                          {L"SupportedSetupLanguages", L"enu"},
+                                          {L"DefinedSetupPrimaryLanguage", L""},
+                                          {L"First_INSTALL_SAFE", L"1"},
+                                          {L"First_REMOTE_ONLY", L"0"}})
+            runEngine->SetString(name, value);
+        runEngine->SetNumeric(L"EnableSetupLanguageSelection", 0);
+        runEngine->SetNumeric(L"First_OSTRELLO", 0);
+        runEngine->SetCondition(L"VersionNT64", true);
         BundleScript script;
         script.installed = c.detected == BOOTSTRAPPER_PACKAGE_STATE_PRESENT;
         for (const wchar_t* id : {L"First", L"Second"}) {

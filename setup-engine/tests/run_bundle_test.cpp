@@ -8,90 +8,14 @@
 // which never run at the same time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "CorvaneHost.h"
-#include "process/ModuleHandle.h"
+#include "BundleScenario.h"
 #include "ScratchFiles.h"
-#include "app/StandardSetupApp.h"
-#include "logging/StandardLogging.h"
-#include "process/AppInfo.h"
-#include "process/SingleInstanceGuard.h"
-#include "product/NARVSetupManagerBase.h"
+
+using test_support::ForgetRequests;
+using test_support::Report;
+using test_support::Scenario;
 
 namespace {
-
-struct Scenario {
-    const char* name;
-    const wchar_t* script;                  // added to the chain (Bundle.ini of the data folder); {bundle} names
-                                            // the scenario's bundle folder
-    const char* additionalSettings = "";    // AdditionalSettings.ini next to the bundle (none when empty)
-    const wchar_t* storedBefore = nullptr;  // requested components stored by an earlier install
-    bool otherSetupRunning = false;         // another setup holds the single-instance mutex during the run
-    bool prerequisite = false;              // the prerequisite road: the framework's application over a
-                                            // NARVSetupManagerBase with the prerequisite flag, in this process
-};
-
-constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
-
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-std::wstring ReadUtf8(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return Widen(bytes.str());  // the data files are ASCII
-}
-
-void ReplaceAll(std::wstring* text, const std::wstring& what, const std::wstring& with) {
-    for (size_t at = text->find(what); at != std::wstring::npos; at = text->find(what, at + with.size()))
-        text->replace(at, what.size(), with);
-}
-
-void StoreRequests(const std::wstring& bundleName, const std::wstring& ids) {
-    raii::RegKey key;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), 0, nullptr, 0,
-                                KEY_WRITE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(::RegSetValueExW(key.get(), L"InstallRequestedComponents", 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(ids.c_str()),
-                               static_cast<DWORD>((ids.size() + 1) * sizeof(wchar_t))),
-              ERROR_SUCCESS);
-}
-
-void ForgetRequests(const std::wstring& bundleName) {
-    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), KEY_WOW64_64KEY, 0);
-}
-
-// The prerequisite road as the prerequisite user interface wires it, in this process: the framework reads the
-// configuration next to the module it is told is its own, here the scenario's copy of Corvane.
-HRESULT StartPrerequisiteRun(const std::wstring& corvane, BundleEngineDouble& engine,
-                             const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui, std::wstring* error) {
-    SetModuleHandleValue(::LoadLibraryW(corvane.c_str()));  // never freed, as the host's copies
-    auto appInfo = MakeComObject<AppInfo>();
-    auto logging = MakeComObject<StandardLogging>();
-    auto manager = MakeComObject<NARVSetupManagerBase>();
-    auto app = MakeComObject<StandardSetupApp>();
-    if (!appInfo || !logging || !manager || !app) return E_OUTOFMEMORY;
-    HRESULT hr = appInfo->Initialize();
-    if (FAILED(hr)) return *error = L"AppInfo::Initialize failed", hr;
-    logging->Initialize(&engine);
-    hr = manager->Initialize(&engine, &command, ui.AsStandardUI(), appInfo.get(), logging.get(), true);
-    if (SUCCEEDED(hr)) hr = app->Initialize(&engine, manager.get(), logging.get());
-    if (FAILED(hr)) return *error = L"the application could not be created", hr;
-    return engine.Start(app.get());
-}
-
-std::wstring Report(const SampleRun& run) {
-    std::wstring out = L"\n" + run.error + L"\n";
-    for (const auto& p : run.problems) out += L"  " + p + L"\n";
-    if (run.engine)
-        out += L"--- callbacks ---\n" + run.engine->CallbackText() + L"--- log ---\n" + run.engine->LogText();
-    if (run.ui) out += L"--- user interface ---\n" + run.ui->CallText();
-    return out;
-}
 
 const Scenario kScenarios[] = {
     // --- Elevation at start-up -------------------------------------------------------------------------------
@@ -110,9 +34,10 @@ executed = NARV64, Tidewell
 storedRequests = VCRuntime|NARV64|Tidewell
 variable = RemoveUserSettings = 0
 variable = NARV64_INSTALLDIR = C:\Program Files\Orinthal\NARV
-uiCalls = OnStartup(action=1, upgrade=0, supported=, selected=):1, OnError:0, OnReboot:0, OnComplete:1, OnShutdown:1
+uiCalls = OnStartup(action=1, upgrade=0, supported=enu, selected=):1, OnError:0, OnReboot:0, OnComplete:1, OnShutdown:1
 logContains = Engine: Elevation: granted, WixBundleElevated = 1
-logContains = SetupApp: Launch Exe on Install exe path is empty. Skipping launching exe on install.
+variable = TidewellProductLanguages = enu
+variable = NARV64_PRIMARY_LANGUAGE = 1
 logLacks = SetupApp: The setup was run elevated
 )"},
     {"AlreadyElevated",
@@ -226,7 +151,7 @@ action = help
 exitCode = 0
 uiStates =
 planned =
-uiCalls = OnStartup(action=6, upgrade=0, supported=, selected=):1
+uiCalls = OnStartup(action=6, upgrade=0, supported=enu, selected=):1
 logContains = SetupApp: A UI only setup action has completed. Marking setup complete.
 )"},
     {"ExtractingTheSettingsEndsBeforeTheUserInterface",
@@ -600,7 +525,7 @@ version = 2019.1.3.0
 exitCode = 0
 planned = {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}:absent, VCRuntime:present, NARV64:present, Tidewell:present
 executed = NARV64, Tidewell, {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
-uiCalls = OnStartup(action=1, upgrade=1, supported=, selected=):1
+uiCalls = OnStartup(action=1, upgrade=1, supported=enu, selected=):1
 logContains = SetupApp: A related bundle with an upgrade or a patch relation exists. Skipping launch exe on install.
 )"},
     {"SameVersionRelatedBundleIsRemoved",
@@ -752,61 +677,16 @@ planned = Runtime:none, Core:none, Addon:none, Locked:none, Optional:none
 )"},
 };
 
-// Plays the scenario on the chain and configuration of the data folder (a subfolder of this test's data, or the
-// data folder itself).
-void Play(const Scenario& c, const std::wstring& dataFolder) {
-    test_support::ScratchFolder bundleFolder;
-    const std::wstring folder = bundleFolder.path() + L"\\";
-    test_support::WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
-    if (*c.additionalSettings) test_support::WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
-
-    // Each scenario stores its requests under a bundle name of its own.
-    const std::wstring bundleName = L"Run " + Widen(c.name);
-    std::wstring script =
-        ReadUtf8(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
-    ReplaceAll(&script, L"{bundle}", folder);
-    ScriptFile file;
-    SampleBundle bundle;
-    std::wstring error;
-    ASSERT_TRUE(ScriptFile::Parse(script, &file, &error)) << error;
-    ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
-
-    ForgetRequests(bundleName);
-    if (c.storedBefore) {
-        ASSERT_NO_FATAL_FAILURE(StoreRequests(bundleName, c.storedBefore));
-    }
-    raii::UniqueHandle otherSetup;
-    if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
-
-    std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\" + Widen(c.name),
-                                     dataFolder, &corvane, &error))
-        << error;
-    SampleRun run;
-    bool asExpected = false;
-    if (c.prerequisite) {
-        const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
-                               std::wstring* startError) {
-            return StartPrerequisiteRun(corvane, engine, command, ui, startError);
-        };
-        asExpected = RunSampleBundle(bundle, folder, start, &run);
-    } else {
-        asExpected = RunSampleBundle(bundle, folder, corvane, &run);
-    }
-    EXPECT_TRUE(asExpected) << Report(run);
-
-    UnmarkForDeletion(folder + L"SampleBundle.exe");
-    ForgetRequests(bundleName);
-}
-
 class BundleRun : public ::testing::TestWithParam<Scenario> {};
 class PlanningRules : public ::testing::TestWithParam<Scenario> {};
 
 }  // namespace
 
-TEST_P(BundleRun, EndsAsExpected) { Play(GetParam(), test_support::DataFolder()); }
+TEST_P(BundleRun, EndsAsExpected) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
 
-TEST_P(PlanningRules, RequestTheExpectedStates) { Play(GetParam(), test_support::DataFilePath(L"planning")); }
+TEST_P(PlanningRules, RequestTheExpectedStates) {
+    test_support::PlayScenario(GetParam(), test_support::DataFilePath(L"planning"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -816,7 +696,7 @@ INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCa
 // OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it, and the
 // start-up publishes the bundle's folder without its trailing backslash.
 TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
-    std::wstring script = ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
+    std::wstring script = test_support::ReadAscii(test_support::DataFilePath(L"Bundle.ini")) +
                           L"\n[numbers]\nWixBundleElevated = 0\n[bundle]\nelevation = "
                           L"elevated\n[strings]\nWixBundleName = Run watching thread\n";
     ScriptFile file;

@@ -14,16 +14,7 @@
 #include <cwchar>
 #include <string>
 
-namespace {
-
-std::wstring OwnPath() {
-    wchar_t path[MAX_PATH + 1] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    path[MAX_PATH] = L'\0';
-    return path;
-}
-
-}  // namespace
+using double_record::OwnPath;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring self = OwnPath();

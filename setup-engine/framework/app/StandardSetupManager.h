@@ -113,6 +113,12 @@ protected:
     HRESULT DetermineSelectedSetupLanguages(std::wstring* languages, bool allowSeveral);
     HRESULT DetermineInstallerUILanguage(std::wstring* language);
     HRESULT IsComponentExcludedBySetupLanguages(LPCWSTR componentId, bool* excluded);
+    // The setup languages of an install or layout: the defined ones, or the user's with English added.
+    HRESULT BuildInstallSetupLanguages(const LanguageList& defined, LanguageList* languages);
+    HRESULT VerifySavedAgainstDefinedSetupLanguages(const LanguageList& saved, const LanguageSet& defined);
+    // The stored languages that a repair, a cache or an install over the product needs: E_SAVED_LANGUAGES_MISSING
+    // when they cannot be read or are none.
+    HRESULT ReadSavedSetupLanguagesForRun(LanguageList* saved);
 
     // True when initialized and every named part is there; else logs the guard line with code.
     enum Part : unsigned {

@@ -48,9 +48,18 @@ namespace config {
 std::wstring CollapseDoubledBackslashes(const std::wstring& path) {
     std::wstring result;
     result.reserve(path.size());
-    for (size_t i = 0; i < path.size(); ++i) {
+    size_t i = 0;
+    // A path that begins with two or more backslashes is a UNC or device path: it keeps exactly two.
+    size_t leading = 0;
+    while (leading < path.size() && path[leading] == L'\\') ++leading;
+    if (leading >= 2) {
+        result = L"\\\\";
+        i = leading;
+    }
+    while (i < path.size()) {
         result += path[i];
         if (path[i] == L'\\' && i + 1 < path.size() && path[i + 1] == L'\\') ++i;  // one of the pair
+        ++i;
     }
     return result;
 }

@@ -22,8 +22,8 @@ std::wstring FullPath(const std::wstring& path);
 // a device (reading every key as its default).
 bool IsProfileReadable(const std::wstring& path);
 
-// Makes every pair of backslashes one, left to right without overlap ("C:\\Data\\" -> "C:\Data\", three give
-// two), as the post-install program reads the same stored folder: "\\\\server\\share" gives "\\server\share".
+// Collapses each doubled backslash to one ("C:\\Data\\" -> "C:\Data\"), keeping the two backslashes that open
+// a UNC or device path ("\\server\share" and "\\\\server\\share" both give "\\server\share").
 std::wstring CollapseDoubledBackslashes(const std::wstring& path);
 
 }  // namespace config

@@ -306,4 +306,51 @@ inline constexpr HRESULT E_WAIT_PAUSED_FAILED = Code(0x8A280076);
 inline constexpr HRESULT E_WAIT_COMPLETE_NOT_INITIALIZED = Code(0x8A280136);
 inline constexpr HRESULT E_WAIT_COMPLETE_FAILED = Code(0x8A280137);
 
+// Setup languages (the framework's language steps).
+inline constexpr HRESULT E_EXCLUSIVE_LANGUAGES_EMPTY = Code(0x8A280230);
+inline constexpr HRESULT E_EXCLUSIVE_LANGUAGES_EMPTY_COMBINATION = Code(0x8A280231);
+inline constexpr HRESULT E_NO_DEFINED_SETUP_LANGUAGES = Code(0x8A280232);  // and no selection either
+inline constexpr HRESULT E_INCOMPATIBLE_SETUP_LANGUAGES = Code(0x8A280A25);
+inline constexpr HRESULT E_UNSUPPORTED_SETUP_LANGUAGES = Code(0x8A280A30);
+
+// The product's stored languages (NARVSetupManagerBase).
+inline constexpr HRESULT E_SAVED_LANGUAGES_NOT_FOUND = Code(0x8A280A24);
+inline constexpr HRESULT E_SAVED_LANGUAGES_OPEN = Code(0x8A280911);
+inline constexpr HRESULT E_SAVED_LANGUAGES_SIZE = Code(0x8A280912);
+inline constexpr HRESULT E_SAVED_LANGUAGES_READ = Code(0x8A280913);
+inline constexpr HRESULT E_SAVED_INSTALLER_UI_LANGUAGE_NOT_FOUND = Code(0x8A280A37);
+inline constexpr HRESULT E_SAVED_INSTALLER_UI_LANGUAGE_OPEN = Code(0x8A280918);
+inline constexpr HRESULT E_SAVED_INSTALLER_UI_LANGUAGE_SIZE = Code(0x8A280919);
+inline constexpr HRESULT E_SAVED_INSTALLER_UI_LANGUAGE_READ = Code(0x8A280920);
+
+// The primary language and the product languages.
+inline constexpr HRESULT E_PRODUCT_LANGUAGE_PARTS_MISSING = Code(0x8A280908);
+inline constexpr HRESULT E_PRIMARY_PROPERTY_PARTS_MISSING = Code(0x8A280930);
+inline constexpr HRESULT E_LANGUAGE_MEMBER_CODE_EMPTY = Code(0x8A280922);
+inline constexpr HRESULT E_START_MEMBER_CODE_EMPTY = Code(0x8A280923);
+inline constexpr HRESULT E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP = Code(0x8A280924);
+inline constexpr HRESULT E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP = Code(0x8A280925);
+inline constexpr HRESULT E_SAVED_PRIMARY_LANGUAGE_NOT_FOUND = Code(0x8A280D02);
+inline constexpr HRESULT E_SAVED_PRIMARY_LANGUAGE_OPEN = Code(0x8A280931);
+inline constexpr HRESULT E_SAVED_PRIMARY_LANGUAGE_SIZE = Code(0x8A280932);
+inline constexpr HRESULT E_SAVED_PRIMARY_LANGUAGE_READ = Code(0x8A280933);
+// No primary language in this run; the caller treats both as success.
+inline constexpr HRESULT E_NO_PRIMARY_LANGUAGE_AT_UNINSTALL = Code(0x8A280D03);
+inline constexpr HRESULT E_NO_PRIMARY_LANGUAGE_AT_LAYOUT = Code(0x8A280D04);
+
+// The product layer (NARVSetupManager): the edition check, the stop program and the product's launch.
+inline constexpr HRESULT E_OSTRELLO_EDITION_INSTALLED = Code(0x8A280D00);      // installed has it, this has not
+inline constexpr HRESULT E_OSTRELLO_EDITION_NOT_INSTALLED = Code(0x8A280D01);  // installed lacks it, this has it
+inline constexpr HRESULT E_OSTRELLO_KEY_OPEN = Code(0x8A280909);
+inline constexpr HRESULT E_OSTRELLO_SIZE = Code(0x8A280910);
+inline constexpr HRESULT E_OSTRELLO_READ = Code(0x8A280914);
+inline constexpr HRESULT E_STOP_NO_APP_INFO = Code(0x8A280900);
+inline constexpr HRESULT E_STOP_PROGRAM_START = Code(0x8A280904);
+inline constexpr HRESULT E_LAUNCH_KEY_OPEN = Code(0x8A280901);
+inline constexpr HRESULT E_LAUNCH_TARGET_SIZE = Code(0x8A280902);
+inline constexpr HRESULT E_LAUNCH_TARGET_READ = Code(0x8A280903);
+inline constexpr HRESULT E_LAUNCH_NO_ENGINE = Code(0x8A280905);
+inline constexpr HRESULT E_LAUNCH_PATH_TOO_LONG = Code(0x8A280906);
+inline constexpr HRESULT E_LAUNCH_PATH_APPEND = Code(0x8A280907);  // also a folder that is no full path
+
 }  // namespace framework_errors

@@ -29,6 +29,10 @@ bool RecordingLogger::HasWithCode(const std::wstring& text, HRESULT hr) const {
     return Any([&](const LogLine& line) { return line.level == 'H' && line.hr == hr && line.text == text; });
 }
 
+bool RecordingLogger::HasError(const std::wstring& text) const {
+    return Any([&](const LogLine& line) { return line.level == 'E' && line.text == text; });
+}
+
 size_t RecordingLogger::CountErrors() const {
     std::lock_guard<std::mutex> guard(mutex_);
     size_t n = 0;

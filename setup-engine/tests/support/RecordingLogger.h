@@ -31,6 +31,8 @@ public:
     bool Has(const std::wstring& text) const;
     // A line with exactly this text written with this HRESULT.
     bool HasWithCode(const std::wstring& text, HRESULT hr) const;
+    // A line with exactly this text written at the error level without an HRESULT.
+    bool HasError(const std::wstring& text) const;
     // Lines at the error level (with or without an HRESULT).
     size_t CountErrors() const;
 

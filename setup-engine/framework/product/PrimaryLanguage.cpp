@@ -1,0 +1,205 @@
+#include "product/PrimaryLanguage.h"
+
+#include <vector>
+
+#include "BundleVariables.h"
+#include "common/Raii.h"
+#include "config/TextHelpers.h"
+#include "errors/FrameworkErrors.h"
+#include "languages/DefaultSetupLanguage.h"
+#include "process/BundleStrings.h"
+#include "product/ProductRegistry.h"
+
+using namespace framework_errors;
+
+namespace {
+
+constexpr wchar_t kPrimaryLanguageValue[] = L"PrimaryLanguage";
+
+constexpr ProductValueFailures kPrimaryLanguageFailures = {
+    {{E_SAVED_PRIMARY_LANGUAGE_OPEN,
+      L"Failed to open NARV Registry key to get saved Primary language. Key: %ls, RegOpenKeyExW result: %d"},
+     {E_SAVED_PRIMARY_LANGUAGE_NOT_FOUND,
+      L"Failed to find NARV Registry key to get saved Primary language. Key: %ls, RegOpenKeyExW result: %d", true}},
+    {{E_SAVED_PRIMARY_LANGUAGE_SIZE,
+      L"Failed to retrieve size of NARV Primary Language from the NARV Registry Key. Key: %ls, Value: %ls, "
+      L"RegGetValueW result: %d"},
+     {E_SAVED_PRIMARY_LANGUAGE_NOT_FOUND,
+      L"Failed to find the NARV Primary Language in the NARV Registry Key. Key: %ls, Value: %ls, RegGetValueW "
+      L"result: %d",
+      true}},
+    {{E_SAVED_PRIMARY_LANGUAGE_READ,
+      L"Failed to retrieve the Primary language from the NARV Registry Key. Key: %ls, Value: %ls, RegGetValueW "
+      L"result: %d"},
+     {E_SAVED_PRIMARY_LANGUAGE_NOT_FOUND,
+      L"Failed to find the Primary Language in the NARV Registry Key. Key: %ls, Value: %ls, RegGetValueW result: %d",
+      true}},
+};
+
+bool SkipsLanguagePackages(SetupAction action) {
+    return action == SETUP_ACTION_UNINSTALL || action == SETUP_ACTION_LAYOUT;
+}
+
+// The primary language of a product that is not installed yet.
+HRESULT ChooseNewPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& log, const LanguageSet& setupLanguages,
+                                 const std::wstring& firstConfiguredLanguage, std::wstring* primary) {
+    std::wstring defined;
+    const HRESULT hr = GetStringVariable(engine, bundle_variables::kDefinedSetupPrimaryLanguage, &defined);
+    if (FAILED(hr))
+        return log.Failed(hr,
+                          L"Failed to retrieve defined setup primary language when setting NARVLanguage Primary "
+                          L"Language. Burn Variable: %ls",
+                          bundle_variables::kDefinedSetupPrimaryLanguage);
+    if (!defined.empty()) {
+        *primary = defined;
+        return S_OK;
+    }
+    if (!firstConfiguredLanguage.empty() && setupLanguages.count(config::ToLower(firstConfiguredLanguage))) {
+        *primary = config::ToLower(firstConfiguredLanguage);
+        return S_OK;
+    }
+    *primary = GetDefaultSetupLanguage(SetupLanguageSet(setupLanguages.begin(), setupLanguages.end()));
+    // The chooser falls back to "enu" even when that is no setup language; a primary language whose packages
+    // are not installed would leave the product without one, so take a setup language instead.
+    if (!setupLanguages.empty() && !setupLanguages.count(*primary)) {
+        log.Info(L"The default primary language %ls is not a setup language. Using %ls instead.", primary->c_str(),
+                 setupLanguages.begin()->c_str());
+        *primary = *setupLanguages.begin();
+    }
+    return S_OK;
+}
+
+// The members of group and the language code of each; an empty code fails with emptyCode.
+struct Member {
+    std::wstring id;
+    std::wstring languageCode;
+};
+HRESULT ReadGroupMembers(IStandardComponentManagerAccess* components, const FailureLog& log, const wchar_t* group,
+                         HRESULT emptyCode, std::vector<Member>* members) {
+    std::vector<std::wstring> ids;
+    HRESULT hr = components->IterateComponentGroup(group, &ids);
+    if (FAILED(hr)) return hr;
+    for (const auto& id : ids) {
+        Member member{id, {}};
+        hr = components->GetComponentLanguageCode(id.c_str(), &member.languageCode);
+        if (FAILED(hr))
+            return log.Failed(hr,
+                              L"Failed to retrieve component language code when setting NARVLanguage Primary "
+                              L"Language. ComponentId: %ls",
+                              id.c_str());
+        if (member.languageCode.empty())
+            return log.Failed(emptyCode,
+                              L"Failed to retrieve component language code when setting NARVLanguage Primary "
+                              L"Language. The returned value was empty. It should not be empty. ComponentId: %ls",
+                              id.c_str());
+        members->push_back(std::move(member));
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadSavedPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& log, std::wstring* language) {
+    if (!engine || !language) return E_INVALIDARG;
+    language->clear();
+    const raii::ComPtr<IBootstrapperEngine> hold{engine};
+    std::wstring keyPath;
+    const HRESULT hr = GetProductRegistryKeyPath(engine, &keyPath);
+    if (FAILED(hr))
+        return log.Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved Primary language.");
+    return ReadProductValue(log, keyPath, kProductRegistryKey, kPrimaryLanguageValue, kPrimaryLanguageFailures,
+                            language);
+}
+
+HRESULT CheckSavedPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& log) {
+    std::wstring language;
+    const HRESULT hr = ReadSavedPrimaryLanguage(engine, log, &language);
+    if (FAILED(hr)) {
+        log.Tolerated(hr, L"Failed to retrieve saved NARV primary language.");
+        return setup_errors::E_SAVED_LANGUAGES_MISSING;
+    }
+    if (language.empty()) {
+        log.Tolerated(hr, L"Retrieves saved NARV primary language was empty.");
+        return setup_errors::E_SAVED_LANGUAGES_MISSING;
+    }
+    return S_OK;
+}
+
+HRESULT DeterminePrimaryLanguage(IBootstrapperEngine* engine, SetupAction action, const FailureLog& log,
+                                 bool productInstalled, const LanguageSet& setupLanguages,
+                                 const std::wstring& firstConfiguredLanguage, std::wstring* primary) {
+    if (!engine || !primary) return E_INVALIDARG;
+    const raii::ComPtr<IBootstrapperEngine> hold{engine};
+    if (action == SETUP_ACTION_LAYOUT) return E_NO_PRIMARY_LANGUAGE_AT_LAYOUT;
+    if (!productInstalled)
+        return ChooseNewPrimaryLanguage(engine, log, setupLanguages, firstConfiguredLanguage, primary);
+
+    // An installed product keeps the primary language of its first install.
+    HRESULT hr = CheckSavedPrimaryLanguage(engine, log);
+    if (SUCCEEDED(hr)) hr = ReadSavedPrimaryLanguage(engine, log, primary);
+    if (FAILED(hr)) return action == SETUP_ACTION_UNINSTALL ? E_NO_PRIMARY_LANGUAGE_AT_UNINSTALL : hr;
+    return S_OK;
+}
+
+HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction action, const std::wstring& primary,
+                                     IStandardComponentManagerAccess* components, const FailureLog& log) {
+    if (!engine || !components) return E_PRIMARY_PROPERTY_PARTS_MISSING;
+    if (SkipsLanguagePackages(action)) return S_OK;
+    const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
+    const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
+
+    std::vector<Member> members;
+    HRESULT hr = ReadGroupMembers(components, log, kLanguageComponentGroup, E_LANGUAGE_MEMBER_CODE_EMPTY, &members);
+    if (FAILED(hr)) return hr;
+    bool found = false;
+    for (const auto& member : members) {
+        const bool isPrimary = config::EqualsNoCase(member.languageCode, primary);
+        found = found || isPrimary;
+        const std::wstring variable = member.id + bundle_variables::kPrimaryLanguageSuffix;
+        hr = engine->SetVariableString(variable.c_str(), isPrimary ? L"1" : L"0");
+        if (FAILED(hr))
+            return log.Failed(hr,
+                              isPrimary ? L"Failed to enable primary language MSI Property. Component: %ls"
+                                        : L"Failed to disable primary language MSI Property. Component: %ls",
+                              member.id.c_str());
+    }
+    if (!found)
+        return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP,
+                          L"Failed to set NARV Language Primary Language MSI property. Primary Language was not found. "
+                          L"PrimaryLanguage: %ls",
+                          primary.c_str());
+    return S_OK;
+}
+
+HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction action, const std::wstring& primary,
+                                    IStandardComponentManagerAccess* components, const FailureLog& log) {
+    if (!engine || !components) return E_INVALIDARG;
+    if (SkipsLanguagePackages(action)) return S_OK;
+    const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
+    const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
+
+    std::vector<Member> members;
+    HRESULT hr = ReadGroupMembers(components, log, kStartComponentGroup, E_START_MEMBER_CODE_EMPTY, &members);
+    if (FAILED(hr)) return hr;
+    bool found = false;
+    for (const auto& member : members) {
+        const bool requested = config::EqualsNoCase(member.languageCode, primary);
+        found = found || requested;
+        hr = components->SetComponentRequested(member.id.c_str(), requested);
+        if (FAILED(hr))
+            return log.Failed(hr,
+                              L"Failed to set NARV Start requested based on setup languages. ComponentId: %ls, "
+                              L"Requested:%ls",
+                              member.id.c_str(), config::TrueFalse(requested));
+        log.Info(
+            L"Modified NARV Start component requested state based on primary language. ComponentId: %ls, "
+            L"Requested: %ls, PrimaryLangauge: %ls",
+            member.id.c_str(), config::TrueFalse(requested), primary.c_str());
+    }
+    if (!found)
+        return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
+                          L"Failed to set NARV Start requested setup state. Primary Language was not found. "
+                          L"PrimaryLanguage: %ls",
+                          primary.c_str());
+    return S_OK;
+}

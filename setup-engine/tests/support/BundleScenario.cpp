@@ -1,0 +1,135 @@
+#include "BundleScenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ScratchFiles.h"
+#include "app/StandardSetupApp.h"
+#include "logging/StandardLogging.h"
+#include "process/AppInfo.h"
+#include "process/ModuleHandle.h"
+#include "process/ModulePath.h"
+#include "process/SingleInstanceGuard.h"
+#include "product/NARVSetupManagerBase.h"
+
+namespace test_support {
+
+namespace {
+
+constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+void ReplaceAll(std::wstring* text, const std::wstring& what, const std::wstring& with) {
+    for (size_t at = text->find(what); at != std::wstring::npos; at = text->find(what, at + with.size()))
+        text->replace(at, what.size(), with);
+}
+
+// The folder of this program's Corvane copies: "<program>-runs" next to it.
+std::wstring RunsFolder() {
+    const std::wstring program = GetModuleFilePath(nullptr);
+    const size_t dot = program.rfind(L'.');
+    return program.substr(0, dot) + L"-runs\\";
+}
+
+// The prerequisite road as the prerequisite user interface wires it, in this process: the framework reads the
+// configuration next to the module it is told is its own, here the scenario's copy of Corvane.
+HRESULT StartPrerequisiteRun(const std::wstring& corvane, BundleEngineDouble& engine,
+                             const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui, std::wstring* error) {
+    SetModuleHandleValue(::LoadLibraryW(corvane.c_str()));  // never freed, as the host's copies
+    auto appInfo = MakeComObject<AppInfo>();
+    auto logging = MakeComObject<StandardLogging>();
+    auto manager = MakeComObject<NARVSetupManagerBase>();
+    auto app = MakeComObject<StandardSetupApp>();
+    if (!appInfo || !logging || !manager || !app) return E_OUTOFMEMORY;
+    HRESULT hr = appInfo->Initialize();
+    if (FAILED(hr)) return *error = L"AppInfo::Initialize failed", hr;
+    logging->Initialize(&engine);
+    hr = manager->Initialize(&engine, &command, ui.AsStandardUI(), appInfo.get(), logging.get(), true);
+    if (SUCCEEDED(hr)) hr = app->Initialize(&engine, manager.get(), logging.get());
+    if (FAILED(hr)) return *error = L"the application could not be created", hr;
+    return engine.Start(app.get());
+}
+
+}  // namespace
+
+std::wstring ReadAscii(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return Widen(bytes.str());  // the data files are ASCII
+}
+
+void StoreRequests(const std::wstring& bundleName, const std::wstring& ids) {
+    raii::RegKey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), 0, nullptr, 0,
+                                KEY_WRITE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key.get(), L"InstallRequestedComponents", 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(ids.c_str()),
+                               static_cast<DWORD>((ids.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+void ForgetRequests(const std::wstring& bundleName) {
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), KEY_WOW64_64KEY, 0);
+}
+
+std::wstring Report(const SampleRun& run) {
+    std::wstring out = L"\n" + run.error + L"\n";
+    for (const auto& p : run.problems) out += L"  " + p + L"\n";
+    if (run.engine)
+        out += L"--- callbacks ---\n" + run.engine->CallbackText() + L"--- log ---\n" + run.engine->LogText();
+    if (run.ui) out += L"--- user interface ---\n" + run.ui->CallText();
+    return out;
+}
+
+// Plays the scenario on the chain and configuration of the data folder (a subfolder of this test's data, or the
+// data folder itself).
+void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
+    ScratchFolder bundleFolder;
+    const std::wstring folder = bundleFolder.path() + L"\\";
+    WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
+    if (*c.additionalSettings) WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
+
+    // Each scenario stores its requests under a bundle name of its own.
+    const std::wstring bundleName = L"Run " + Widen(c.name);
+    std::wstring script =
+        ReadAscii(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
+    ReplaceAll(&script, L"{bundle}", folder);
+    ScriptFile file;
+    SampleBundle bundle;
+    std::wstring error;
+    ASSERT_TRUE(ScriptFile::Parse(script, &file, &error)) << error;
+    ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
+
+    ForgetRequests(bundleName);
+    if (c.storedBefore) {
+        ASSERT_NO_FATAL_FAILURE(StoreRequests(bundleName, c.storedBefore));
+    }
+    raii::UniqueHandle otherSetup;
+    if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
+
+    std::wstring corvane;
+    ASSERT_TRUE(PrepareCorvaneFolder(RunsFolder() + Widen(c.name), dataFolder, &corvane, &error)) << error;
+    SampleRun run;
+    bool asExpected = false;
+    if (c.prerequisite) {
+        const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command, ManagedUIDouble& ui,
+                               std::wstring* startError) {
+            return StartPrerequisiteRun(corvane, engine, command, ui, startError);
+        };
+        asExpected = RunSampleBundle(bundle, folder, start, &run);
+    } else {
+        asExpected = RunSampleBundle(bundle, folder, corvane, &run);
+    }
+    EXPECT_TRUE(asExpected) << Report(run);
+
+    UnmarkForDeletion(folder + L"SampleBundle.exe");
+    ForgetRequests(bundleName);
+}
+
+}  // namespace test_support
