@@ -134,6 +134,7 @@ TEST_F(HostEntryTest, LanguageFromTheBundleVariablesReachesTheTextLookupLibrary)
         {L"supported, for the user", nullptr, L" FRA , enu", L"enu", false},
         {L"nothing fits the user", L"", L"deu,fra", L"enu", false},
         {L"no language at all", nullptr, nullptr, nullptr, false},
+        {L"both empty", L"", L"", nullptr, false},
         {L"no locale has it", L"xyz", nullptr, L"xyz", true},
     };
     for (const auto& c : cases) {

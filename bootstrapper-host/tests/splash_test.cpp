@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "Screenshot.h"
 #include "SplashHandOver.h"
+#include "common/Format.h"
 #include "common/Raii.h"
 
 using namespace host_test;
@@ -39,6 +40,26 @@ raii::ComPtr<BundleEngineDouble> MakeEngine() {
     return engine;
 }
 
+// Xvfb runs no window manager, and Wine then waits 2 s in DestroyWindow for one to let go of every window that it
+// would have handed to it (an activated top-level window, as the splash is). That wait eats into the splash
+// screen's own close time-out under load, so this program's windows stay Wine's alone. Set before the first
+// window: Wine reads it when its display driver starts in the process.
+class UnmanagedWindows : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        const std::wstring program = std::wstring(path).substr(std::wstring(path).find_last_of(L'\\') + 1);
+        raii::RegKey key;
+        const std::wstring subkey = L"Software\\Wine\\AppDefaults\\" + program + L"\\X11 Driver";
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                                 nullptr, key.put(), nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetValueExW(key.get(), L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), sizeof(L"N")));
+    }
+};
+const auto* const kUnmanagedWindows = ::testing::AddGlobalTestEnvironment(new UnmanagedWindows);
+
 class SplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,19 +72,29 @@ protected:
         EXPECT_TRUE(WaitForNoSplashWindow()) << "a splash window outlived its case";
     }
 
-    // The picture shows at the window's place, at the window's size, with the image's colours.
+    // The picture shows at the window's place, at the window's size, with the image's colours. The screen is
+    // another process's (the X server's) and is shared with other tests' windows: it is read until it shows the
+    // picture, for at most kPictureWaitMs.
     void ExpectPicture(HWND window, LONG width, LONG height, const std::wstring& screenshot) {
         RECT rect{};
         ASSERT_TRUE(GetWindowRect(window, &rect));
         EXPECT_EQ(width, rect.right - rect.left);
         EXPECT_EQ(height, rect.bottom - rect.top);
-        EXPECT_FALSE(test_support::SaveScreenshot(rect, screenshot).empty());
-        for (const auto& s : kSamples) {
-            const int x = rect.left + static_cast<int>(s.x * width), y = rect.top + static_cast<int>(s.y * height);
-            const COLORREF actual = ScreenPixel(x, y);
-            EXPECT_TRUE(ColourNear(actual, s.colour)) << "at " << x << "," << y << ": " << std::hex << actual;
+        std::wstring mismatches;
+        for (const DWORD start = GetTickCount();; Sleep(50)) {
+            mismatches.clear();
+            for (const auto& s : kSamples) {
+                const int x = rect.left + static_cast<int>(s.x * width), y = rect.top + static_cast<int>(s.y * height);
+                const COLORREF actual = ScreenPixel(x, y);
+                if (!ColourNear(actual, s.colour))
+                    mismatches += fmt::Format(L"at %d,%d: %06lX; ", x, y, static_cast<unsigned long>(actual));
+            }
+            if (mismatches.empty() || GetTickCount() - start > kPictureWaitMs) break;
         }
+        EXPECT_EQ(L"", mismatches);
+        EXPECT_FALSE(test_support::SaveScreenshot(rect, screenshot).empty());
     }
+    static constexpr DWORD kPictureWaitMs = 5000;
 
     const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
     raii::ComPtr<BundleEngineDouble> engine = MakeEngine();
@@ -73,6 +104,8 @@ protected:
 };
 
 TEST_F(SplashTest, ShownCentredWithTheImageUntilDestroy) {
+    // A follower that hands over before the splash thread made its events leaves nothing behind that closes it.
+    HandOverSplashScreen();
     HostFolder host;
     ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
     const HWND window = FindSplashWindow();
