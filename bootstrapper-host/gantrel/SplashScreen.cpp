@@ -9,6 +9,7 @@
 #include "HostErrors.h"
 #include "LibraryLocale.h"
 #include "LocaleNames.h"
+#include "ProductName.h"
 #include "SplashHandOver.h"
 #include "SplashTitle.h"
 #include "process/WindowsVersion.h"
@@ -20,7 +21,6 @@ using host_errors::E_SPLASH_WINDOW;
 
 namespace {
 
-constexpr wchar_t kProductName[] = L"NARV";
 constexpr wchar_t kFailedToCreateCloseEvent[] =
     L"Failed to create splash screen close event. Closing splash screen and continuing.";
 
@@ -124,7 +124,7 @@ SplashScreen::SplashScreen() noexcept
 SplashScreen::~SplashScreen() {
     // Without a Close the splash thread is either the one unloading the library right now (it holds the last
     // reference and has finished all its work) or gone with the ending process: nothing is left to wait for.
-    thread_.reset();
+    thread_.Release();
 }
 
 HRESULT SplashScreen::Initialize(const wchar_t* moduleFolder, HMODULE module, IStandardLogging* logging) {
@@ -144,7 +144,7 @@ HRESULT SplashScreen::Initialize(const wchar_t* moduleFolder, HMODULE module, IS
 
 HRESULT SplashScreen::Show() {
     if (!initialized_) return log_.Failed(E_SPLASH_NOT_INITIALIZED, L"Created splash screen before initialized.");
-    if (thread_) {
+    if (thread_.Exists()) {
         // A follower's close ends the thread but leaves reaping it to this thread: done here, as Close does.
         // Without a close (a splash up, or one that failed on its own) the earlier thread stays the one.
         if (!closedByFollower_) {
@@ -159,37 +159,17 @@ HRESULT SplashScreen::Show() {
     ::ResetEvent(closeRequest_.get());
     ::ResetEvent(ready_.get());
 
-    // The thread's own reference on this library, dropped by FreeLibraryAndExitThread as the thread ends.
-    HMODULE self = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadProc), &self))
-        return S_OK;
-    thread_.reset(::CreateThread(nullptr, 0, &ThreadProc, this, 0, nullptr));
-    if (!thread_) {
-        raii::Library{self};  // the thread never ran: its reference goes here
-        return S_OK;
-    }
+    if (FAILED(thread_.Start(&SplashScreen::ThreadProc, this))) return S_OK;
     ::WaitForSingleObject(ready_.get(), kReadyWaitMs);
     return S_OK;
 }
 
 void SplashScreen::Close() noexcept {
     ::SetEvent(closeRequest_.get());
-    if (!thread_) return;
-    if (::WaitForSingleObject(thread_.get(), kCloseWaitMs) != WAIT_OBJECT_0) {
-        // A hung splash thread. Its reference on the library stays taken, so the library is never unloaded
-        // under what it left behind.
-        ::TerminateThread(thread_.get(), 0);
-    }
-    thread_.reset();
+    if (!thread_.Join(kCloseWaitMs)) thread_.Terminate();  // a hung splash thread
 }
 
-DWORD WINAPI SplashScreen::ThreadProc(void* parameter) {
-    static_cast<SplashScreen*>(parameter)->RunThread();
-    HMODULE self = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ThreadProc), &self);
-    ::FreeLibraryAndExitThread(self, 0);  // never returns into this library's code
-}
+void SplashScreen::ThreadProc(void* self) { static_cast<SplashScreen*>(self)->RunThread(); }
 
 void SplashScreen::RunThread() {
     {

@@ -4,15 +4,15 @@
 // it through the named close event (SplashHandOver.h); the host closes it when the hand-over fails and when the
 // bundle engine destroys the application.
 //
-// The splash thread holds a reference on the library that contains this code and leaves with
-// FreeLibraryAndExitThread: the library cannot be unloaded under a running splash thread, so nothing ever has
-// to end the thread from DllMain (under the loader lock, where waiting for a thread deadlocks).
+// The splash thread is a PinnedThread: the library cannot be unloaded under a running splash thread, so nothing
+// ever has to end the thread from DllMain (under the loader lock, where waiting for a thread deadlocks).
 #include <windows.h>
 
 #include <atomic>
 #include <string>
 
 #include "IStandardLogging.h"
+#include "PinnedThread.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
 
@@ -29,7 +29,7 @@ public:
 
     // Starts the splash thread and waits (at most kReadyWaitMs) until its window is up or has failed. S_OK also
     // when the thread failed or was slow: the splash screen never fails its caller. S_FALSE while the thread of an
-    // earlier Show was not closed (also one that failed on its own); 0x8A280280 before Initialize.
+    // earlier Show was not closed (also one that failed on its own); E_SPLASH_NOT_INITIALIZED before Initialize.
     HRESULT Show();
 
     // Asks the splash thread to end and reaps it (waits at most kCloseWaitMs, then ends it by force). Safe to call
@@ -42,7 +42,7 @@ public:
     static constexpr wchar_t kImageFile[] = L"splash.jpg";
 
 private:
-    static DWORD WINAPI ThreadProc(void* parameter);
+    static void ThreadProc(void* self);
     void RunThread();
     void PumpMessagesUntilClosed();
     HRESULT CreateSplashWindow();
@@ -59,7 +59,7 @@ private:
     HMODULE module_ = nullptr;
     std::wstring productName_;
     DWORD minDisplayTimeMs_ = 0;
-    raii::UniqueHandle thread_;
+    PinnedThread thread_;
     std::atomic<bool> closedByFollower_ = false;  // the close event ended the thread, which is not reaped yet
     raii::UniqueHandle closeRequest_;             // auto-reset; the splash thread's loop ends on it
     raii::UniqueHandle closeEvent_;               // "SetupSplashScreenCloseEvent", while the splash thread runs

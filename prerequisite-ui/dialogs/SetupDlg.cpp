@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "IStandardUICallback.h"
 #include "PrimwickErrors.h"
 #include "common/ComObject.h"
 #include "dialogs/DialogIds.h"
@@ -14,18 +15,16 @@ using namespace dialog_ids;
 using namespace primwick_errors;
 
 namespace {
-constexpr int kSetupActionInstall = 1;
-constexpr int kEndReasonCancelled = 3;
 constexpr int kSetupTextMaxLength = 500;
 }  // namespace
 
 SetupDlg::SetupDlg() noexcept : BaseDlg(kSetupDialog) {}
 
 HRESULT SetupDlg::Initialize(const std::wstring& productName, IUIMTACallback* callback, const FailureLog& log,
-                             IErrorHandler* errorHandler, int setupAction) {
+                             IErrorHandler* errorHandler, SetupAction setupAction) {
     if (!callback || !log || !errorHandler) return E_INVALIDARG;
-    if (setupAction != kSetupActionInstall) {
-        log.Error(L"Prereq UI given unsupported Setup Action Value: %d", setupAction);
+    if (setupAction != SETUP_ACTION_INSTALL) {
+        log.Error(L"Prereq UI given unsupported Setup Action Value: %d", static_cast<int>(setupAction));
         return E_UNSUPPORTED_SETUP_ACTION;
     }
     productName_ = productName;
@@ -95,7 +94,7 @@ void SetupDlg::OnInstall() {
         errorHandler_->HandleUIError(E_UNEXPECTED, L"Failed to created data object");
         return;
     }
-    data->SetSetupAction(kSetupActionInstall);
+    data->SetSetupAction(SETUP_ACTION_INSTALL);
     const HRESULT hr = callback_->StartSetup(data.get(), window_);
     if (FAILED(hr)) log_.Tolerated(hr, L"Failed to make callback: %ls", L"StartSetup");
 
@@ -121,7 +120,7 @@ void SetupDlg::PromptCancel() {
         if (AnchorsFinalized()) log_.Error(L"Cancel Prompt not shown because anchors are finalized");
     }
     if (!cancel) return;
-    const HRESULT hr = callback_->EndSetup(kEndReasonCancelled);
+    const HRESULT hr = callback_->EndSetup(END_REASON_CANCELLED);
     if (FAILED(hr)) log_.Tolerated(hr, L"Failed to make callback: %ls", L"EndSetup");
     cancelling_ = true;
     SetStatus(Localize(L"Cancelling", L"Cancelling..."));

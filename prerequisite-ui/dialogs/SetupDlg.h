@@ -3,6 +3,7 @@
 // finished. Install and Cancel answer the engine through the multithreaded-apartment thread.
 #include <string>
 
+#include "SetupAction.h"
 #include "common/Raii.h"
 #include "dialogs/BaseDlg.h"
 #include "manager/IUIManager.h"
@@ -13,7 +14,7 @@ public:
 
     // E_INVALIDARG for a missing reference; E_UNSUPPORTED_SETUP_ACTION for any action but install.
     HRESULT Initialize(const std::wstring& productName, IUIMTACallback* callback, const FailureLog& log,
-                       IErrorHandler* errorHandler, int setupAction);
+                       IErrorHandler* errorHandler, SetupAction setupAction);
 
     void SetProgress(int percent);
     void SetStatus(const std::wstring& text);

@@ -2,12 +2,12 @@
 
 #include "LibraryLocale.h"
 #include "PrimwickErrors.h"
+#include "ProductName.h"
 #include "SplashHandOver.h"
 
 using namespace primwick_errors;
 
 namespace {
-constexpr wchar_t kProductName[] = L"NARV";
 constexpr wchar_t kDefaultLanguage[] = L"enu";
 }  // namespace
 

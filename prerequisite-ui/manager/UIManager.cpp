@@ -24,7 +24,7 @@ HRESULT UIManager::OnShutdown() {
     return UIManagerBase::OnShutdown();
 }
 
-HRESULT UIManager::ShowSetupDialog(int setupAction) {
+HRESULT UIManager::ShowSetupDialog(SetupAction setupAction) {
     if (setupDialog_) return S_OK;
     auto dialog = raii::MakeUnique<SetupDlg>();
     if (!dialog) {

@@ -15,7 +15,7 @@ public:
     HRESULT OnShutdown() override;
 
 protected:
-    HRESULT ShowSetupDialog(int setupAction) override;
+    HRESULT ShowSetupDialog(SetupAction setupAction) override;
     HRESULT FinishSetupDialog() override;
     HRESULT GetSetupDialogHwnd(HWND* window) override;
     HRESULT SetStatusText(const std::wstring& text) override;

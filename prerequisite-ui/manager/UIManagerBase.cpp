@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "IStandardUI.h"
+#include "IStandardUICallback.h"
 #include "PrimwickErrors.h"
+#include "SetupAction.h"
 #include "dialogs/Anchor.h"
 #include "dialogs/BaseDlg.h"
 #include "dialogs/DialogIds.h"
@@ -18,15 +21,6 @@ using namespace primwick_errors;
 
 namespace {
 
-constexpr int kActionHelp = 6;
-constexpr int kActionMoreHelp = 7;
-constexpr int kEndReasonCompleted = 1;
-constexpr int kEndReasonFailed = 2;
-constexpr int kEndReasonCancelled = 3;
-constexpr int kEndReasonUIOnlyActionDone = 4;
-constexpr int kStateComplete = 6;
-constexpr int kStateCancelled = 7;
-constexpr int kStateFailed = 8;
 // A modal result that leaves a prompt's answer at its default.
 constexpr INT_PTR kDialogNotRun = -1;
 constexpr INT_PTR kDialogAborted = 3;
@@ -124,18 +118,18 @@ HRESULT UIManagerBase::OnStartup(IStandardUIData* data) {
         return hr;
     }
 
-    if (action == kActionHelp || action == kActionMoreHelp) {
-        hr = action == kActionHelp ? ShowHelpDialog() : ShowMoreHelpDialog();
+    if (action == SETUP_ACTION_HELP || action == SETUP_ACTION_MORE_HELP) {
+        hr = action == SETUP_ACTION_HELP ? ShowHelpDialog() : ShowMoreHelpDialog();
         if (FAILED(hr)) {
             log_.Tolerated(hr, L"Failed to display help dialog");
             HandleUIError(hr, fmt::Format(L"OnStartup: Failed to handle UI only setup action %d", action).c_str());
             return hr;
         }
-        hr = EndSetupThroughCallback(kEndReasonUIOnlyActionDone, L"OnStartup: Failed to end setup");
+        hr = EndSetupThroughCallback(END_REASON_UI_ONLY_ACTION_DONE, L"OnStartup: Failed to end setup");
         return FAILED(hr) ? hr : S_OK;
     }
 
-    hr = ShowSetupDialog(action);
+    hr = ShowSetupDialog(static_cast<SetupAction>(action));
     if (FAILED(hr)) {
         HandleUIError(hr, L"OnStartup: Failed to display setup dialog");
         return hr;
@@ -154,14 +148,14 @@ HRESULT UIManagerBase::OnStateChange(int state, bool clearCurrentComponent) {
 
     int reason = 0;
     switch (state) {
-        case kStateComplete:
-            reason = kEndReasonCompleted;
+        case UI_STATE_COMPLETE:
+            reason = END_REASON_COMPLETED;
             break;
-        case kStateCancelled:
-            reason = kEndReasonCancelled;
+        case UI_STATE_CANCELLED:
+            reason = END_REASON_CANCELLED;
             break;
-        case kStateFailed:
-            reason = kEndReasonFailed;
+        case UI_STATE_FAILED:
+            reason = END_REASON_FAILED_OR_CLOSED;
             break;
         default:
             return S_OK;
@@ -367,7 +361,7 @@ HRESULT UIManagerBase::HandleUIError(HRESULT hr, LPCWSTR text) {
     if (callback_) {
         const HRESULT uiError = callback_->OnUIError();
         if (FAILED(uiError)) log_.Tolerated(uiError, L"OnUIError Callback failed on UI Error");
-        const HRESULT ended = callback_->EndSetup(kEndReasonFailed);
+        const HRESULT ended = callback_->EndSetup(END_REASON_FAILED_OR_CLOSED);
         if (SUCCEEDED(ended)) return ended;
         log_.Tolerated(ended, L"EndSetup Callback failed on UI Error");
     } else {

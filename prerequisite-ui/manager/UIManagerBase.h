@@ -5,6 +5,7 @@
 // UIManager adds the modeless setup dialog.
 #include <string>
 
+#include "SetupAction.h"
 #include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
@@ -54,7 +55,7 @@ protected:
     UIManagerBase();
     virtual ~UIManagerBase();
 
-    virtual HRESULT ShowSetupDialog(int setupAction) = 0;
+    virtual HRESULT ShowSetupDialog(SetupAction setupAction) = 0;
     virtual HRESULT FinishSetupDialog() = 0;
     virtual HRESULT GetSetupDialogHwnd(HWND* window) = 0;
     virtual HRESULT SetStatusText(const std::wstring& text) = 0;

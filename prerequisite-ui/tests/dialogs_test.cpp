@@ -26,10 +26,6 @@ using namespace prereq_test;
 
 namespace {
 
-constexpr wchar_t kSetupTitle[] = L"Microsoft .NET Framework Install";
-constexpr wchar_t kCancelTitle[] = L"Microsoft .NET Framework Setup Cancel";
-constexpr wchar_t kInformationTitle[] = L"NARV Setup Information";
-
 class PrereqDialogs : public ::testing::Test {
 protected:
     void SetUp() override { Start(L"enu"); }
@@ -42,7 +38,7 @@ protected:
 
     HWND StartupWith(int action) {
         auto data = MakeComObject<StandardUIData>();
-        data->SetSetupAction(action);
+        data->SetSetupAction(static_cast<SetupAction>(action));
         EXPECT_EQ(S_OK, ui->OnStartup(data.get()));
         return action < 6 ? WaitForDialog(kSetupTitle) : nullptr;
     }
@@ -179,7 +175,7 @@ TEST_F(PrereqDialogs, RestartPromptAnswersWhatTheUserChose) {
 TEST_F(PrereqDialogs, AnErrorBeforeAnyStateShowsItsTextAndLaterOnesAreOnlyAcknowledged) {
     auto error = MakeComObject<ErrorDouble>(4, static_cast<HRESULT>(0x8A280A13), L"64");
     ASSERT_EQ(S_OK, ui->OnError(error.get()));
-    const HWND dialog = WaitForDialog(L"NARV Setup Error");
+    const HWND dialog = WaitForDialog(kErrorTitle);
     ASSERT_NE(nullptr, dialog);
     EXPECT_EQ(L"This product requires the 64-bit version of Windows.", ItemText(dialog, kErrorText));
     EXPECT_TRUE(SaveScreenshot(dialog, L"error"));
@@ -190,7 +186,7 @@ TEST_F(PrereqDialogs, AnErrorBeforeAnyStateShowsItsTextAndLaterOnesAreOnlyAcknow
     ui->OnStateChange(4, VARIANT_TRUE);
     ASSERT_EQ(S_OK, ui->OnError(error.get()));
     ASSERT_TRUE(engine.record.WaitFor(L"ErrorHandled", 2));
-    EXPECT_EQ(nullptr, FindOwnDialog(L"NARV Setup Error"));
+    EXPECT_EQ(nullptr, FindOwnDialog(kErrorTitle));
 }
 
 TEST_F(PrereqDialogs, HelpActionsShowTheirTextThenEndSetupWithoutASetupDialog) {

@@ -26,10 +26,6 @@ using namespace prereq_test;
 
 namespace {
 
-constexpr wchar_t kSetupTitle[] = L"Microsoft .NET Framework Install";
-constexpr wchar_t kCancelTitle[] = L"Microsoft .NET Framework Setup Cancel";
-constexpr wchar_t kInformationTitle[] = L"NARV Setup Information";
-constexpr wchar_t kErrorTitle[] = L"NARV Setup Error";
 constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
 
 using CreateFunction = HRESULT(WINAPI*)(HRESULT, IBootstrapperEngine*, const BOOTSTRAPPER_COMMAND*,

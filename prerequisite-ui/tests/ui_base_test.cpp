@@ -96,7 +96,7 @@ private:
 
 raii::ComPtr<StandardUIData> StartData(int action) {
     auto data = MakeComObject<StandardUIData>();
-    data->SetSetupAction(action);
+    data->SetSetupAction(static_cast<SetupAction>(action));
     return data;
 }
 

@@ -265,7 +265,7 @@ TEST(UIData, ProposesWhatTheSettersGave) {
     EXPECT_EQ(read.removeShared, VARIANT_FALSE);
     EXPECT_EQ(read.selectedLanguages, L"");
 
-    data->SetSetupAction(2);
+    data->SetSetupAction(SETUP_ACTION_REPAIR);
     data->SetIsUpgrade(true);
     data->SetRemoveShared(true);
     data->SetRemoveUserSettings(true);

@@ -29,7 +29,7 @@ constexpr HRESULT kEndResults[][2] = {
 struct StartResult {
     HRESULT hr = E_FAIL;
     HWND window = reinterpret_cast<HWND>(1);
-    int action = -1;
+    SetupAction action = static_cast<SetupAction>(-1);
     bool removeShared = false;
     bool removeUserSettings = false;
     std::wstring languages = L"unchanged";
@@ -495,6 +495,7 @@ TEST(UIBridge, EveryCallBeforeInitializeFailsWithItsOwnCode) {
     StandardUIManager& m = *b.manager;
     HWND window = nullptr;
     int number = 0;
+    SetupAction action = SETUP_ACTION_NONE;
     bool flag = false;
     std::wstring text;
     const struct {
@@ -522,7 +523,7 @@ TEST(UIBridge, EveryCallBeforeInitializeFailsWithItsOwnCode) {
         {framework_errors::E_DISPLAY_PRIMARY_LANGUAGE_NOT_INITIALIZED,
          [&] { return m.DisplayPrimaryLanguageInfo(true); }},
         {framework_errors::E_WAIT_START_NOT_INITIALIZED,
-         [&] { return m.WaitForSetupStart(&window, &number, &flag, &flag, &text, &flag, &flag); }},
+         [&] { return m.WaitForSetupStart(&window, &action, &flag, &flag, &text, &flag, &flag); }},
         {framework_errors::E_WAIT_END_NOT_INITIALIZED, [&] { return m.WaitForSetupEnd(&number); }},
         {framework_errors::E_WAIT_ERROR_NOT_INITIALIZED, [&] { return m.WaitForErrorHandled(); }},
         {framework_errors::E_WAIT_REBOOT_NOT_INITIALIZED, [&] { return m.WaitForRebootHandled(&flag); }},

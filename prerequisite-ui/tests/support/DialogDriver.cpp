@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 
 #include "Screenshot.h"
+#include "common/OutParams.h"
 #include "common/Raii.h"
 
 #include <chrono>
@@ -115,24 +116,10 @@ static bool SaveScreenPixels(HWND window, const std::wstring& name) {
     return !test_support::SaveScreenshot(rect, name).empty();
 }
 
-namespace {
-HRESULT CopyParam(const std::wstring& value, BSTR* param) {
-    if (!param) return E_INVALIDARG;
-    *param = ::SysAllocString(value.c_str());
-    return *param ? S_OK : E_OUTOFMEMORY;
-}
-}  // namespace
-
-HRESULT ErrorDouble::GetType(int* type) {
-    *type = type_;
-    return S_OK;
-}
-HRESULT ErrorDouble::GetCode(int* code) {
-    *code = static_cast<int>(code_);
-    return S_OK;
-}
-HRESULT ErrorDouble::GetParam1(BSTR* param) { return CopyParam(p1_, param); }
-HRESULT ErrorDouble::GetParam2(BSTR* param) { return CopyParam(p2_, param); }
-HRESULT ErrorDouble::GetParam3(BSTR* param) { return CopyParam(p3_, param); }
+HRESULT ErrorDouble::GetType(int* type) { return GiveOut(type, type_); }
+HRESULT ErrorDouble::GetCode(int* code) { return GiveOut(code, static_cast<int>(code_)); }
+HRESULT ErrorDouble::GetParam1(BSTR* param) { return GiveText(param, p1_); }
+HRESULT ErrorDouble::GetParam2(BSTR* param) { return GiveText(param, p2_); }
+HRESULT ErrorDouble::GetParam3(BSTR* param) { return GiveText(param, p3_); }
 
 }  // namespace prereq_test

@@ -10,6 +10,12 @@
 
 namespace prereq_test {
 
+// The dialogs' titles as the user sees them.
+inline constexpr wchar_t kSetupTitle[] = L"Microsoft .NET Framework Install";
+inline constexpr wchar_t kCancelTitle[] = L"Microsoft .NET Framework Setup Cancel";
+inline constexpr wchar_t kInformationTitle[] = L"NARV Setup Information";
+inline constexpr wchar_t kErrorTitle[] = L"NARV Setup Error";
+
 // The visible top-level dialog of this process with this title, or null.
 HWND FindOwnDialog(const std::wstring& title);
 // The same, waiting for it; null when none appears before the watchdog runs out.

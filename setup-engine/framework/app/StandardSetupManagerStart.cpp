@@ -154,7 +154,7 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
     startData.reset();
 
     HWND window = nullptr;
-    int chosenAction = action;
+    SetupAction chosenAction = action;
     bool chosenRemoveShared = removeShared;
     bool chosenRemoveUserSettings = removeUserSettings;
     bool narv2018 = false;
@@ -187,7 +187,7 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
     hr = SetUIState(UI_STATE_DETECTING, true);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to change ui state to detecting");
 
-    setupAction_ = static_cast<SetupAction>(chosenAction);
+    setupAction_ = chosenAction;
     removeShared_ = chosenRemoveShared;
     window_ = window;
     for (auto& code : LanguageCodes(languages)) userLanguages_.push_back(std::move(code));

@@ -41,7 +41,7 @@ public:
     HRESULT SetComponentRequested(LPCWSTR id, bool requested) override;
     HRESULT GetComponentLanguageCode(LPCWSTR id, std::wstring* code) override;
 
-    // Per-component fields. A miss logs two lines and returns the lookup's code (0x8A280A09 for an unknown Id).
+    // Per-component fields. A miss logs two lines and returns the lookup's code (E_NOT_A_COMPONENT for an unknown Id).
     // A null text stores an empty string.
     HRESULT SetComponentPrereq(LPCWSTR id);
     HRESULT SetComponentAlreadyInstalled(LPCWSTR id, bool installed);

@@ -24,7 +24,7 @@ HRESULT ReadIniInt(const wchar_t* file, const wchar_t* section, const wchar_t* k
 RebootType ParseRebootType(const std::wstring& text);
 
 // "Name=Value|Name=Value": S_FALSE for an empty text, S_OK when every pair was handed to the callback, or
-// 0x8A280A16 at the first pair without a name or a value (the pairs before it were handed on).
+// E_MSI_PROPERTIES_INVALID at the first pair without a name or a value (the pairs before it were handed on).
 using MSIPropertySink = std::function<void(const std::wstring& name, const std::wstring& value)>;
 HRESULT ParseMSIProperties(const std::wstring& text, const MSIPropertySink& sink);
 

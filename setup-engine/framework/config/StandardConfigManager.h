@@ -32,7 +32,7 @@ public:
     // command: the engine's command record; appInfo: the library's module and folder; logging optional.
     HRESULT Initialize(const BOOTSTRAPPER_COMMAND* command, IAppInfo* appInfo, IStandardLogging* logging);
     void Uninitialize();
-    // S_OK, 0x0A280002 (a silent install of the installed version: nothing to do) or a failure. Only a run that
+    // S_OK, S_ALREADY_INSTALLED (a silent install of the installed version: nothing to do) or a failure. Only a run that
     // completes answers the getters.
     HRESULT ProcessConfiguration(IBootstrapperEngine* engine, bool bundleInstalled);
 
@@ -43,7 +43,7 @@ public:
     HRESULT UpdateBurnVariables(IBootstrapperEngine* engine);
     HRESULT ExtractSettingsFile();
     HRESULT ExtractAdditionalSettingsFile();
-    // The ComponentRequested option's "," list; 0x8A280279 when the option was not given.
+    // The ComponentRequested option's "," list; E_COMPONENT_REQUESTED_NOT_GIVEN when the option was not given.
     HRESULT GetComponentRequested(std::wstring* components);
 
     // IStandardConfigManager

@@ -9,7 +9,7 @@ public:
     static constexpr wchar_t kMutexName[] = L"InstallationBootstrapperSingleInstance";
 
     // Claims the mutex unless the configuration manager says the setup was started from a setup application.
-    // S_OK: claimed, or not needed. 0x8A280A15: a setup holds it already (this process too, this guard included;
+    // S_OK: claimed, or not needed. E_OTHER_SETUP_RUNNING: a setup holds it already (this process too, this guard included;
     // a claim this guard holds stays). E_INVALIDARG: no configuration manager. The configuration manager's
     // failure, logged. Any other failure: the mutex could not be made (logged); nothing is held.
     // ConfigManager: anything with IsStartedFromSetupApp(flag*) returning an HRESULT.

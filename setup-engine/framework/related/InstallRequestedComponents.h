@@ -9,12 +9,12 @@
 
 class StandardComponentManager;
 
-// The bundle variable WixBundleName; 0x8A280987 when it is empty.
+// The bundle variable WixBundleName; E_BUNDLE_NAME_EMPTY when it is empty.
 HRESULT ReadBundleName(IBootstrapperEngine* engine, std::wstring* name);
 
 // Stores every requested component except those already installed that block updates (an empty list too).
 HRESULT WriteInstallRequestedComponents(StandardComponentManager* components, IBootstrapperEngine* engine);
-// The stored non-empty Ids: S_OK, S_FALSE for a stored empty list, 0x8A280A20 when nothing is stored.
+// The stored non-empty Ids: S_OK, S_FALSE for a stored empty list, E_NO_STORED_REQUESTED_COMPONENTS when nothing is stored.
 HRESULT ReadInstallRequestedComponents(IBootstrapperEngine* engine, std::set<std::wstring>* ids);
 // Removes the value, and the bundle's subkey when nothing else is left in it. S_FALSE when nothing was stored.
 HRESULT DeleteInstallRequestedComponents(IBootstrapperEngine* engine);

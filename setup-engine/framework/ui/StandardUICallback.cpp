@@ -52,7 +52,7 @@ void StandardUICallback::ResetCompleteHandled() {
 void StandardUICallback::ClearState() {
     Locked([](State& s) {
         s.startRequested = s.setupEnded = s.rebootHandled = s.errorHandled = s.completeHandled = false;
-        s.choices.setupAction = 0;
+        s.choices.setupAction = SETUP_ACTION_NONE;
         s.endReason = 0;
         s.rebootAnswer = false;
     });
@@ -64,7 +64,7 @@ bool StandardUICallback::IsStartRequested() const {
 StandardUIStartChoices StandardUICallback::GetStartChoices() const {
     return Locked([](const State& s) { return s.choices; });
 }
-int StandardUICallback::GetSetupAction() const {
+SetupAction StandardUICallback::GetSetupAction() const {
     return Locked([](const State& s) { return s.choices.setupAction; });
 }
 bool StandardUICallback::GetRemoveShared() const {
@@ -161,8 +161,10 @@ ULONG STDMETHODCALLTYPE StandardUICallback::Release() {
 
 HRESULT StandardUICallback::ReadStartData(IStandardUIData* data, StandardUIStartChoices* choices) const {
     const FailureLog log = Log();
-    HRESULT hr = data->GetSetupAction(&choices->setupAction);
+    int action = SETUP_ACTION_NONE;
+    HRESULT hr = data->GetSetupAction(&action);
     if (FAILED(hr)) return log.Failed(hr, L"Failed to get setup action from start data");
+    choices->setupAction = static_cast<SetupAction>(action);
 
     VARIANT_BOOL flag = VARIANT_FALSE;
     hr = data->GetRemoveShared(&flag);

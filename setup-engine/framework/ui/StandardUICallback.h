@@ -5,6 +5,7 @@
 #include <string>
 
 #include "IStandardUICallback.h"
+#include "SetupAction.h"
 #include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
@@ -23,7 +24,7 @@ struct StandardUIEvents {
 // The user's choices that come with StartSetup.
 struct StandardUIStartChoices {
     HWND window = nullptr;  // null unless it named a window when setup started
-    int setupAction = 0;
+    SetupAction setupAction = SETUP_ACTION_NONE;
     bool removeShared = false;
     bool removeUserSettings = false;
     std::wstring selectedLanguages;  // ","-separated, as the user interface gave them
@@ -51,7 +52,7 @@ public:
     bool IsStartRequested() const;
     // All the start choices read under one lock, so that they come from one StartSetup.
     StandardUIStartChoices GetStartChoices() const;
-    int GetSetupAction() const;
+    SetupAction GetSetupAction() const;
     bool GetRemoveShared() const;
     bool GetRemoveUserSettings() const;
     std::wstring GetSelectedLanguages() const;

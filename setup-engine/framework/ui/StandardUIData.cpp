@@ -6,7 +6,9 @@ namespace {
 HRESULT GiveFlag(VARIANT_BOOL* out, bool value) noexcept { return GiveOut(out, value ? VARIANT_TRUE : VARIANT_FALSE); }
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE StandardUIData::GetSetupAction(int* action) { return GiveOut(action, setupAction_); }
+HRESULT STDMETHODCALLTYPE StandardUIData::GetSetupAction(int* action) {
+    return GiveOut(action, static_cast<int>(setupAction_));
+}
 
 // 1 or 0, not VARIANT_TRUE: the user interfaces read this one as a number.
 HRESULT STDMETHODCALLTYPE StandardUIData::GetIsUpgrade(short* isUpgrade) {

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "IStandardUIData.h"
+#include "SetupAction.h"
 #include "common/ComObject.h"
 
 class StandardUIData final : public ComObject<StandardUIData, IStandardUIData, IID_IStandardUIData> {
 public:
     StandardUIData() = default;
 
-    void SetSetupAction(int action) noexcept { setupAction_ = action; }
+    void SetSetupAction(SetupAction action) noexcept { setupAction_ = action; }
     void SetIsUpgrade(bool value) noexcept { isUpgrade_ = value; }
     void SetRemoveShared(bool value) noexcept { removeShared_ = value; }
     void SetRemoveUserSettings(bool value) noexcept { removeUserSettings_ = value; }
@@ -34,7 +35,7 @@ private:
     friend ComObject;
     ~StandardUIData() = default;
 
-    int setupAction_ = 0;
+    SetupAction setupAction_ = SETUP_ACTION_NONE;
     bool isUpgrade_ = false;
     bool removeShared_ = false;
     bool removeUserSettings_ = false;

@@ -285,14 +285,14 @@ HRESULT StandardUIManager::AwaitAnswer(const EventIndex (&testOrder)[N], const E
     return log_.Failed(errorCode, errorFormat, static_cast<int>(result));
 }
 
-HRESULT StandardUIManager::WaitForSetupStart(HWND* window, int* setupAction, bool* removeShared,
+HRESULT StandardUIManager::WaitForSetupStart(HWND* window, SetupAction* setupAction, bool* removeShared,
                                              bool* removeUserSettings, std::wstring* languages, bool* narv2018Selected,
                                              bool* narv2019Selected) {
     if (!window || !setupAction || !removeShared || !removeUserSettings || !languages || !narv2018Selected ||
         !narv2019Selected)
         return E_INVALIDARG;
     *window = nullptr;
-    *setupAction = 0;
+    *setupAction = SETUP_ACTION_NONE;
     if (const HRESULT hr = CheckWait(framework_errors::E_WAIT_START_NOT_INITIALIZED); hr != S_OK) return hr;
 
     static constexpr EventIndex kOrder[] = {kStart, kEnd, kUIClosed};

@@ -52,7 +52,7 @@ public:
     HRESULT DisplayPrimaryLanguageInfo(bool display);
 
     // Waits without time-out for the user interface's answer.
-    HRESULT WaitForSetupStart(HWND* window, int* setupAction, bool* removeShared, bool* removeUserSettings,
+    HRESULT WaitForSetupStart(HWND* window, SetupAction* setupAction, bool* removeShared, bool* removeUserSettings,
                               std::wstring* languages, bool* narv2018Selected, bool* narv2019Selected);
     HRESULT WaitForSetupEnd(int* endReason);
     HRESULT WaitForErrorHandled();

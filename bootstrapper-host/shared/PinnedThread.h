@@ -1,5 +1,6 @@
 #pragma once
-// A thread that keeps the module holding its code loaded until the thread has ended. The library therefore
+// A thread that keeps the module holding its code loaded until the thread has ended (it leaves with
+// FreeLibraryAndExitThread). The library therefore
 // cannot be unloaded under one of its running threads, and nobody has to join a thread under the loader lock
 // (where the join could never end: a thread needs that lock to exit).
 #include <windows.h>
@@ -24,6 +25,13 @@ public:
     // Waits for the thread's end (no time-out) and lets the thread object go. From the thread itself it only lets
     // go, since the thread cannot wait for itself.
     void Join() noexcept;
+    // The same with a time-out: false when the thread is still running (it stays this object's).
+    bool Join(DWORD timeoutMs) noexcept;
+    // Ends the thread by force and lets it go. Its reference on the library stays taken, so the library is never
+    // unloaded under what the thread left behind.
+    void Terminate() noexcept;
+    // Lets the thread object go without waiting (the thread runs on).
+    void Release() noexcept;
 
 private:
     raii::UniqueHandle thread_;

@@ -1,4 +1,4 @@
-#include "threads/PinnedThread.h"
+#include "PinnedThread.h"
 
 #include <new>
 
@@ -46,8 +46,23 @@ HRESULT PinnedThread::Start(Body body, void* context) noexcept {
 }
 
 void PinnedThread::Join() noexcept {
-    if (!thread_) return;
     if (Joinable()) ::WaitForSingleObject(thread_.get(), INFINITE);
+    Release();
+}
+
+bool PinnedThread::Join(DWORD timeoutMs) noexcept {
+    if (!thread_) return true;
+    if (Joinable() && ::WaitForSingleObject(thread_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+    Release();
+    return true;
+}
+
+void PinnedThread::Terminate() noexcept {
+    if (Joinable()) ::TerminateThread(thread_.get(), 0);
+    Release();
+}
+
+void PinnedThread::Release() noexcept {
     thread_.reset();
     threadId_ = 0;
 }
