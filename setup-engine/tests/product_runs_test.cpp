@@ -47,6 +47,19 @@ variable = TidewellProductLanguages = deu|enu
 variable = NARV64_SETUP_LANGUAGES = deu,enu
 uiCalls = OnStartup(action=1, upgrade=0, supported=enu, deu, fra, selected=deu):1, EnableSetupLanguageSelection(true, several=true):1, DisplayPrimaryLanguageInfo(true):1
 )"},
+    // The user's choice as the user interface words it: codes in any case, blanks and empty entries.
+    {"UsersLanguagesAreTrimmedAndLowerCased",
+     LR"(
+[numbers]
+EnableSetupLanguageSelection = 2
+[command]
+commandLine = /Language deu
+[ui]
+languages = DEU, enu ,,fra
+[expect]
+variable = TidewellProductLanguages = deu|enu|fra
+variable = NARV64_SETUP_LANGUAGES = deu,enu,fra
+)"},
     {"SeveralLanguagesWhereOnlyOneIsAllowed",
      LR"(
 [command]

@@ -176,6 +176,46 @@ planned =
 uiCalls = OnStartup:0, OnError:1
 logContains = SetupApp: A repair was run when the setup package was not installed, 0x8A280A21
 )"},
+    // The checks of the system come in order: a failed OS test is the one error, whatever else is wrong.
+    {"WrongOperatingSystemIsShownBeforeThePlatformAndTheRepair",
+     LR"(
+[conditions]
+VersionNT = 0
+VersionNT64 = 0
+[command]
+action = repair
+[expect]
+exitCode = 0x8A280A12
+uiStates = 8
+planned =
+uiCalls = OnStartup:0, OnError:1, OnError(type=3, code=0x8A280A12, param1=):1
+logContains = SetupApp: The setup is not running on the required OS, 0x8A280A12
+logLacks = required Platform
+logLacks = A repair was run
+)"},
+    {"WrongPlatformNamesTheRequiredOne",
+     LR"(
+[conditions]
+VersionNT64 = 0
+[expect]
+exitCode = 0x8A280A13
+uiStates = 8
+planned =
+uiCalls = OnStartup:0, OnError:1, OnError(type=4, code=0x8A280A13, param1=64):1
+logContains = SetupApp: The setup is not running on the required Platform, 0x8A280A13
+)"},
+    {"FailedExtractionEndsTheRunWithItsFailure",
+     LR"(
+[command]
+commandLine = /ExtractSettings {bundle}Missing\Extracted.ini
+[expect]
+exitCode = 0x8A280065
+uiStates = 8
+planned =
+uiCalls = OnStartup:0, OnError:1
+logContains = SetupApp: Failed to extract settings file, 0x8A280065
+logContains = SetupApp: Failed to handle no start ui no process action. Setup Action: 8, 0x8A280065
+)"},
 
     // --- Cancel and failure during apply ----------------------------------------------------------------------
     {"CancelDuringCache",
@@ -285,6 +325,35 @@ logContains = SetupApp: Forcing install of prerequisite component: VCRuntime
 logContains = SetupApp: Skipping non-prereq component during prereq setup: NARV64
 logContains = SetupApp: Uninstalling Prereq Setup Package
 logLacks = Skipping launch exe on install
+)",
+     "", nullptr, false, true},
+    // Prerequisite mode installs whatever was asked for, except the help; related bundles are left alone.
+    {"PrerequisiteUninstallRequestInstallsThePrerequisites",
+     LR"(
+[bundle]
+installed = 1
+[related {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}]
+relation = upgrade
+operation = majorupgrade
+version = 2019.1.3.0
+[command]
+action = uninstall
+[expect]
+exitCode = 0
+planned = {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}:none, VCRuntime:present, NARV64:none, Tidewell:none
+logContains = Engine: Plan requested: install
+logContains = SetupApp: Skipping handling of related bundle when installing prerequisites. BundleId: {6F3A9C11-2B7E-4D0A-9C55-1E2F3A4B5C6D}
+)",
+     "", nullptr, false, true},
+    {"PrerequisiteHelpStaysHelp",
+     LR"(
+[command]
+action = help
+[expect]
+exitCode = 0
+uiStates =
+planned =
+logContains = SetupApp: A UI only setup action has completed. Marking setup complete.
 )",
      "", nullptr, false, true},
 
@@ -538,6 +607,33 @@ version = 2020.2.7.0
 exitCode = 0
 planned = {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}:absent, VCRuntime:present, NARV64:present, Tidewell:present
 logContains = SetupApp: Same Version Upgrade Detected. Marking to be uninstalled. BundleId: {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}
+)"},
+    {"SameVersionRelatedBundleIsRemovedOnRepair",
+     LR"(
+[bundle]
+installed = 1
+[related {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}]
+relation = upgrade
+operation = none
+version = 2020.2.7.0
+[command]
+action = repair
+[expect]
+exitCode = 0
+logContains = SetupApp: Same Version Upgrade Detected. Marking to be uninstalled. BundleId: {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}
+)"},
+    // A run that is itself an update leaves the same version alone.
+    {"SameVersionRelatedBundleStaysWhenThisRunIsAnUpdate",
+     LR"(
+[related {0B7D1A2C-3E4F-4A5B-8C9D-0E1F2A3B4C5D}]
+relation = upgrade
+operation = none
+version = 2020.2.7.0
+[command]
+relation = update
+[expect]
+exitCode = 0
+logLacks = Same Version Upgrade Detected
 )"},
 };
 

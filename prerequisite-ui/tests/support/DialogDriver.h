@@ -10,7 +10,7 @@
 
 namespace prereq_test {
 
-// The dialogs' titles as the user sees them.
+// The dialogs' titles as the English texts make them.
 inline constexpr wchar_t kSetupTitle[] = L"Microsoft .NET Framework Install";
 inline constexpr wchar_t kCancelTitle[] = L"Microsoft .NET Framework Setup Cancel";
 inline constexpr wchar_t kInformationTitle[] = L"NARV Setup Information";
