@@ -1,15 +1,25 @@
-// SampleBundleRun <sample folder> [road] [--from-gantrel]: plays the roads of the sample bundle, one after the
-// other, against the real Corvane.dll next to this program. The folder holds Bundle.ini (the chain every road
-// plays), the files Corvane reads next to itself (Settings.ini, BootstrapperApplicationData.xml) and roads\*.ini
-// (one run each, in name order; a road's sections add to Bundle.ini's and change the packages it names). For each
-// road it prints the engine log, the user interface's calls and a summary, and whether the road ended as its script
-// expects. With --from-gantrel the engine enters as the bundle engine does: through the real Gantrel.dll, which
-// shows its splash screen and hands on to the managed-host double (mbahost.dll), which runs the managed user
-// interface over Corvane.dll.
+// SampleBundleRun <sample folder> [road] [--from-gantrel] [--verbose]: plays the roads of the sample bundle, one
+// after the other, against the real Corvane.dll next to this program. The folder holds Bundle.ini (the chain every
+// road plays), the files Corvane reads next to itself (Settings.ini, BootstrapperApplicationData.xml) and
+// roads\*.ini (one run each, in name order; a road's sections add to Bundle.ini's and change the packages it
+// names). Packages that name a file run for real from this program's folder (the product's Windows Installer
+// package through msiexec, Tidewell.exe with its command line).
+//
+// For each road it prints a progress line, then a short report (what the user interface saw, the packages and their
+// results, the exit code, where the logs and the splash screen's screenshot are) and whether the road ended as its
+// script expects. The whole engine log, the user interface's calls and the callbacks go into the road's log folder;
+// --verbose prints them too. With --from-gantrel the engine enters as the bundle engine does: through the real
+// Gantrel.dll, which shows its splash screen and hands on to the managed-host double (mbahost.dll), which runs the
+// managed user interface over Corvane.dll.
 // Exit code: 0 when every road did, 1 when one did not, 2 when a script is unusable, 3 when Corvane could not be
 // loaded or started.
 #include "CorvaneHost.h"
+#include "PackageProcess.h"
+#include "RunningProduct.h"
+#include "SplashScreenshot.h"
+#include "common/Format.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -32,6 +42,21 @@ std::wstring WindowsPath(std::wstring path) {
     return path;
 }
 
+// Where a person finds the file on this machine: Wine's Unix name for it, else the Windows path.
+std::wstring HostPath(const std::wstring& path) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    static const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return path;
+    char* name = unixName(path.c_str());
+    if (!name) return path;
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
+    std::wstring text(n > 0 ? static_cast<size_t>(n - 1) : 0, L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name, -1, text.data(), n);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return text;
+}
+
 bool ReadText(const std::filesystem::path& path, std::wstring* text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -45,60 +70,158 @@ bool ReadText(const std::filesystem::path& path, std::wstring* text) {
     return true;
 }
 
+void WriteText(const std::wstring& path, const std::wstring& text) {
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << utf8;
+}
+
+// The road's own words: the first sentence of the comment that opens its script.
+std::wstring RoadTitle(const std::wstring& text) {
+    std::wistringstream lines(text);
+    std::wstring comment;
+    for (std::wstring line; std::getline(lines, line) && !line.empty() && line[0] == L';';) {
+        line.erase(0, line.find_first_not_of(L"; "));
+        while (!line.empty() && (line.back() == L'\r' || line.back() == L' ')) line.pop_back();
+        comment += (comment.empty() ? L"" : L" ") + line;
+    }
+    const size_t end = comment.find(L". ");
+    return end == std::wstring::npos ? comment : comment.substr(0, end + 1);
+}
+
+// The engine's lines about the packages it ran for real.
+std::wstring RealPackageLines(const BundleEngineDouble& engine) {
+    std::wstring out;
+    for (const auto& line : engine.LogLines())
+        if (line.text.starts_with(L"Engine: Package ") || line.text.starts_with(L"Engine: Detected by Windows"))
+            out += L"              " + line.text.substr(8) + L"\n";
+    return out;
+}
+
+// The bundle's own log path for the road, in the road's log folder; every package's log goes beside it.
+void SetBundleLog(SampleBundle& bundle, const std::wstring& logFolder) {
+    auto& strings = bundle.strings;
+    std::erase_if(strings, [](const auto& s) { return s.first == L"WixBundleLog"; });
+    strings.emplace_back(L"WixBundleLog", logFolder + L"\\Bundle.log");
+}
+
+// Every run of the main job starts from a machine without the sample's product: a package that an earlier run left
+// installed (a road that failed half-way, the last road's upgrade) is removed first, so that each road meets the
+// machine its script describes.
+void RemoveLeftProducts(const BundleScript& script) {
+    for (const auto& p : script.packages) {
+        if (p.msi.empty()) continue;
+        const std::wstring package = ProgramFolder() + p.msi;
+        BOOTSTRAPPER_PACKAGE_STATE state = BOOTSTRAPPER_PACKAGE_STATE_ABSENT;
+        std::wstring productCode;
+        if (FAILED(DetectMsiPackage(package, &state, &productCode)) || state != BOOTSTRAPPER_PACKAGE_STATE_PRESENT)
+            continue;
+        Print(L"Removing " + p.id + L" (" + productCode + L"), left installed by an earlier run\n");
+        DWORD exitCode = 0;
+        RunProcess(L"\"" + MsiexecPath() + L"\" /x \"" + package + L"\" /qn /norestart", 120000, &exitCode);
+    }
+}
+
+// The stop program is started without a wait; the product answers its request at once.
+constexpr DWORD kProductCloseWaitMs = 15000;
+
 enum class Outcome { AsExpected, NotAsExpected, Unusable, NotStarted };
 
 Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const std::filesystem::path& road,
-                 bool fromGantrel) {
+                 size_t number, size_t total, bool fromGantrel, bool verbose) {
     const std::wstring name = road.stem().wstring();
-    Print(L"\n=== Road: " + name + L" ===\n");
     std::wstring text;
     ScriptFile file;
     SampleBundle bundle;
     std::wstring error;
-    if (!ReadText(road, &text) || !ScriptFile::Parse(chain + L"\n" + text, &file, &error) ||
+    const bool readable = ReadText(road, &text);
+    Print(fmt::Format(L"[%zu/%zu] %ls: %ls\n", number, total, name.c_str(), RoadTitle(text).c_str()));
+    if (!readable || !ScriptFile::Parse(chain + L"\n" + text, &file, &error) ||
         !SampleBundle::Load(file, &bundle, &error)) {
-        Print(L"The road cannot be read: " + road.wstring() + L" " + error + L"\n");
+        Print(L"  The road cannot be read: " + road.wstring() + L" " + error + L"\n");
         return Outcome::Unusable;
     }
 
     // Each road runs its own copy of Corvane, as each run of a bundle starts a fresh process.
     std::wstring corvane;
     const std::wstring runFolder = ProgramFolder() + L"runs\\" + name;
+    const std::wstring logFolder = runFolder + L"\\logs";
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(logFolder), ec);
+    std::filesystem::create_directories(std::filesystem::path(logFolder), ec);
     if (!PrepareCorvaneFolder(runFolder, folder, &corvane, &error)) {
-        Print(L"Corvane cannot be laid out: " + error + L"\n");
+        Print(L"  Corvane cannot be laid out: " + error + L"\n");
         return Outcome::NotStarted;
     }
+    // The stop program that Corvane starts from its own folder is the real one.
+    if (!::CopyFileW((ProgramFolder() + L"Quellit.exe").c_str(), (runFolder + L"\\Quellit.exe").c_str(), FALSE)) {
+        Print(L"  Quellit.exe cannot be laid out next to Corvane\n");
+        return Outcome::NotStarted;
+    }
+    bundle.script.payloadFolder = ProgramFolder();
+    SetBundleLog(bundle, logFolder);
+
+    // The product that the road finds running: the real stop program is to close it.
+    RunningProduct product;
+    if (bundle.product.running && !product.Start(logFolder + L"\\Product.log", &error)) {
+        Print(L"  The running product cannot be started: " + error + L"\n");
+        return Outcome::NotStarted;
+    }
+    SplashScreenshot splash(L"splash-" + name);
+    if (fromGantrel) splash.Start();
+    const auto begin = std::chrono::steady_clock::now();
     SampleRun run;
     const bool asExpected =
         RunSampleBundle(bundle, folder, corvane, &run, fromGantrel ? runFolder + L"\\Gantrel.dll" : std::wstring());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const std::wstring screenshot = splash.Stop();
+    if (bundle.product.running) {
+        const bool closed = product.ClosedByRequest(kProductCloseWaitMs);
+        if (bundle.expect.productClosed && *bundle.expect.productClosed != closed)
+            run.problems.push_back(closed ? L"the running product was closed" : L"the running product was not closed");
+        Print(closed ? L"  Product:      the running product was asked to close and went (Product.log)\n"
+                     : L"  Product:      the running product is still there (Product.log)\n");
+    }
 
-    Print(L"\n--- Engine log ---\n");
-    Print(run.engine->LogText());
+    WriteText(logFolder + L"\\Bundle.log", run.engine->LogText());
+    WriteText(logFolder + L"\\UserInterface.log", run.ui->CallText());
+    WriteText(logFolder + L"\\Callbacks.log", run.engine->CallbackText());
+    if (verbose) {
+        Print(L"\n--- Engine log ---\n" + run.engine->LogText());
+        Print(L"\n--- User interface ---\n" + run.ui->CallText() + L"\n");
+    }
     if (FAILED(run.startResult)) {
-        Print(L"\nThe run could not start: " + run.error + L"\n");
+        Print(L"  The run could not start: " + run.error + L"\n  Logs:         " + HostPath(logFolder) + L"\n");
         return Outcome::NotStarted;
     }
-    Print(L"\n--- User interface ---\n");
-    Print(run.ui->CallText());
-    Print(L"\n--- Summary ---\n");
-    Print(RunSummary(*run.engine.get(), *run.ui.get()));
+    std::wstring report;
+    std::wistringstream summary(RunSummary(*run.engine.get(), *run.ui.get()));
+    for (std::wstring line; std::getline(summary, line);) report += L"  " + line + L"\n";
     // What the run decided for the product and did to it.
     const std::wstring languages = run.engine->String(L"TidewellProductLanguages").value_or(L"(not set)");
-    Print(L"Languages:    " + languages + L" (the product languages handed to the post-install program)\n");
+    report += L"  Languages:    " + languages + L" (the product languages handed to the post-install program)\n";
     if (bundle.expect.programs) {
         std::wstring programs;
         for (const auto& event : run.programs) programs += (programs.empty() ? L"" : L", ") + event;
-        Print(L"Programs:     " + (programs.empty() ? std::wstring(L"(none started)") : programs) + L"\n");
+        report += L"  Programs:     " + (programs.empty() ? std::wstring(L"(none started)") : programs) + L"\n";
     }
-    if (run.runOnce) Print(L"RunOnce:      " + *run.runOnce + L"\n");
-    if (!asExpected) {
-        Print(L"\n--- Callbacks ---\n");
-        Print(run.engine->CallbackText());
-        Print(L"\nThe road " + name + L" did not end as its script expects:\n");
-        for (const auto& p : run.problems) Print(L"  " + p + L"\n");
+    if (run.runOnce) report += L"  RunOnce:      " + *run.runOnce + L"\n";
+    const std::wstring real = RealPackageLines(*run.engine.get());
+    if (!real.empty()) report += L"  Run for real:\n" + real;
+    report += L"  Logs:         " + HostPath(logFolder) +
+              L" (Bundle.log: the engine log; UserInterface.log; Callbacks.log; each package's Bundle_<Id>.log)\n";
+    if (fromGantrel)
+        report += L"  Splash:       " +
+                  (screenshot.empty() ? std::wstring(L"(no splash screen was seen)") : HostPath(screenshot)) + L"\n";
+    Print(report);
+    if (!asExpected || !run.problems.empty()) {
+        Print(L"  The road " + name + L" did NOT end as its script expects:\n");
+        for (const auto& p : run.problems) Print(L"    " + p + L"\n");
         return Outcome::NotAsExpected;
     }
-    Print(L"\nThe road " + name + L" ended as its script expects.\n");
+    Print(fmt::Format(L"  Ended as its script expects (%.1f s).\n\n", seconds));
     return Outcome::AsExpected;
 }
 
@@ -106,18 +229,22 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        Print(L"usage: SampleBundleRun <sample folder> [road] [--from-gantrel]\n");
+        Print(L"usage: SampleBundleRun <sample folder> [road] [--from-gantrel] [--verbose]\n");
         return 2;
     }
     namespace fs = std::filesystem;
     const std::wstring folder = WindowsPath(argv[1]);
     bool fromGantrel = false;
+    bool verbose = false;
     std::wstring only;  // one road to play, else all
     for (int i = 2; i < argc; ++i) {
-        if (std::wstring(argv[i]) == L"--from-gantrel") {
+        const std::wstring arg = argv[i];
+        if (arg == L"--from-gantrel") {
             fromGantrel = true;
+        } else if (arg == L"--verbose") {
+            verbose = true;
         } else {
-            only = argv[i];
+            only = arg;
         }
     }
     std::wstring chain;
@@ -136,11 +263,18 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
 
-    Print(L"Sample bundle run: " + folder + (fromGantrel ? L", entering through Gantrel.dll\n" : L"\n"));
+    Print(L"Sample bundle run: " + HostPath(folder) + (fromGantrel ? L", entering through Gantrel.dll\n\n" : L"\n\n"));
+    {
+        ScriptFile file;
+        SampleBundle bundle;
+        std::wstring error;
+        if (ScriptFile::Parse(chain, &file, &error) && SampleBundle::Load(file, &bundle, &error))
+            RemoveLeftProducts(bundle.script);
+    }
     int exitCode = 0;
     std::wstring verdicts;
-    for (const auto& road : roads) {
-        const Outcome outcome = PlayRoad(folder, chain, road, fromGantrel);
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const Outcome outcome = PlayRoad(folder, chain, roads[i], i + 1, roads.size(), fromGantrel, verbose);
         const wchar_t* verdict = L"ended as expected";
         switch (outcome) {
             case Outcome::AsExpected:
@@ -158,8 +292,8 @@ int wmain(int argc, wchar_t** argv) {
                 exitCode = std::max(exitCode, 3);
                 break;
         }
-        verdicts += L"  " + road.stem().wstring() + L": " + verdict + L"\n";
+        verdicts += L"  " + roads[i].stem().wstring() + L": " + verdict + L"\n";
     }
-    Print(L"\n=== Roads ===\n" + verdicts);
+    Print(L"=== Roads ===\n" + verdicts);
     return exitCode;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The main job: a sample bundle run from start-up to shut-down. The bundle-engine double enters through the real
-# Gantrel.dll, as the bundle engine does; Gantrel hands on to the managed-host double, which runs the managed
-# user interface double over the real Corvane.dll; the engine double drives the sample bundle, printing the log.
+# The main job: the sample bundle's roads from start-up to shut-down. The bundle-engine double enters through the real
+# Gantrel.dll, as the bundle engine does; Gantrel hands on to the managed-host double, which runs the managed user
+# interface double over the real Corvane.dll; the engine double drives the sample bundle and runs its product package
+# (msiexec) and Tidewell.exe for real; Corvane starts the real Quellit.exe. Each road prints a short report with the
+# paths of its logs and of the splash screen's screenshot. Extra arguments go to the runner (a road's name, --verbose).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"

@@ -15,6 +15,8 @@ for arch in i686 x86_64; do
   "$root/scripts/check-exports.sh" "$root/build/$arch/prerequisite-ui/Primwick.dll" \
     1:MbaPrereqBootstrapperApplicationCreate 2:MbaPrereqBootstrapperApplicationDestroy || status=1
 done
+# The shipping build: the five stripped i686 deliverables beside the toolchain's floor (printed, not enforced).
+"$root/scripts/size-report.sh" || status=1
 # The 32-bit stack layout of the interface declarations (the Wine tests run 64-bit and cannot see it).
 "$root/scripts/check-abi.sh" || status=1
 

@@ -2,6 +2,7 @@
 // in the bundle engine's order, with the answers honoured as the engine honours them.
 #include "BundleEngineDouble.h"
 #include "BundleVariables.h"
+#include "PackageProcess.h"
 #include "common/Format.h"
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@ constexpr HRESULT kInstallFailure = HRESULT_FROM_WIN32(ERROR_INSTALL_FAILURE);  
 constexpr HRESULT kFileNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 constexpr HRESULT kElevatedStartFailed = static_cast<HRESULT>(0x800700E8);
 constexpr int kMaxRetries = 3;
+constexpr wchar_t kBundleLogVariable[] = L"WixBundleLog";  // the engine's log; packages' logs go beside it
 constexpr DWORD kPromptWaitMs = 10000;  // the engine retries as long as asked; a script never needs more
 
 // What the engine makes of an answer where only going on or stopping is possible.
@@ -199,10 +201,11 @@ private:
                      }));
         }
         for (size_t i = 0; SUCCEEDED(hr) && i < script_.packages.size(); ++i) {
-            const auto& p = script_.packages[i];
+            auto& p = script_.packages[i];
             hr = Interpret(
                 Call(L"OnDetectPackageBegin", p.id, [&] { return app_->OnDetectPackageBegin(p.id.c_str()); }));
             if (FAILED(hr)) break;
+            if (!p.msi.empty()) DetectForReal(p);
             Note(fmt::Format(L"Detected package: %ls, state: %ls, result: %ls", p.id.c_str(), NameOf(p.state),
                              Hex(p.detectResult).c_str()));
             CallVoid(L"OnDetectPackageComplete",
@@ -567,7 +570,9 @@ private:
             if (answer == IDCANCEL || answer == IDABORT) return kUserExit;
         }
         Note(fmt::Format(L"Executing package: %ls, action: %ls", p.id.c_str(), NameOf(entry.execute)));
-        const HRESULT result = ScriptedFailure(executeAttempts_, p.id, p.executeResult, p.executeFailures);
+        HRESULT result = ScriptedFailure(executeAttempts_, p.id, p.executeResult, p.executeFailures);
+        BOOTSTRAPPER_APPLY_RESTART realRestart = BOOTSTRAPPER_APPLY_RESTART_NONE;
+        if (SUCCEEDED(result) && p.RunsForReal()) result = RunForReal(p, entry.execute, false, &realRestart);
         hr = ExecuteProgress(entry.id, overall, result);
         if (FAILED(hr) || FAILED(result)) {
             if (SUCCEEDED(hr)) hr = result;
@@ -582,8 +587,84 @@ private:
             }
             return hr;
         }
-        *restart = p.restart;
+        *restart = std::max(p.restart, realRestart);
         return S_OK;
+    }
+
+    // --- Packages run for real --------------------------------------------------------------------------
+    std::wstring PayloadPath(const std::wstring& file) const {
+        const bool full = file.size() > 1 && (file[1] == L':' || file[0] == L'\\');
+        if (full || script_.payloadFolder.empty()) return file;
+        std::wstring folder = script_.payloadFolder;
+        if (folder.back() != L'\\') folder += L'\\';
+        return folder + file;
+    }
+
+    // Beside the bundle's log, as the engine names a package's log: "<bundle log>_<package>[_rollback].log". The
+    // engine publishes it in WixBundleLog_<package>.
+    std::wstring PackageLog(const std::wstring& id, bool rollback) {
+        std::wstring base = e_.String(kBundleLogVariable).value_or(std::wstring());
+        if (base.empty()) {
+            wchar_t temp[MAX_PATH + 1] = {};
+            ::GetTempPathW(MAX_PATH, temp);
+            base = std::wstring(temp) + L"BundleEngine.log";
+        }
+        const size_t dot = base.rfind(L'.');
+        const size_t slash = base.find_last_of(L"\\/");
+        if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) base.erase(dot);
+        if (slash != std::wstring::npos) ::CreateDirectoryW(base.substr(0, slash).c_str(), nullptr);
+        const std::wstring log = base + L"_" + id + (rollback ? L"_rollback" : L"") + L".log";
+        e_.SetString(L"WixBundleLog_" + id, log);
+        return log;
+    }
+
+    std::wstring Formatted(const std::wstring& text) {
+        std::lock_guard<std::mutex> guard(e_.mutex_);
+        return e_.FormatText(text);
+    }
+
+    // The machine's state of a Windows Installer package replaces the scripted one.
+    void DetectForReal(ScriptedPackage& p) {
+        std::wstring productCode;
+        BOOTSTRAPPER_PACKAGE_STATE state = p.state;
+        const HRESULT hr = DetectMsiPackage(PayloadPath(p.msi), &state, &productCode);
+        if (FAILED(hr)) {
+            p.detectResult = hr;
+            Note(L"Detect: cannot read the package " + PayloadPath(p.msi) + L", " + Hex(hr));
+            return;
+        }
+        p.state = state;
+        Note(fmt::Format(L"Detected by Windows Installer: %ls, product %ls is %ls", p.id.c_str(), productCode.c_str(),
+                         NameOf(state)));
+    }
+
+    // msiexec with the package, or the exe with the command of the action; the engine's lines name the command
+    // line, the exit code and the package's log.
+    HRESULT RunForReal(const ScriptedPackage& p, BOOTSTRAPPER_ACTION_STATE action, bool rollback,
+                       BOOTSTRAPPER_APPLY_RESTART* restart) {
+        // The log's path is published first, so that an exe package's command can hand it on.
+        const std::wstring log = PackageLog(p.id, rollback);
+        std::wstring line;
+        if (!p.msi.empty()) {
+            line = MsiCommandLine(PayloadPath(p.msi), action, log, Formatted(p.msiProperties));
+        } else {
+            const std::wstring& command = action == BOOTSTRAPPER_ACTION_STATE_UNINSTALL ? p.uninstallCommand
+                                          : action == BOOTSTRAPPER_ACTION_STATE_REPAIR  ? p.repairCommand
+                                                                                        : p.installCommand;
+            line = L"\"" + PayloadPath(p.exe) + L"\"";
+            if (!command.empty()) line += L" " + Formatted(command);
+        }
+        Note(L"Running package " + p.id + L": " + line);
+        DWORD exitCode = 0;
+        HRESULT hr = RunProcess(line, script_.packageTimeoutMs, &exitCode);
+        if (FAILED(hr)) {
+            Note(L"Package " + p.id + L" could not run: " + Hex(hr));
+            return hr;
+        }
+        hr = ResultOfExitCode(exitCode, restart);
+        Note(fmt::Format(L"Package %ls exited with code %lu: %ls, log: %ls", p.id.c_str(),
+                         static_cast<unsigned long>(exitCode), Hex(hr).c_str(), log.c_str()));
+        return hr;
     }
 
     HRESULT ExecuteProgress(const std::wstring& id, DWORD overall, HRESULT result) {
@@ -607,12 +688,26 @@ private:
         order.insert(order.end(), done.rbegin(), done.rend());
         for (const auto& id : order) {
             Note(L"Rolling back package: " + id);
+            RollBackForReal(id, failedId && *failedId == id);
             Call(L"OnExecutePackageBegin", id + L", rollback",
                  [&] { return app_->OnExecutePackageBegin(id.c_str(), FALSE); });
             Call(L"OnExecutePackageComplete", id + L", 0x00000000, restart=0", [&] {
                 return app_->OnExecutePackageComplete(id.c_str(), S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE, IDNOACTION);
             });
             e_.UpdateResult([&](RunResult& r) { r.rolledBack.push_back(id); });
+        }
+    }
+
+    // A package that ran for real is undone for real. The failed one is left alone: its own installer has
+    // undone what it began.
+    void RollBackForReal(const std::wstring& id, bool failed) {
+        if (failed) return;
+        for (const auto& entry : plan_) {
+            if (entry.related || entry.id != id) continue;
+            const ScriptedPackage& p = script_.packages[entry.index];
+            const BOOTSTRAPPER_ACTION_STATE undo = RollbackAction(entry.execute);
+            BOOTSTRAPPER_APPLY_RESTART restart = BOOTSTRAPPER_APPLY_RESTART_NONE;
+            if (p.RunsForReal() && undo != BOOTSTRAPPER_ACTION_STATE_NONE) RunForReal(p, undo, true, &restart);
         }
     }
 
@@ -632,7 +727,7 @@ private:
 
     BundleEngineDouble& e_;
     IBootstrapperApplication* app_;
-    const BundleScript script_;
+    BundleScript script_;  // the detected states of packages run for real replace the scripted ones
     BOOTSTRAPPER_ACTION action_ = BOOTSTRAPPER_ACTION_UNKNOWN;
     std::vector<PlanEntry> plan_;
     std::set<std::wstring> ignored_;

@@ -29,6 +29,15 @@ struct ScriptedPackage {
     std::wstring errorText;  // text of OnError; empty: no OnError before OnExecutePackageComplete
     BOOTSTRAPPER_APPLY_RESTART restart = BOOTSTRAPPER_APPLY_RESTART_NONE;
     std::vector<std::wstring> filesInUse;  // OnExecuteFilesInUse before the package runs
+
+    // Run for real (PackageProcess.h) when a file is named; a scripted execute failure still stands instead.
+    // A relative file lies in the script's payload folder.
+    std::wstring msi;            // a Windows Installer package: msiexec runs it, Windows Installer detects it
+    std::wstring msiProperties;  // formatted from bundle variables, appended to every msiexec command line
+    std::wstring exe;            // an exe package, run with the command of its action, formatted likewise
+    std::wstring installCommand, repairCommand, uninstallCommand;
+
+    bool RunsForReal() const { return !msi.empty() || !exe.empty(); }
 };
 
 struct ScriptedRelatedBundle {
@@ -58,7 +67,9 @@ struct BundleScript {
 
     ElevationOutcome elevation = ElevationOutcome::Elevated;
     HRESULT elevationError = HRESULT_FROM_WIN32(ERROR_CANCELLED);
-    int applyLaunchFailures = 0;  // apply attempts whose elevated process cannot start (0x800700E8)
+    int applyLaunchFailures = 0;      // apply attempts whose elevated process cannot start (0x800700E8)
+    std::wstring payloadFolder;       // where the files of packages run for real lie, when not given in full
+    DWORD packageTimeoutMs = 120000;  // a package run for real that takes longer is ended and fails
 
     // A failing result makes the request fail at once and queues nothing (S_OK: accepted).
     HRESULT detectRequestResult = S_OK;

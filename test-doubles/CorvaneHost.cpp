@@ -86,8 +86,11 @@ HRESULT GantrelHost::StartRun(BundleEngineDouble& engine, const BOOTSTRAPPER_COM
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_USER_INTERFACE", nullptr);
     created_ = true;
     if (FAILED(hr)) {
-        if (error)
-            *error = fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
+        // The engine's own line, as the bundle engine logs a bootstrapper application that it could not create.
+        const std::wstring text =
+            fmt::Format(L"BootstrapperApplicationCreate failed, 0x%08lX", static_cast<unsigned long>(hr));
+        engine.Log(BOOTSTRAPPER_LOG_LEVEL_ERROR, (L"Engine: " + text).c_str());
+        if (error) *error = text;
         return hr;
     }
     hr = engine.Start(application.get());

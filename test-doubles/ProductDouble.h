@@ -22,6 +22,9 @@ struct ProductScript {
     std::optional<std::wstring> ostrello;
     std::optional<std::wstring> target;  // the product's folder; a full path gets the product's double
     DWORD programDelayMs = 0;            // how long each started program takes before it ends
+    // The product runs when the run starts (the sample run starts the product-window double, which the real stop
+    // program asks to close); other runs leave it alone.
+    bool running = false;
 };
 
 // The value name under HKCU RunOnce that starts the product after a restart.

@@ -71,7 +71,8 @@ const EnumName<ElevationOutcome> kElevations[] = {{ElevationOutcome::Elevated, L
                                                   {ElevationOutcome::Pending, L"pending"}};
 const EnumName<UIScript::ErrorAnswer> kErrorAnswers[] = {{UIScript::ErrorAnswer::Handled, L"handled"},
                                                          {UIScript::ErrorAnswer::EndSetup, L"endsetup"},
-                                                         {UIScript::ErrorAnswer::UIError, L"uierror"}};
+                                                         {UIScript::ErrorAnswer::UIError, L"uierror"},
+                                                         {UIScript::ErrorAnswer::Vanish, L"vanish"}};
 const wchar_t* const kShutdownOutcomes[] = {L"none", L"restart", L"reload"};
 // The value of an expected variable that must not be set.
 constexpr wchar_t kNotSet[] = L"(not set)";
@@ -107,6 +108,15 @@ bool ReadSection(const ScriptSection& s, std::initializer_list<Key> keys, std::w
 // Readers for the usual kinds of value.
 auto Flag(bool* out) {
     return [out](const std::wstring& v) { return ParseBool(v, out); };
+}
+// A flag that an expectation checks only when it is given.
+auto OptionalFlag(std::optional<bool>* out) {
+    return [out](const std::wstring& v) {
+        bool flag = false;
+        if (!ParseBool(v, &flag)) return false;
+        *out = flag;
+        return true;
+    };
 }
 template <typename N>
 auto Integer(N* out) {
@@ -189,6 +199,12 @@ bool LoadPackageSection(const std::wstring& id, const ScriptSection& s, Scripted
                            {L"errorText", Text(&p->errorText)},
                            {L"restart", Choice(&p->restart)},
                            {L"filesInUse", List(&p->filesInUse)},
+                           {L"msi", Text(&p->msi)},
+                           {L"msiProperties", Text(&p->msiProperties)},
+                           {L"exe", Text(&p->exe)},
+                           {L"installCommand", Text(&p->installCommand)},
+                           {L"repairCommand", Text(&p->repairCommand)},
+                           {L"uninstallCommand", Text(&p->uninstallCommand)},
                        },
                        error);
 }
@@ -220,6 +236,8 @@ bool ReadStartAnswer(const std::wstring& v, UIScript* ui) {
         ui->startEndReason = static_cast<int>(reason);
     } else if (EqualsNoCase(v, L"uierror"))
         ui->start = UIScript::StartAnswer::UIError;
+    else if (EqualsNoCase(v, L"vanish"))
+        ui->start = UIScript::StartAnswer::Vanish;
     else if (EqualsNoCase(v, L"none"))
         ui->start = UIScript::StartAnswer::None;
     else
@@ -328,13 +346,7 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                                                                                : std::optional<std::wstring>(v);
                                 return true;
                             }},
-                           {L"pendingDelete",
-                            [e](const std::wstring& v) {
-                                bool flag = false;
-                                if (!ParseBool(v, &flag)) return false;
-                                e->pendingDelete = flag;
-                                return true;
-                            }},
+                           {L"pendingDelete", OptionalFlag(&e->pendingDelete)},
                            {L"uiCalls",
                             [e](const std::wstring& v) {
                                 for (const auto& item : SplitOutsideParentheses(v)) {
@@ -349,6 +361,7 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
                            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
                            {L"programs", ExpectedList(&e->programs)},
+                           {L"productClosed", OptionalFlag(&e->productClosed)},
                            {L"runOnce",
                             [e](const std::wstring& v) {
                                 e->runOnce = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()
@@ -372,6 +385,7 @@ bool LoadProductSection(const ScriptSection& s, ProductScript* p, std::wstring* 
                            {L"ostrello", value(&p->ostrello)},
                            {L"target", value(&p->target)},
                            {L"programDelayMs", Integer(&p->programDelayMs)},
+                           {L"running", Flag(&p->running)},
                        },
                        error);
 }
@@ -398,6 +412,13 @@ std::wstring JoinStates(const std::vector<int>& states) {
     std::vector<std::wstring> items;
     for (int s : states) items.push_back(std::to_wstring(s));
     return Join(items);
+}
+
+// The user-interface states by the names the user interface shows them under.
+const wchar_t* StateName(int state) {
+    static const wchar_t* const names[] = {L"?",        L"Detecting", L"Planning",  L"Acquiring", L"Applying",
+                                           L"Rollback", L"Complete",  L"Cancelled", L"Failed"};
+    return state >= 0 && state < 9 ? names[state] : L"?";
 }
 
 std::wstring PlannedText(const BundleEngineDouble::PlannedPackage& p) { return p.id + L":" + NameOf(p.requested); }
@@ -688,6 +709,10 @@ std::wstring RunSummary(const BundleEngineDouble& engine, const ManagedUIDouble*
     out += L"Executed:     " + Join(r.executed) + L"\n";
     if (!r.failed.empty()) out += L"Failed:       " + Join(r.failed) + L"\n";
     if (!r.rolledBack.empty()) out += L"Rolled back:  " + Join(r.rolledBack) + L"\n";
-    if (ui) out += L"UI states:    " + JoinStates(ui->States()) + L"\n";
+    if (ui) {
+        std::wstring states;
+        for (int s : ui->States()) states += (states.empty() ? L"" : L", ") + std::wstring(StateName(s));
+        out += L"UI states:    " + (states.empty() ? std::wstring(L"(none shown)") : states) + L"\n";
+    }
     return out;
 }

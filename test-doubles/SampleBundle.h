@@ -48,6 +48,8 @@ struct RunExpectation {
     std::optional<std::vector<std::wstring>> programs;
     // The command under HKCU RunOnce that starts the product after a restart, or unset for none.
     std::optional<std::optional<std::wstring>> runOnce;
+    // Whether the running product was asked to close and went (the sample run, with [product] running).
+    std::optional<bool> productClosed;
 };
 
 struct SampleBundle {
