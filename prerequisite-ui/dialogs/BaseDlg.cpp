@@ -103,7 +103,8 @@ INT_PTR BaseDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void BaseDlg::OnActivate(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) != WA_INACTIVE) {
+    // Only a zero first parameter is a deactivation: a minimized window's "inactive" keeps the lock.
+    if (wParam != 0) {
         ::LockSetForegroundWindow(LSFW_LOCK);
         return;
     }

@@ -59,7 +59,7 @@ protected:
     void SetItemText(int id, const std::wstring& text);
 
     WORD templateId_;
-    FailureLog log_;  // the dialog's logger, when it has one
+    FailureLog log_;  // the activation lines' logger: only the setup dialog has one
     bool modal_ = false;
 
 private:

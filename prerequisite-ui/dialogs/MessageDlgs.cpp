@@ -65,20 +65,20 @@ ErrorDlg::ErrorDlg(std::wstring title) : OkDlg(std::move(title), kErrorDialog) {
 
 HRESULT ErrorDlg::Initialize(const std::wstring& text, const FailureLog& log) {
     text_ = text;
-    log_ = log;
+    textLog_ = log;
     return S_OK;
 }
 
 HelpDlg::HelpDlg(std::wstring title) : OkDlg(std::move(title), kHelpDialog) { textControl_ = kHelpText; }
 
 HRESULT HelpDlg::InitHelp(const FailureLog& log, bool layoutSwitch) {
-    log_ = log;
+    textLog_ = log;
     text_ = BuildHelpText(layoutSwitch);
     return S_OK;
 }
 
 HRESULT HelpDlg::InitMoreHelp(const FailureLog& log, bool sharedUninstallSwitch, bool silentTypesSwitch) {
-    log_ = log;
+    textLog_ = log;
     text_ = BuildMoreHelpText(sharedUninstallSwitch, silentTypesSwitch);
     return S_OK;
 }

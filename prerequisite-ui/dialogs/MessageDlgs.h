@@ -26,9 +26,11 @@ public:
 
 protected:
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The text and its control, for the dialogs that show one.
+    // The text and its control, for the dialogs that show one, and the logger handed over with the text (kept
+    // apart from the base's: these dialogs log no activation lines).
     std::wstring text_;
     int textControl_ = 0;
+    FailureLog textLog_;
 
 private:
     std::wstring title_;

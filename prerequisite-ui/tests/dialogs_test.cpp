@@ -259,6 +259,55 @@ TEST_F(PrereqDialogs, TheShutdownWaitEndsOnlyAfterOnShutdownAndEveryDialog) {
     ASSERT_TRUE(log.record.WaitFor(L"E:Component Reboot Prompt not shown because anchors are finalized"));
 }
 
+TEST_F(PrereqDialogs, OnlyTheSetupDialogTakesTheActivationBackFromTheEngineWindow) {
+    const HWND setup = StartupWith(1);
+    ASSERT_NE(nullptr, setup);
+    // The bundle engine's hidden message window; its class name is compared without case.
+    WNDCLASSW engineClass{};
+    engineClass.lpfnWndProc = ::DefWindowProcW;
+    engineClass.hInstance = ::GetModuleHandleW(nullptr);
+    engineClass.lpszClassName = L"WIXBURNMESSAGEWINDOW";
+    ASSERT_NE(0, ::RegisterClassW(&engineClass));
+    const HWND engineWindow =
+        ::CreateWindowExW(0, engineClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const HWND otherWindow =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(engineWindow && otherWindow);
+
+    const std::wstring reactivating = L"I:Window Deactivated by WixBurnMessageWindow. Attempting to reactivate.";
+    const struct {
+        WPARAM activation;
+        HWND gaining;
+        size_t lines;
+    } cases[] = {
+        {WA_INACTIVE, otherWindow, 0},
+        {WA_INACTIVE, nullptr, 0},
+        {MAKEWPARAM(WA_INACTIVE, 1), engineWindow, 0},  // any non-zero first parameter is an activation
+        {WA_INACTIVE, engineWindow, 1},
+    };
+    size_t answered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.activation);
+        ::SendMessageW(setup, WM_ACTIVATE, c.activation, reinterpret_cast<LPARAM>(c.gaining));
+        ui->OnComplete();  // its answer is queued behind the log lines of the message
+        ASSERT_TRUE(engine.record.WaitFor(L"CompleteHandled", ++answered));
+        EXPECT_EQ(c.lines, log.record.Count(reactivating));
+    }
+    EXPECT_TRUE(log.record.Has(L"I:Successfully Reactivated Window!"));
+
+    // The error dialog has no logger of its own for these lines.
+    auto error = MakeComObject<ErrorDouble>(4, static_cast<HRESULT>(0x8A280A13), L"64");
+    ASSERT_EQ(S_OK, ui->OnError(error.get()));
+    const HWND dialog = WaitForDialog(L"NARV Setup Error");
+    ASSERT_NE(nullptr, dialog);
+    ::SendMessageW(dialog, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(engineWindow));
+    Click(dialog, IDOK);
+    ASSERT_TRUE(engine.record.WaitFor(L"ErrorHandled"));
+    EXPECT_EQ(1u, log.record.Count(reactivating));
+    ::DestroyWindow(engineWindow);
+    ::DestroyWindow(otherWindow);
+}
+
 TEST(Anchors, FinalizeWaitsForTheLastDialogAndAllowsOneWaiter) {
     auto dialog = std::make_unique<OkDlg>(L"alive");
     // Two engine threads ask at once: one waits, the other is refused at once.

@@ -32,7 +32,8 @@ HRESULT UIThreadManager::Start(IUIManager* manager) {
 HRESULT UIThreadManager::AddJob(std::unique_ptr<ISimpleJob>& job) {
     if (!job) return E_INVALIDARG;
     if (!queue_.AddJob(job, 0, jobEvent_.get())) {
-        return log_.Failed(E_UI_THREAD_ADD_JOB, L"Failed to add job in UIThreadManager");
+        log_.Error(L"Failed to add job in UIThreadManager");
+        return E_UI_THREAD_ADD_JOB;
     }
     return S_OK;
 }

@@ -229,12 +229,20 @@ TEST_F(ProductKeyTest, ALanguagePackageWithoutCodeOrAMissingGroupFails) {
     EXPECT_EQ(H(0x8A280A23),
               SetStartComponentsRequested(engine.get(), SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
 
+    // Members are handled one by one: those before the one without a code are already set.
+    AddMember(L"NARVLanguage", L"LangEnu", L"enu");
     AddMember(L"NARVLanguage", L"LangX", L"");
+    AddMember(L"NARVStart", L"StartEnu", L"enu");
     AddMember(L"NARVStart", L"StartX", L"");
     EXPECT_EQ(H(0x8A280922),
               SetPrimaryLanguageProperties(engine.get(), SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
+    EXPECT_EQ(L"1", engine->String(L"LangEnu_PRIMARY_LANGUAGE"));
     EXPECT_EQ(H(0x8A280923),
               SetStartComponentsRequested(engine.get(), SETUP_ACTION_INSTALL, L"enu", components.get(), &logger));
+    EXPECT_TRUE(Requested(L"StartEnu"));
+    EXPECT_TRUE(
+        logger.Has(L"Modified NARV Start component requested state based on primary language. ComponentId: "
+                   L"StartEnu, Requested: true, PrimaryLangauge: enu"));
     EXPECT_TRUE(
         logger.HasWithCode(L"Failed to retrieve component language code when setting NARVLanguage Primary "
                            L"Language. The returned value was empty. It should not be empty. ComponentId: "

@@ -136,6 +136,28 @@ exitCode = 0x8A280A25
 uiCalls = OnError(type=16, code=0x8A280A25, param1=deu):1
 logContains = SetupApp: The setup languages are incompatible with the previous install of this product. Saved Languages: deu. Comparison Languages: deu, enu., 0x8A280A25
 )"},
+    // A blank entry of the defined list is no language: the stored list never holds one, so counting it would
+    // refuse every repair.
+    {"RepairWithABlankDefinedEntryComparesTheLanguagesOnly",
+     LR"(
+[numbers]
+EnableSetupLanguageSelection = 0
+[strings]
+DefinedSetupLanguages = deu, ,enu
+[bundle]
+installed = 1
+[package NARV64]
+state = present
+[command]
+action = repair
+[product]
+registered = 1
+setupLanguages = deu,enu
+primaryLanguage = deu
+[expect]
+exitCode = 0
+variable = TidewellProductLanguages = deu|enu
+)"},
     {"RepairWithSelectionChecksTheStoredLanguagesAgainstTheSupportedOnes",
      LR"(
 [numbers]

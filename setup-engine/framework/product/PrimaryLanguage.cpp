@@ -69,30 +69,29 @@ HRESULT ChooseNewPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& 
     return S_OK;
 }
 
-// The members of group and the language code of each; an empty code fails with emptyCode.
-struct Member {
-    std::wstring id;
-    std::wstring languageCode;
-};
-HRESULT ReadGroupMembers(IStandardComponentManagerAccess* components, const FailureLog& log, const wchar_t* group,
-                         HRESULT emptyCode, std::vector<Member>* members) {
+// Each member of group in turn: its language code (an empty one fails with emptyCode), then visit (id, code),
+// whose failure ends the walk. Members before a failing one have been visited.
+template <typename Visit>
+HRESULT VisitGroupMembers(IStandardComponentManagerAccess* components, const FailureLog& log, const wchar_t* group,
+                          HRESULT emptyCode, Visit visit) {
     std::vector<std::wstring> ids;
     HRESULT hr = components->IterateComponentGroup(group, &ids);
     if (FAILED(hr)) return hr;
     for (const auto& id : ids) {
-        Member member{id, {}};
-        hr = components->GetComponentLanguageCode(id.c_str(), &member.languageCode);
+        std::wstring languageCode;
+        hr = components->GetComponentLanguageCode(id.c_str(), &languageCode);
         if (FAILED(hr))
             return log.Failed(hr,
                               L"Failed to retrieve component language code when setting NARVLanguage Primary "
                               L"Language. ComponentId: %ls",
                               id.c_str());
-        if (member.languageCode.empty())
+        if (languageCode.empty())
             return log.Failed(emptyCode,
                               L"Failed to retrieve component language code when setting NARVLanguage Primary "
                               L"Language. The returned value was empty. It should not be empty. ComponentId: %ls",
                               id.c_str());
-        members->push_back(std::move(member));
+        hr = visit(id, languageCode);
+        if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
@@ -148,21 +147,22 @@ HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction ac
     const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
     const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
 
-    std::vector<Member> members;
-    HRESULT hr = ReadGroupMembers(components, log, kLanguageComponentGroup, E_LANGUAGE_MEMBER_CODE_EMPTY, &members);
-    if (FAILED(hr)) return hr;
     bool found = false;
-    for (const auto& member : members) {
-        const bool isPrimary = config::EqualsNoCase(member.languageCode, primary);
-        found = found || isPrimary;
-        const std::wstring variable = member.id + bundle_variables::kPrimaryLanguageSuffix;
-        hr = engine->SetVariableString(variable.c_str(), isPrimary ? L"1" : L"0");
-        if (FAILED(hr))
-            return log.Failed(hr,
-                              isPrimary ? L"Failed to enable primary language MSI Property. Component: %ls"
-                                        : L"Failed to disable primary language MSI Property. Component: %ls",
-                              member.id.c_str());
-    }
+    const HRESULT hr = VisitGroupMembers(
+        components, log, kLanguageComponentGroup, E_LANGUAGE_MEMBER_CODE_EMPTY,
+        [&](const std::wstring& id, const std::wstring& languageCode) {
+            const bool isPrimary = config::EqualsNoCase(languageCode, primary);
+            found = found || isPrimary;
+            const std::wstring variable = id + bundle_variables::kPrimaryLanguageSuffix;
+            const HRESULT set = engine->SetVariableString(variable.c_str(), isPrimary ? L"1" : L"0");
+            if (FAILED(set))
+                return log.Failed(set,
+                                  isPrimary ? L"Failed to enable primary language MSI Property. Component: %ls"
+                                            : L"Failed to disable primary language MSI Property. Component: %ls",
+                                  id.c_str());
+            return S_OK;
+        });
+    if (FAILED(hr)) return hr;
     if (!found)
         return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP,
                           L"Failed to set NARV Language Primary Language MSI property. Primary Language was not found. "
@@ -178,24 +178,25 @@ HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction act
     const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
     const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
 
-    std::vector<Member> members;
-    HRESULT hr = ReadGroupMembers(components, log, kStartComponentGroup, E_START_MEMBER_CODE_EMPTY, &members);
-    if (FAILED(hr)) return hr;
     bool found = false;
-    for (const auto& member : members) {
-        const bool requested = config::EqualsNoCase(member.languageCode, primary);
-        found = found || requested;
-        hr = components->SetComponentRequested(member.id.c_str(), requested);
-        if (FAILED(hr))
-            return log.Failed(hr,
-                              L"Failed to set NARV Start requested based on setup languages. ComponentId: %ls, "
-                              L"Requested:%ls",
-                              member.id.c_str(), config::TrueFalse(requested));
-        log.Info(
-            L"Modified NARV Start component requested state based on primary language. ComponentId: %ls, "
-            L"Requested: %ls, PrimaryLangauge: %ls",
-            member.id.c_str(), config::TrueFalse(requested), primary.c_str());
-    }
+    const HRESULT hr = VisitGroupMembers(
+        components, log, kStartComponentGroup, E_START_MEMBER_CODE_EMPTY,
+        [&](const std::wstring& id, const std::wstring& languageCode) {
+            const bool requested = config::EqualsNoCase(languageCode, primary);
+            found = found || requested;
+            const HRESULT set = components->SetComponentRequested(id.c_str(), requested);
+            if (FAILED(set))
+                return log.Failed(set,
+                                  L"Failed to set NARV Start requested based on setup languages. ComponentId: %ls, "
+                                  L"Requested:%ls",
+                                  id.c_str(), config::TrueFalse(requested));
+            log.Info(
+                L"Modified NARV Start component requested state based on primary language. ComponentId: %ls, "
+                L"Requested: %ls, PrimaryLangauge: %ls",
+                id.c_str(), config::TrueFalse(requested), primary.c_str());
+            return S_OK;
+        });
+    if (FAILED(hr)) return hr;
     if (!found)
         return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
                           L"Failed to set NARV Start requested setup state. Primary Language was not found. "
