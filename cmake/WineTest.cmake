@@ -25,16 +25,30 @@ function(add_wine_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} test_support GTest::gmock GTest::gtest_main)
   target_link_options(${T_NAME} PRIVATE -mconsole)
-  foreach(d IN LISTS T_DATA)
-    if(IS_DIRECTORY ${d})
-      add_custom_command(TARGET ${T_NAME} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_directory ${d} $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data)
-    else()
-      add_custom_command(TARGET ${T_NAME} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data
-        COMMAND ${CMAKE_COMMAND} -E copy ${d} $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data/)
-    endif()
-  endforeach()
+  # The data folder is refreshed whenever a data file changes, not only when the program is linked again.
+  if(T_DATA)
+    set(data_files)
+    set(copy_commands)
+    foreach(d IN LISTS T_DATA)
+      if(IS_DIRECTORY ${d})
+        file(GLOB_RECURSE files CONFIGURE_DEPENDS ${d}/*)
+        list(APPEND data_files ${files})
+        list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy_directory ${d}
+             $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data)
+      else()
+        list(APPEND data_files ${d})
+        list(APPEND copy_commands COMMAND ${CMAKE_COMMAND} -E copy ${d} $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data/)
+      endif()
+    endforeach()
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}-data.stamp)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${T_NAME}>/${T_NAME}-data
+      ${copy_commands}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${data_files} VERBATIM)
+    add_custom_target(${T_NAME}_data DEPENDS ${stamp})
+    add_dependencies(${T_NAME} ${T_NAME}_data)
+  endif()
   if(BUNDLE_TEST_BUILD)
     set(tests)
     if(T_EACH_CASE)

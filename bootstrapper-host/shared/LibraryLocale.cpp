@@ -28,12 +28,19 @@ std::string ToThreadCodePage(const std::wstring& text) {
 HRESULT SetLibraryLocale(const std::wstring& localeName) {
     RememberedName() = localeName;
     _wsetlocale(LC_ALL, localeName.c_str());  // a runtime that does not know the name keeps its own
+#if defined(__GLIBCXX__) && defined(_WIN32)
+    // This standard library builds no named locale but "C" and refuses every other name, so the refusal is taken
+    // as given: the previous global locale stays, and half a megabyte of locale code stays out of the library.
+    (void)ToThreadCodePage;
+    return S_FALSE;
+#else
     try {
         std::locale::global(std::locale(ToThreadCodePage(localeName)));
     } catch (const std::exception&) {
         return S_FALSE;  // some standard libraries build locales only from their own names
     }
     return S_OK;
+#endif
 }
 
 void SetLibraryLanguage(const wchar_t* language, const FailureLog& log, const wchar_t* failureText) {

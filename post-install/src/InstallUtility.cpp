@@ -243,10 +243,13 @@ bool InstallUtility::GetOutputFilePath(const ComponentInfo& info, std::wstring& 
     path.clear();
     if (!info.IsValid()) return false;
     std::wstring candidate = info.file;
-    if (info.isMsiexec && !GetMsiexecTarget(info.arguments, candidate)) return false;
-    if (IsProductCodePath(candidate)) {
-        path = candidate;
-        return true;
+    if (info.isMsiexec) {
+        if (!GetMsiexecTarget(info.arguments, candidate)) return false;
+        // The product code that msiexec is to act on; a file name is looked for like any other.
+        if (IsProductCodePath(candidate)) {
+            path = candidate;
+            return true;
+        }
     }
 
     if (!::PathIsRelativeW(candidate.c_str()) && Utility::PathExists(candidate)) {

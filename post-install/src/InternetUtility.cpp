@@ -10,9 +10,12 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #ifndef TIDEWELL_PROBE_ADDRESS
 #error "TIDEWELL_PROBE_ADDRESS must be set by the build"
@@ -25,7 +28,9 @@ namespace {
 
 // WinInet's status callback receives no object: what it reports goes to this one record, which serves the one
 // utility in use at a time. The events are made once for the process and never closed, so that a notification
-// that comes late never touches a handle value that meanwhile means something else.
+// that comes late never touches a handle value that meanwhile means something else. Every operation that may
+// complete later carries a context number of its own; the record takes only the completion of the operation
+// being waited for, never the late end of one whose wait gave up.
 struct AsyncRecord {
     HANDLE openHandleEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE closeHandleEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -33,6 +38,10 @@ struct AsyncRecord {
     DWORD_PTR result = 0;
     DWORD error = 0;
     wchar_t response[260] = {};
+    // Set when a redirect of the current request led to an address that is not https.
+    std::atomic<bool> redirectLeftHttps{false};
+    std::atomic<DWORD_PTR> awaitedContext{0};
+    DWORD_PTR lastContext = 0;  // the utility's thread only
 };
 
 AsyncRecord& Async() {
@@ -43,7 +52,17 @@ AsyncRecord& Async() {
 // Set once a server's credentials were asked for and given; later downloads of the process skip the prompt.
 bool authenticationDone = false;
 
-void CALLBACK StatusCallback(HINTERNET, DWORD_PTR, DWORD status, LPVOID information, DWORD length) {
+// Whether the new address of a redirect notice begins with "https:". The notice carries the address as text,
+// wide or narrow depending on the WinInet build; an address never has a zero second byte in narrow text.
+bool NamesHttps(const void* information) {
+    if (!information) return false;
+    const auto* narrow = static_cast<const char*>(information);
+    if (narrow[0] != '\0' && narrow[1] == '\0')
+        return ::_wcsnicmp(static_cast<const wchar_t*>(information), L"https:", 6) == 0;
+    return ::_strnicmp(narrow, "https:", 6) == 0;
+}
+
+void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length) {
     AsyncRecord& async = Async();
     switch (status) {
         case INTERNET_STATUS_HANDLE_CREATED:
@@ -52,7 +71,11 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR, DWORD status, LPVOID informat
         case INTERNET_STATUS_HANDLE_CLOSING:
             ::SetEvent(async.closeHandleEvent);
             break;
+        case INTERNET_STATUS_REDIRECT:
+            if (context == async.awaitedContext && !NamesHttps(information)) async.redirectLeftHttps = true;
+            break;
         case INTERNET_STATUS_REQUEST_COMPLETE: {
+            if (context != async.awaitedContext) break;
             if (information && length >= sizeof(INTERNET_ASYNC_RESULT)) {
                 const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(information);
                 async.result = result->dwResult;
@@ -72,6 +95,18 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR, DWORD status, LPVOID informat
     }
 }
 
+// Starts an operation that may complete later: a new context number, on `handle` when the operation uses one
+// (a new handle gets it from the call that makes it), and no completion yet.
+DWORD_PTR BeginOperation(HINTERNET handle) {
+    AsyncRecord& async = Async();
+    DWORD_PTR context = ++async.lastContext;
+    if (handle) ::InternetSetOptionW(handle, INTERNET_OPTION_CONTEXT_VALUE, &context, sizeof context);
+    async.awaitedContext = context;
+    ::ResetEvent(async.openHandleEvent);
+    ::ResetEvent(async.requestCompleteEvent);
+    return context;
+}
+
 // Creates (or replaces) the download target; its folder is made when missing.
 raii::UniqueFileHandle CreateTarget(const std::wstring& path) {
     if (path.empty() || path.size() >= MAX_PATH) return {};
@@ -82,23 +117,13 @@ raii::UniqueFileHandle CreateTarget(const std::wstring& path) {
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
 }
 
-struct Origin {
-    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
-    std::wstring host;
-    INTERNET_PORT port = 0;
-};
-
-bool CrackOrigin(const std::wstring& address, Origin& origin) {
-    wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+// The scheme of an address, INTERNET_SCHEME_UNKNOWN when it cannot be taken apart.
+INTERNET_SCHEME SchemeOf(const std::wstring& address) {
     URL_COMPONENTSW parts = {};
     parts.dwStructSize = sizeof parts;
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
-    if (!::InternetCrackUrlW(address.c_str(), 0, 0, &parts)) return false;
-    origin.scheme = parts.nScheme;
-    origin.host.assign(host, parts.dwHostNameLength);
-    origin.port = parts.nPort;
-    return true;
+    parts.dwSchemeLength = 1;  // asks for the scheme only
+    if (address.empty() || !::InternetCrackUrlW(address.c_str(), 0, 0, &parts)) return INTERNET_SCHEME_UNKNOWN;
+    return parts.nScheme;
 }
 
 }  // namespace
@@ -149,6 +174,11 @@ void InternetUtility::SetTimeout(DWORD milliseconds) {
 
 void InternetUtility::Log(const wchar_t* format, ...) {
     if (!logOn_ || logPath_.empty()) return;
+    // Writing the line must not change the error that the caller reads after it.
+    const struct KeepLastError {
+        DWORD error = ::GetLastError();
+        ~KeepLastError() { ::SetLastError(error); }
+    } keep;
     // The message is cut to 998 characters; the whole line to 4095 bytes.
     wchar_t message[999] = {};
     va_list args;
@@ -189,6 +219,8 @@ DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
             ::DispatchMessageW(&message);
         }
     }
+    Async().awaitedContext = 0;  // what ends late is nobody's answer
+    waitTimedOut_ = true;
     Log(L"Wait - No notification for %ls within %lu ms.", what, static_cast<DWORD>(bound));
     return tidewell::DownloadTimedOut;
 }
@@ -213,6 +245,8 @@ DWORD InternetUtility::OpenSession() {
 void InternetUtility::CloseInternetHandle(HINTERNET& handle, const wchar_t* op, const wchar_t* failedFormat) {
     if (!library_ || !handle) return;
     ::ResetEvent(Async().closeHandleEvent);
+    // Only a close that WinInet itself leaves pending is waited for, never an error left by an earlier call.
+    ::SetLastError(ERROR_SUCCESS);
     if (::InternetCloseHandle(handle)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_IO_PENDING) {
@@ -250,11 +284,9 @@ DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flag
     Log(L"OpenUrlConnection - Flags: %lu", flags);
     CloseUrlConnection();
 
-    AsyncRecord& async = Async();
-    ::ResetEvent(async.openHandleEvent);
-    ::ResetEvent(async.requestCompleteEvent);
+    Async().redirectLeftHttps = false;
     requestedAddress_ = address;
-    url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, 1);
+    url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, BeginOperation(nullptr));
     DWORD result = AwaitOpen(url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
     if (!url_) {
         Log(L"OpenUrlConnection - URL not retrieved.");
@@ -335,7 +367,7 @@ bool InternetUtility::AuthenticateUser() {
     }
     AsyncRecord& async = Async();
     for (;;) {
-        ::ResetEvent(async.requestCompleteEvent);
+        BeginOperation(url_);
         if (!::HttpSendRequestW(url_, nullptr, 0, nullptr, 0)) {
             const DWORD error = ::GetLastError();
             Log(L"AuthenticateUser - HttpSendRequest error code %lu.", error);
@@ -395,33 +427,39 @@ DWORD InternetUtility::CheckAnswer() {
         Log(L"HttpGet - The server answered with the HTTP status %lu.", status);
         return tidewell::DownloadHttpStatus;
     }
-    // Where the answer came from after redirects: the scheme, host and port asked for, or nothing is kept.
+    // Redirects may lead to other hosts (mirrors, content networks), but the answer must come over http or
+    // https, and a download asked for over https must stay on https all the way.
     std::vector<wchar_t> finalAddress(INTERNET_MAX_URL_LENGTH + 1, L'\0');
     size = static_cast<DWORD>(finalAddress.size() * sizeof(wchar_t));
-    Origin asked;
-    Origin answered;
-    if (!::InternetQueryOptionW(url_, INTERNET_OPTION_URL, finalAddress.data(), &size) ||
-        !CrackOrigin(requestedAddress_, asked) || !CrackOrigin(finalAddress.data(), answered) ||
-        asked.scheme != answered.scheme || asked.port != answered.port || !NoCase::Equals(asked.host, answered.host)) {
-        Log(L"HttpGet - The answer came from '%ls', not from the origin of '%ls'.",
-            Utility::WithoutCredentials(finalAddress.data()).c_str(),
-            Utility::WithoutCredentials(requestedAddress_).c_str());
-        return tidewell::DownloadLeftOrigin;
+    if (!::InternetQueryOptionW(url_, INTERNET_OPTION_URL, finalAddress.data(), &size)) finalAddress[0] = L'\0';
+    if (!AcceptsAnswerFrom(requestedAddress_, finalAddress.data(), Async().redirectLeftHttps)) {
+        Log(L"HttpGet - The download of '%ls' was redirected to '%ls', which is refused.",
+            Utility::WithoutCredentials(requestedAddress_).c_str(),
+            Utility::WithoutCredentials(finalAddress.data()).c_str());
+        return tidewell::DownloadRedirectRefused;
     }
     return ERROR_SUCCESS;
+}
+
+bool InternetUtility::AcceptsAnswerFrom(const std::wstring& requested, const std::wstring& answered,
+                                        bool leftHttpsOnTheWay) {
+    const INTERNET_SCHEME answeredScheme = SchemeOf(answered);
+    if (answeredScheme != INTERNET_SCHEME_HTTP && answeredScheme != INTERNET_SCHEME_HTTPS) return false;
+    if (SchemeOf(requested) != INTERNET_SCHEME_HTTPS) return true;
+    return answeredScheme == INTERNET_SCHEME_HTTPS && !leftHttpsOnTheWay;
 }
 
 DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op) {
     AsyncRecord& async = Async();
     DWORD error = ERROR_SUCCESS;
-    DWORD available = 0;
     do {
-        ::ResetEvent(async.requestCompleteEvent);
-        if (::InternetQueryDataAvailable(handle, &available, 0, 0)) {
-            const DWORD chunk = std::min(available, ReadChunk);
-            bytesRead_ = 0;
-            ::ResetEvent(async.requestCompleteEvent);
-            bool delivered = ::InternetReadFile(handle, readBuffer_.data(), chunk, &bytesRead_) != FALSE;
+        ReadState& read = *read_;
+        BeginOperation(handle);
+        if (::InternetQueryDataAvailable(handle, &read.available, 0, 0)) {
+            const DWORD chunk = std::min(read.available, ReadChunk);
+            read.bytesRead = 0;
+            BeginOperation(handle);
+            bool delivered = ::InternetReadFile(handle, read.buffer, chunk, &read.bytesRead) != FALSE;
             if (!delivered) {
                 error = ::GetLastError();
                 Log(L"%ls - InternetReadFile error code %lu.", op, error);
@@ -432,9 +470,9 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
                     if (error == ERROR_SUCCESS && !async.result) error = async.error ? async.error : ERROR_READ_FAULT;
                 }
             }
-            if (delivered && bytesRead_ > 0 && target != INVALID_HANDLE_VALUE) {
+            if (delivered && read.bytesRead > 0 && target != INVALID_HANDLE_VALUE) {
                 DWORD written = 0;
-                if (!::WriteFile(target, readBuffer_.data(), bytesRead_, &written, nullptr) &&
+                if (!::WriteFile(target, read.buffer, read.bytesRead, &written, nullptr) &&
                     std::wcscmp(op, L"HttpGet") == 0)
                     Log(L"HttpGet - WriteFile error code %lu.", ::GetLastError());
             }
@@ -446,14 +484,21 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
                 error = Wait(async.requestCompleteEvent, L"the available data");
                 if (error == ERROR_SUCCESS) {
                     if (async.result) {
-                        available = async.error;
+                        read.available = async.error;
                     } else {
                         error = async.error ? async.error : ERROR_READ_FAULT;
                     }
                 }
             }
         }
-    } while (error == ERROR_SUCCESS && available > 0);
+        if (error == tidewell::DownloadTimedOut) {
+            // The query or read that gave up may still write its count or bytes here when it ends: its block
+            // is left to it, never freed or used again.
+            static_cast<void>(read_.release());
+            read_ = std::make_unique<ReadState>();
+            return error;
+        }
+    } while (error == ERROR_SUCCESS && read_->available > 0);
     return error;
 }
 
@@ -488,10 +533,24 @@ DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
     return tidewell::DownloadHtmlPage;
 }
 
+DWORD InternetUtility::CheckLength(HANDLE target) {
+    wchar_t text[32] = {};
+    DWORD size = sizeof text;
+    if (!::HttpQueryInfoW(url_, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return ERROR_SUCCESS;
+    const ULONGLONG announced = std::wcstoull(text, nullptr, 10);
+    LARGE_INTEGER received = {};
+    if (!::GetFileSizeEx(target, &received) || static_cast<ULONGLONG>(received.QuadPart) == announced)
+        return ERROR_SUCCESS;
+    Log(L"HttpGet - The server announced %ls bytes but sent %ls.", std::to_wstring(announced).c_str(),
+        std::to_wstring(received.QuadPart).c_str());
+    return tidewell::DownloadCut;
+}
+
 DWORD InternetUtility::HttpGet(const std::wstring& target) {
     if (!library_) return tidewell::DownloadNoWinInet;
     if (!url_ || target.empty()) return tidewell::DownloadBadRequest;
-    if (!AuthenticateUser()) return tidewell::DownloadNotAuthenticated;
+    waitTimedOut_ = false;
+    if (!AuthenticateUser()) return waitTimedOut_ ? tidewell::DownloadTimedOut : tidewell::DownloadNotAuthenticated;
 
     DWORD result = CheckAnswer();
     if (result == ERROR_SUCCESS) {
@@ -503,6 +562,7 @@ DWORD InternetUtility::HttpGet(const std::wstring& target) {
         }
         result = ReadAll(url_, file.get(), L"HttpGet");
         ::FlushFileBuffers(file.get());
+        if (result == ERROR_SUCCESS) result = CheckLength(file.get());
         if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"HttpGet");
     }
     Log(L"HttpGet - Result: %lu", result);
@@ -565,13 +625,10 @@ DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
     lastFtpPort_ = port;
     CloseFtp();
 
-    AsyncRecord& async = Async();
-    ::ResetEvent(async.openHandleEvent);
-    ::ResetEvent(async.requestCompleteEvent);
     ftp_ = ::InternetConnectW(session_, server.c_str(), port, L"anonymous", nullptr, INTERNET_SERVICE_FTP,
-                              INTERNET_FLAG_PASSIVE, 1);
-    DWORD result = AwaitOpen(ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
-    if (result == ERROR_SUCCESS && !ftp_) result = async.error ? async.error : ERROR_INTERNET_CANNOT_CONNECT;
+                              INTERNET_FLAG_PASSIVE, BeginOperation(nullptr));
+    // A pending connection that completed without a handle shows up as the next call's missing connection.
+    const DWORD result = AwaitOpen(ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
     Log(L"OpenFtp - Result: %lu", result);
     return result;
 }
@@ -586,10 +643,10 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
     }
 
     AsyncRecord& async = Async();
-    ::ResetEvent(async.requestCompleteEvent);
+    const DWORD_PTR context = BeginOperation(ftp_);
     ::SetLastError(ERROR_SUCCESS);
-    HINTERNET remote =
-        ::FtpOpenFileW(ftp_, remotePath.c_str(), GENERIC_READ, FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 1);
+    HINTERNET remote = ::FtpOpenFileW(ftp_, remotePath.c_str(), GENERIC_READ,
+                                      FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, context);
     if (!remote) {
         // Some WinInet builds report a pending open with no error at all.
         const DWORD error = ::GetLastError();
@@ -598,20 +655,18 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
             return error;
         }
         Log(L"FtpGet - FtpOpenFile waiting for m_hRequestCompleteEvent");
-        if (const DWORD waited = Wait(async.requestCompleteEvent, L"the remote file"); waited != ERROR_SUCCESS)
+        if (const DWORD waited = Wait(async.requestCompleteEvent, L"the remote file"); waited != ERROR_SUCCESS) {
+            CloseFtp();  // never reused: the open that gave up may still end on it
             return waited;
-        remote = reinterpret_cast<HINTERNET>(async.result);
-        if (!remote) {
-            const DWORD failed = async.error ? async.error : ERROR_INTERNET_EXTENDED_ERROR;
-            Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", failed);
-            return failed;
         }
+        // A remote file that could not be opened leaves no handle: the first read reports it.
+        remote = reinterpret_cast<HINTERNET>(async.result);
     }
 
     DWORD result = ReadAll(remote, file.get(), L"FtpGet");
     ::FlushFileBuffers(file.get());
     if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
-    ::InternetCloseHandle(remote);
+    if (remote) ::InternetCloseHandle(remote);
     file.reset();
     Log(L"FtpGet - Result: %lu", result);
     return result;

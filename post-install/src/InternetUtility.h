@@ -1,15 +1,15 @@
 // Fetches a component installer over HTTP, HTTPS or FTP into a local file, and tells beforehand whether the
 // machine is on line. WinInet runs in asynchronous mode; every operation waits for the notification of its
-// status callback, pumping the thread's messages meanwhile. A download that is empty, an HTML page, an HTTP
-// answer other than success or one that ended at another origin than it asked for is refused. Keeps a log of
-// its own (ANSI) beside Tidewell's.
+// status callback, pumping the thread's messages meanwhile. A download that is empty, shorter than announced,
+// an HTML page, an HTTP answer other than success, or one that redirects led away from http and https (or, asked for over https,
+// away from https at any step) is refused. Keeps a log of its own (ANSI) beside Tidewell's.
 #pragma once
 
 #include <windows.h>
 #include <wininet.h>
 
+#include <memory>
 #include <string>
-#include <vector>
 
 class InternetUtility {
 public:
@@ -39,6 +39,11 @@ public:
     // The size of a file, 0 when it cannot be read.
     LONG GetFileSize(const std::wstring& path);
 
+    // Whether an answer that `requested` led to at `answered` may be kept: it came over http or https, and a
+    // request over https stayed on https, at the end and at every redirect on the way (`leftHttpsOnTheWay`).
+    // The host may change.
+    static bool AcceptsAnswerFrom(const std::wstring& requested, const std::wstring& answered, bool leftHttpsOnTheWay);
+
 private:
     DWORD OpenSession();
     void CloseSession();
@@ -49,8 +54,7 @@ private:
     DWORD HttpGet(const std::wstring& target);
     DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target);
     bool AuthenticateUser();
-    // Whether the answer is a success and came from the scheme, host and port asked for (no redirect to
-    // another origin, no fall from https to http); 0 or the refusal's code.
+    // Whether the answer is a success and came where AcceptsAnswerFrom allows; 0 or the refusal's code.
     DWORD CheckAnswer();
 
     // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
@@ -62,6 +66,9 @@ private:
     // Reads everything `handle` delivers into `target` (or discards it when `target` is INVALID_HANDLE_VALUE);
     // 0 or the error that ended it. `op` names the caller in the log.
     DWORD ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op);
+    // Whether the body came whole: as long as the answer announced, when it announced a length. A connection
+    // that closed early ends the read as if the body were complete.
+    DWORD CheckLength(HANDLE target);
     // The size, empty-file and HTML-page checks on the still open target.
     DWORD CheckContent(HANDLE target, const wchar_t* op);
     // Closes one WinInet handle with the waits and log lines of `op`.
@@ -79,9 +86,14 @@ private:
     std::wstring probeAddress_;
     std::wstring requestedAddress_;
     DWORD timeout_ = DefaultTimeoutMilliseconds;
-    // What a pending read writes into: one chunk, never moved or freed before the utility goes, since a read
-    // that timed out may still complete.
+    bool waitTimedOut_ = false;  // set by a wait that gave up: a stalled server, not a refusal
+    // What a query of the available data or a read writes into, also when it completes later: one block,
+    // abandoned (never freed) when a wait for it gave up, since the operation may still end.
     static constexpr DWORD ReadChunk = 64 * 1024;
-    std::vector<char> readBuffer_ = std::vector<char>(ReadChunk);
-    DWORD bytesRead_ = 0;
+    struct ReadState {
+        DWORD available = 0;
+        DWORD bytesRead = 0;
+        char buffer[ReadChunk];
+    };
+    std::unique_ptr<ReadState> read_ = std::make_unique<ReadState>();
 };

@@ -33,7 +33,8 @@ inline constexpr DWORD DownloadNoWinInet = ERROR_DLL_INIT_FAILED;           // 1
 inline constexpr DWORD DownloadVanished = ERROR_MEDIA_CHANGED;              // 1154: the target was gone afterwards
 inline constexpr DWORD DownloadNotAuthenticated = ERROR_NOT_AUTHENTICATED;  // 1244
 inline constexpr DWORD DownloadHttpStatus = ERROR_BAD_NET_RESP;             // 58: an HTTP status other than 2xx
-inline constexpr DWORD DownloadLeftOrigin = ERROR_ACCESS_DENIED;            // 5: redirected to another origin
+inline constexpr DWORD DownloadRedirectRefused = ERROR_ACCESS_DENIED;       // 5: redirected off http(s), or off https
+inline constexpr DWORD DownloadCut = 12030;       // ERROR_INTERNET_CONNECTION_ABORTED: less than announced
 inline constexpr DWORD DownloadTimedOut = 12002;  // ERROR_INTERNET_TIMEOUT: no answer within the bound
 
 // Files.

@@ -29,6 +29,9 @@ int InstallUtility::GetInstallerVersionState(const std::wstring& installerPath, 
 
 bool InstallUtility::GetPackageCodes(const std::wstring& packagePath, std::wstring& productCode,
                                      std::wstring& upgradeCode, std::wstring& version) {
+    productCode.clear();
+    upgradeCode.clear();
+    version.clear();
     raii::MsiHandle database;
     if (::MsiOpenDatabaseW(packagePath.c_str(), MSIDBOPEN_READONLY, database.put()) != ERROR_SUCCESS) return false;
     // A property the package lacks stays empty.

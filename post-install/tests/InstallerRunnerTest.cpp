@@ -116,9 +116,9 @@ TEST_F(RunnerFixture, InstallersAreFoundBesideTheBundleThenBesideTheSettingsFile
     ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (elsewhere + L"\\InSettings.exe").c_str(), FALSE));
     ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (temp / L"Outside.exe").c_str(), FALSE));
     WriteBytes(ownSettings,
-              "[Source]\nName=S\nFile=Sub\\InSource.exe\nArguments=/s\n"
-              "[Settings]\nName=T\nFile=InSettings.exe\nArguments=/t\n"
-              "[Climb]\nName=C\nFile=..\\Outside.exe\nArguments=/c\n");
+               "[Source]\nName=S\nFile=Sub\\InSource.exe\nArguments=/s\n"
+               "[Settings]\nName=T\nFile=InSettings.exe\nArguments=/t\n"
+               "[Climb]\nName=C\nFile=..\\Outside.exe\nArguments=/c\n");
 
     auto runner = std::make_unique<CustomInstallUtility>(environment, logger);
     ASSERT_TRUE(runner->SetSourceDir(source + L"\\"));
@@ -261,8 +261,45 @@ TEST_F(RunnerFixture, DownloadsGoToAPrivateFolderOfTheRunThatGoesWithIt) {
         ASSERT_TRUE(other->GetOutputFilePath(info, path));
         EXPECT_NE(folder, other->GetDownloadFolder());
         WriteBytes(path, "left behind");
+
+        // Only msiexec's target can be a product code; a file named like one is looked for like any file.
+        WriteSettings("[Braces]\nName=N\nFile={5A1C2E10-0000-0000-0000-000000000000}\nURL=http://127.0.0.1:9/x\n");
+        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"Braces", L"install", info));
+        ASSERT_TRUE(runner->GetOutputFilePath(info, path));
+        EXPECT_EQ(folder + L"\\{5A1C2E10-0000-0000-0000-000000000000}", path);
     }
     EXPECT_FALSE(Exists(folder));
+}
+
+// The installer runs with its own folder as the current directory, which is set back afterwards; a folder that
+// is the current one already, in any letter case, is left as it is.
+TEST_F(RunnerFixture, TheInstallerRunsInItsOwnFolder) {
+    ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (source + L"\\Setup.exe").c_str(), FALSE));
+    WriteSettings("[C]\nName=N\nFile=Setup.exe\nArguments=/quiet\n");
+    wchar_t saved[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, saved);
+    const auto runner = Runner();
+    const auto currentDirectory = [] {
+        wchar_t folder[MAX_PATH] = {};
+        ::GetCurrentDirectoryW(MAX_PATH, folder);
+        return std::wstring(folder);
+    };
+    std::wstring sourceInCapitals = source;
+    ::CharUpperBuffW(sourceInCapitals.data(), static_cast<DWORD>(sourceInCapitals.size()));
+    for (const std::wstring& start : {std::wstring(L"C:\\"), sourceInCapitals}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(::SetCurrentDirectoryW(start.c_str()));
+        const size_t before = Messages().size();
+        EXPECT_EQ(0u, runner->RunInstaller(L"C", L"install"));
+        EXPECT_EQ(start, currentDirectory());
+        const auto messages = Messages();
+        const bool changed =
+            HasMessage(std::vector<std::wstring>(messages.begin() + before, messages.end()),
+                       L"InstallUtility::RunInstaller status: Setting current directory to " + source + L".");
+        EXPECT_EQ(start == L"C:\\", changed);
+    }
+    ::SetCurrentDirectoryW(saved);
+    EXPECT_EQ(source, Calls().at(0).folder);
 }
 
 TEST_F(RunnerFixture, LaunchLinesHideValuesAndAddresses) {

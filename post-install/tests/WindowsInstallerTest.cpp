@@ -53,9 +53,10 @@ TEST_F(WindowsInstaller, APackageTellsItsCodesAndVersion) {
     EXPECT_EQ(UnitUpgrade, upgrade);
     EXPECT_EQ(L"0.9.0", version);
 
-    std::wstring noUpgrade;
-    EXPECT_FALSE(InstallUtility::GetPackageCodes(Package(L"NoUpgrade"), product, noUpgrade, version));
-    EXPECT_TRUE(noUpgrade.empty());
+    // What a package lacks reads as empty, also into strings that held the codes of another package.
+    EXPECT_FALSE(InstallUtility::GetPackageCodes(Package(L"NoUpgrade"), product, upgrade, version));
+    EXPECT_EQ(L"{5A1C2E10-0B7D-4C31-9E11-7A0D3B1F0003}", product);
+    EXPECT_TRUE(upgrade.empty());
     EXPECT_FALSE(InstallUtility::GetPackageCodes(temp / L"none.msi", product, upgrade, version));
 
     raii::MsiHandle database;
@@ -106,8 +107,10 @@ TEST_F(WindowsInstaller, TheDecisionFollowsModeRulesAndInstalledVersion) {
         const wchar_t* rules;
         bool run;
         bool reinstall;
+        bool codes = false;  // the section names UnitA's product and upgrade codes
     };
     const std::wstring present = source + L"\\present.txt";
+    const std::wstring setup = source + L"\\setup.exe";
     WriteBytes(present, "x");
     const Case cases[] = {
         {L"install", Package(L"UnitA_1_0"), false, L"", false, false},  // skipped because of version
@@ -120,13 +123,24 @@ TEST_F(WindowsInstaller, TheDecisionFollowsModeRulesAndInstalledVersion) {
         {L"install", Package(L"UnitB_1_0"), false, L"File|0|present", false, false},
         {L"uninstall", Package(L"UnitA_2_0"), false, L"", true, false},
         {L"uninstall", Package(L"UnitB_1_0"), false, L"", false, false},
-        {L"Uninstall", source + L"\\setup.exe", false, L"", false, false},  // no codes: not installed
+        {L"Uninstall", setup, false, L"", false, false},  // no codes: not installed
+        // An installer that is no package, for a product installed at any version: only a repair, a forced run
+        // or a rule that asks for it runs it, and never as a reinstall unless a rule asked.
+        {L"install", setup, false, L"", false, false, true},
+        {L"repair", setup, false, L"", true, false, true},
+        {L"install", setup, true, L"", true, false, true},
+        {L"install", setup, false, L"File|1|present", true, true, true},
+        {L"uninstall", setup, false, L"", true, false, true},
     };
     const auto runner = Runner();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.mode) + L" " + c.installer + L" " + c.rules);
         ComponentInfo info;
         info.forceRun = c.forceRun;
+        if (c.codes) {
+            info.productCode = UnitA;
+            info.upgradeCode = UnitUpgrade;
+        }
         info.checkExistence = c.rules;
         if (!info.checkExistence.empty()) info.checkExistence.replace(info.checkExistence.find(L"present"), 7, present);
         bool reinstall = false;

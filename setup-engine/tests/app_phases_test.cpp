@@ -134,7 +134,8 @@ TEST_F(AppPhases, DetectCompleteEndings) {
         [](StandardSetupApp& a, HRESULT status) { a.OnDetectComplete(status); });
 }
 
-// A silent install of the installed version has nothing to do; another setup running is no success of this one.
+// A silent install of the installed version has nothing to do, and another setup running leaves the run to it:
+// both end quietly with exit code 0.
 TEST_F(AppPhases, ExitAskedAtDetectBeginQuitsQuietly) {
     RunCases(
         {
@@ -153,7 +154,7 @@ TEST_F(AppPhases, ExitAskedAtDetectBeginQuitsQuietly) {
                  m.SetResult(L"HandleConfiguration", S_FALSE);
              },
              kUserExit,
-             {L"0x8A280A15"},
+             {L"0x0"},
              {L"HandleConfiguration(0)"},
              {L"SetUIState(7,0)", L"StartSetup(0)"}},
         },

@@ -117,10 +117,10 @@ logContains = SetupApp: Silent install setup action run when current version alr
 logContains = SetupApp: A silent install was run when the current version was already installed. Exiting setup with no actions performed.
 logContains = SetupApp: Detect cancelled on setup complete. This error is expected., 0x80070642
 )"},
-    {"SecondInstanceEndsQuietlyAsFailed",
+    {"SecondInstanceEndsQuietly",
      LR"(
 [expect]
-exitCode = 0x8A280A15
+exitCode = 0
 uiStates =
 planned =
 executed =

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Loopback servers for Tidewell's download tests: HTTP (two origins), HTTPS and FTP over one served folder.
+"""Loopback servers for Tidewell's download tests: HTTP (two origins), HTTPS (one with a certificate of the test
+certificate authority, one with a certificate nobody vouches for) and FTP over one served folder.
 
 usage: test_servers.py SERVED_DIR STATE_DIR
 Writes STATE_DIR/ports (shell assignments of the addresses, written last) once every server listens, and the
@@ -12,9 +13,13 @@ HTTP paths:
   /html                200 with an HTML error page
   /empty               200 with an empty body
   /auth/NAME           401 (Basic) unless the user "user" gives the password "secret"; then /files/NAME
-  /slow                200 whose body never comes within the test's time-out
+  /slow                200 whose body does not come: the connection closes after /release or 20 seconds
+  /truncated           200 that promises 100000 bytes, sends 1000 and closes the connection
+  /release             ends the answer of /slow that is waiting
   /redirect-same/NAME  302 to /files/NAME on the same origin
   /redirect-other/NAME 302 to /files/NAME on the second HTTP origin (another loopback address)
+  /redirect-plain/NAME 302 to /files/NAME on the first HTTP origin (from HTTPS: a fall to plain HTTP)
+  /redirect-secure/NAME 302 to /files/NAME on the HTTPS origin whose certificate the test authority signed
 """
 import base64
 import http.server
@@ -30,7 +35,10 @@ import time
 MAX_LIFETIME = 900
 
 served, state = sys.argv[1], sys.argv[2]
+plain_origin = None
 other_origin = None
+secure_origin = None
+released = threading.Event()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -74,15 +82,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(401, b"Authentication required\n",
                             [("WWW-Authenticate", 'Basic realm="tidewell"'), ("Content-Type", "text/plain")])
         elif kind == "slow":
+            released.clear()
             self.send_response(200)
             self.send_header("Content-Length", "100")
             self.end_headers()
             self.wfile.flush()
-            time.sleep(20)
+            released.wait(20)
+            self.close_connection = True
+        elif kind == "truncated":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(b"MZ\0" + b"x" * 997)
+            self.wfile.flush()
+            self.close_connection = True
+        elif kind == "release":
+            released.set()
+            self.answer(200, b"Released\n", [("Content-Type", "text/plain")])
         elif kind == "redirect-same":
             self.answer(302, b"", [("Location", "/files/" + rest)])
         elif kind == "redirect-other":
             self.answer(302, b"", [("Location", "http://%s/files/%s" % (other_origin, rest))])
+        elif kind == "redirect-plain":
+            self.answer(302, b"", [("Location", "http://%s/files/%s" % (plain_origin, rest))])
+        elif kind == "redirect-secure":
+            self.answer(302, b"", [("Location", "https://%s/files/%s" % (secure_origin, rest))])
         else:
             self.answer(404, b"Not found\n", [("Content-Type", "text/plain")])
 
@@ -98,7 +122,9 @@ def start(server):
 
 
 def make_certificates():
-    """A certificate authority and a server certificate for 127.0.0.1 signed by it."""
+    """A certificate authority and a server certificate for 127.0.0.1 signed by it; and a self-signed server
+    certificate for 127.0.0.1 that no authority vouches for. The server certificates name the address in their
+    common name only: WinInet under Wine matches an address there, but not in an alternative-name entry."""
     def run(*args):
         subprocess.run(["openssl", *args], cwd=state, check=True, capture_output=True)
     run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Tidewell Test CA",
@@ -106,26 +132,35 @@ def make_certificates():
         "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     run("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key", "-out", "server.csr")
     with open(os.path.join(state, "server.ext"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n")
+        f.write("extendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-days", "2",
         "-out", "server.pem", "-extfile", "server.ext")
     run("x509", "-in", "ca.pem", "-outform", "DER", "-out", "ca.der")
+    run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+        "-keyout", "untrusted.key", "-out", "untrusted.pem")
+
+
+def start_secure(certificate, key):
+    server = Server(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(state, certificate), os.path.join(state, key))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    return start(server)
 
 
 def main():
-    global other_origin
+    global plain_origin, other_origin, secure_origin
     parent = os.getppid()
     addresses = {}
-    addresses["HTTP"] = start(Server(("127.0.0.1", 0), Handler))
+    plain_origin = start(Server(("127.0.0.1", 0), Handler))
+    addresses["HTTP"] = plain_origin
     other_origin = start(Server(("127.0.0.2", 0), Handler))
     addresses["HTTP_OTHER"] = other_origin
 
     make_certificates()
-    secure = Server(("127.0.0.1", 0), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(os.path.join(state, "server.pem"), os.path.join(state, "server.key"))
-    secure.socket = context.wrap_socket(secure.socket, server_side=True)
-    addresses["HTTPS"] = start(secure)
+    secure_origin = start_secure("server.pem", "server.key")
+    addresses["HTTPS"] = secure_origin
+    addresses["HTTPS_UNTRUSTED"] = start_secure("untrusted.pem", "untrusted.key")
 
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler

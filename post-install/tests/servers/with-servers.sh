@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with Tidewell's loopback test servers: usage: with-servers.sh SERVED_DIR COMMAND...
-# The servers' addresses reach the command as TIDEWELL_TEST_HTTP, TIDEWELL_TEST_HTTP_OTHER, TIDEWELL_TEST_HTTPS
-# and TIDEWELL_TEST_FTP, the test certificate authority as TIDEWELL_TEST_CA (a Windows path). The servers stop
-# when the command ends, however it ends; they also stop by themselves if this script is killed.
+# The servers' addresses reach the command as TIDEWELL_TEST_HTTP, TIDEWELL_TEST_HTTP_OTHER, TIDEWELL_TEST_HTTPS,
+# TIDEWELL_TEST_HTTPS_UNTRUSTED and TIDEWELL_TEST_FTP, the test certificate authority as TIDEWELL_TEST_CA (a
+# Windows path). The servers stop when the command ends, however it ends; they also stop by themselves if this
+# script is killed.
 set -uo pipefail
 served=$1
 shift

@@ -12,7 +12,6 @@ using namespace framework_errors;
 using setup_errors::E_ELEVATED_START_FAILED;
 using setup_errors::E_INSTALL_USEREXIT;
 using setup_errors::E_NOT_A_COMPONENT;
-using setup_errors::E_OTHER_SETUP_RUNNING;
 
 namespace {
 constexpr DWORD kUserDeclinedElevation = 1602;
@@ -59,7 +58,6 @@ void StandardSetupApp::Uninitialize() {
     log_ = FailureLog{};
     setupManager_.reset();
     exitAtDetectBegin_ = false;
-    exitCodeAtDetectBegin_ = 0;
     prereqUninstallPlanned_ = false;
     applyRetried_ = false;
 }
@@ -264,8 +262,6 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectBegin(BOOL fInstalled, DWORD) {
     if (FAILED(hr)) return ErrorPath(hr);
     if (exit) {
         exitAtDetectBegin_ = true;
-        // S_FALSE: another setup runs, which is no success of this one.
-        exitCodeAtDetectBegin_ = hr == S_FALSE ? static_cast<DWORD>(E_OTHER_SETUP_RUNNING) : 0;
         return IDCANCEL;
     }
     return DefaultAnswer();
@@ -330,7 +326,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
     }
     if (hrStatus == E_INSTALL_USEREXIT && exitAtDetectBegin_) {
         log_.Tolerated(hrStatus, L"Detect cancelled on setup complete. This error is expected.");
-        Quit(exitCodeAtDetectBegin_);
+        Quit(0);
         return;
     }
     if (PhaseEndedRun(hrStatus, L"Detection Phase Failed", E_DETECT_AFTER_FAILURE)) return;

@@ -101,7 +101,6 @@ private:
 
     bool initialized_ = false;
     bool exitAtDetectBegin_ = false;
-    DWORD exitCodeAtDetectBegin_ = 0;  // the exit code of a run that ends at detect begin
     bool prereqUninstallPlanned_ = false;
     bool applyRetried_ = false;
     bool firstPackagePending_ = true;
