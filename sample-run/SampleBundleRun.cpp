@@ -162,6 +162,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     }
     bundle.script.payloadFolder = ProgramFolder();
     SetBundleLog(bundle, logFolder);
+    bundle.prerequisiteScreenshot = L"primwick-" + name;
 
     // The product that the road finds running: the real stop program is to close it.
     RunningProduct product;
@@ -185,6 +186,25 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
                      : L"  Product:      the running product is still there (Product.log)\n");
     }
 
+    // A road without the managed runtime ran Primwick first; its run asked for the reload, or the road ends there.
+    std::wstring beforeReload;
+    if (run.prerequisiteEngine) {
+        WriteText(logFolder + L"\\BeforeReload.log", run.prerequisiteEngine->LogText());
+        std::wistringstream summary(RunSummary(*run.prerequisiteEngine.get(), nullptr));
+        beforeReload = L"  Before the reload (Primwick's run; BeforeReload.log):\n";
+        for (std::wstring line; std::getline(summary, line);) beforeReload += L"    " + line + L"\n";
+        beforeReload += L"    Dialog:       " +
+                        (run.prerequisiteScreenshot.empty() ? std::wstring(L"(no screenshot was saved)")
+                                                            : HostPath(run.prerequisiteScreenshot)) +
+                        L"\n";
+        if (verbose) Print(L"\n--- Before the reload: engine log ---\n" + run.prerequisiteEngine->LogText());
+    }
+    if (!run.engine) {
+        Print(beforeReload + L"  The road " + name + L" did NOT end as its script expects:\n");
+        if (FAILED(run.startResult)) Print(L"    the run could not start: " + run.error + L"\n");
+        for (const auto& p : run.problems) Print(L"    " + p + L"\n");
+        return FAILED(run.startResult) ? Outcome::NotStarted : Outcome::NotAsExpected;
+    }
     WriteText(logFolder + L"\\Bundle.log", run.engine->LogText());
     WriteText(logFolder + L"\\UserInterface.log", run.ui->CallText());
     WriteText(logFolder + L"\\Callbacks.log", run.engine->CallbackText());
@@ -196,7 +216,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
         Print(L"  The run could not start: " + run.error + L"\n  Logs:         " + HostPath(logFolder) + L"\n");
         return Outcome::NotStarted;
     }
-    std::wstring report;
+    std::wstring report = beforeReload;
     std::wistringstream summary(RunSummary(*run.engine.get(), *run.ui.get()));
     for (std::wstring line; std::getline(summary, line);) report += L"  " + line + L"\n";
     // What the run decided for the product and did to it.

@@ -1,4 +1,6 @@
 #include "CorvaneHost.h"
+
+#include "Screenshot.h"
 #include "BundleVariables.h"
 #include "common/Format.h"
 #include <algorithm>
@@ -59,7 +61,7 @@ bool RunPrerequisiteUserInterface(SampleBundle& bundle, const std::wstring& bund
         run->startResult = entry.Create(engine, command, nullptr, application.put(), &run->error);
     if (FAILED(run->startResult)) return false;
     {
-        const PrerequisiteUser user;
+        PrerequisiteUser user(bundle.prerequisiteScreenshot);
         run->startResult = engine.Start(application.get());
         application.reset();  // the engine holds it now; Primwick leaves with Destroy
         if (FAILED(run->startResult)) {
@@ -68,6 +70,7 @@ bool RunPrerequisiteUserInterface(SampleBundle& bundle, const std::wstring& bund
             return false;
         }
         engine.WaitForShutdown(bundle.timeoutMs);
+        run->prerequisiteScreenshot = user.Screenshot();
     }
     entry.Destroy();
 
@@ -174,7 +177,13 @@ void GantrelHost::Destroy() {
     created_ = false;
 }
 
-PrerequisiteUser::PrerequisiteUser() : thread_([this] { Look(); }) {}
+PrerequisiteUser::PrerequisiteUser(std::wstring screenshotName)
+    : screenshotName_(std::move(screenshotName)), thread_([this] { Look(); }) {}
+
+std::wstring PrerequisiteUser::Screenshot() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return screenshot_;
+}
 
 PrerequisiteUser::~PrerequisiteUser() {
     {
@@ -191,6 +200,12 @@ void PrerequisiteUser::Look() {
         const HWND dialog = FindPrerequisiteSetupDialog();
         const HWND install = dialog ? ::FindWindowExW(dialog, nullptr, L"Button", L"Install") : nullptr;
         if (install) {
+            if (!screenshotName_.empty()) {
+                ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                changed_.wait_for(lock, kLookInterval * 4, [this] { return stop_; });  // let the screen catch up
+                RECT area{};
+                if (::GetWindowRect(dialog, &area)) screenshot_ = test_support::SaveScreenshot(area, screenshotName_);
+            }
             ::PostMessageW(install, BM_CLICK, 0, 0);
             return;
         }

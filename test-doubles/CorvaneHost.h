@@ -62,16 +62,22 @@ private:
 
 // The user of the native prerequisite user interface: a thread of its own waits for Primwick's setup dialog in this
 // process and presses its Install button, as a user who wants the runtime does. It stops looking when it goes.
+// With a screenshot name it first saves the dialog as a PNG (test_support::SaveScreenshot) for a person to look at.
 class PrerequisiteUser {
 public:
-    PrerequisiteUser();
+    explicit PrerequisiteUser(std::wstring screenshotName = {});
     ~PrerequisiteUser();
     PrerequisiteUser(const PrerequisiteUser&) = delete;
     PrerequisiteUser& operator=(const PrerequisiteUser&) = delete;
 
+    // The saved screenshot's path once the button was pressed; empty without one.
+    std::wstring Screenshot();
+
 private:
     void Look();
 
+    std::wstring screenshotName_;
+    std::wstring screenshot_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stop_ = false;
@@ -102,6 +108,7 @@ struct SampleRun {
     GantrelHost gantrel;
     // With the managed runtime missing: the engine of the run before the reload, Primwick's.
     raii::ComPtr<BundleEngineDouble> prerequisiteEngine;
+    std::wstring prerequisiteScreenshot;  // Primwick's setup dialog as the user saw it, when one was asked for
     HRESULT startResult = E_UNEXPECTED;
     std::wstring error;                   // why the run could not start
     std::vector<std::wstring> problems;   // differences from the expectation (CheckRun), empty when as expected

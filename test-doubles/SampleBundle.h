@@ -65,6 +65,8 @@ struct SampleBundle {
     DWORD timeoutMs = BundleEngineDouble::kDefaultRunTimeoutMs;
     // The managed host finds no managed runtime: Primwick's run comes first, then the reload (CorvaneHost.h).
     bool managedRuntimeMissing = false;
+    // Not from the script: the name under which the run saves Primwick's setup dialog as a PNG (none when empty).
+    std::wstring prerequisiteScreenshot;
 
     // Reads the script; false with a message on an unknown section, key or value.
     static bool Load(const ScriptFile& file, SampleBundle* bundle, std::wstring* error);
