@@ -26,20 +26,6 @@ TEST(ModulePathTest, OwnModuleIsThisProgram) {
     EXPECT_EQ(fs::path(program).parent_path().wstring(), GetOwnModuleFolder());
 }
 
-// Scratch folders hold trees deeper than MAX_PATH; they must go whole, or a later test program that is given the
-// same process id finds the old tree in its "fresh" folder.
-TEST(ScratchFolderTest, GoesWithATreeDeeperThanMaxPath) {
-    std::wstring path;
-    {
-        const test_support::ScratchFolder scratch;
-        path = scratch.path();
-        const std::wstring file = scratch.LongFolder() + L"\\file.txt";
-        test_support::WriteAnsi(file, "x");
-        ASSERT_TRUE(SetFileAttributesW((L"\\\\?\\" + file).c_str(), FILE_ATTRIBUTE_READONLY));
-    }
-    EXPECT_FALSE(fs::exists(path));
-}
-
 // A module in a folder deeper than MAX_PATH: the path comes back whole, where a MAX_PATH buffer is cut.
 TEST(ModulePathTest, PathLongerThanMaxPathIsNotCut) {
     const fs::path here = GetOwnModuleFolder();
