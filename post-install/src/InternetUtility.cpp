@@ -514,8 +514,9 @@ DWORD InternetUtility::CheckAnswer(ULONGLONG& announced) {
     }
     // Bytes without a status line read as an HTTP/0.9 answer: the file ends wherever the connection did.
     std::wstring version;
-    if (!QueryHeader(url_, HTTP_QUERY_VERSION, version) || !NoCase::StartsWith(version, L"HTTP/1.")) {
-        Log(L"HttpGet - The answer has no HTTP/1.x status line.");
+    if (!QueryHeader(url_, HTTP_QUERY_VERSION, version) || !NoCase::StartsWith(version, L"HTTP/") ||
+        NoCase::StartsWith(version, L"HTTP/0.")) {
+        Log(L"HttpGet - The answer has no status line (HTTP version '%ls').", version.c_str());
         return tidewell::DownloadUnverifiableAnswer;
     }
     // WinInet ends a chunked body that the connection cut short, even inside a chunk, as if its last chunk had

@@ -65,8 +65,8 @@ private:
     bool AuthenticateUser();
     // The Location of a redirect answer; false when the answer is no redirect or names no place.
     bool RedirectLocation(std::wstring& location);
-    // Whether the answer is a download: HTTP/1.x, status 200, no transfer coding and a length, which goes to
-    // `announced`. 0 or the refusal's code.
+    // Whether the answer is a download: a status line (no HTTP/0.9), status 200, no transfer coding and a length,
+    // which goes to `announced`. 0 or the refusal's code.
     DWORD CheckAnswer(ULONGLONG& announced);
     // The size the FTP server gives for the remote file, asked in binary mode; false when it gives none.
     bool FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG& size);

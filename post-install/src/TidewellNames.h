@@ -40,7 +40,7 @@ inline constexpr DWORD DownloadCut = 12030;
 inline constexpr DWORD DownloadTimedOut = 12002;
 // ERROR_HTTP_REDIRECT_FAILED: still redirected after the redirects one download follows.
 inline constexpr DWORD DownloadTooManyRedirects = 12156;
-// ERROR_HTTP_INVALID_SERVER_RESPONSE: no HTTP/1.x status line, or no length to check the body by.
+// ERROR_HTTP_INVALID_SERVER_RESPONSE: no status line (HTTP/0.9), or no length to check the body by.
 inline constexpr DWORD DownloadUnverifiableAnswer = 12152;
 
 // Files.
