@@ -239,7 +239,7 @@ DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
         const ULONGLONG elapsed = ::GetTickCount64() - start;
         ULONGLONG left = elapsed >= timeout_ ? 0 : timeout_ - elapsed;
         const ULONGLONG downloadLeft = DownloadTimeLeft();
-        downloadBound = downloadLeft < left;
+        downloadBound = downloadRunning_ && downloadLeft <= left;
         left = std::min(left, downloadLeft);
         const DWORD wait = ::MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) return ERROR_SUCCESS;
