@@ -9,16 +9,34 @@
 
 #include <msi.h>
 
+#include <cerrno>
+#include <climits>
 #include <cwchar>
+#include <cwctype>
+#include <optional>
 
 namespace {
 
 // A rule is "Type|Rule|Value"; rules are separated by ";". Elements after the third are ignored.
 struct Rule {
     std::wstring type;
-    int rule = 0;
+    std::optional<int> rule;  // none when the element holds no number
     std::wstring value;
 };
+
+// A Rule element: a decimal integer after optional blanks and a sign, with anything after its digits ignored.
+// No digits, or a number beyond int, is no rule number: read as 0 it would skip the installer as if its
+// product were there.
+std::optional<int> ParseRuleNumber(const std::wstring& text) {
+    const auto first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return std::nullopt;
+    const size_t digits = first + (text[first] == L'-' || text[first] == L'+' ? 1 : 0);
+    if (digits >= text.size() || !std::iswdigit(text[digits])) return std::nullopt;
+    errno = 0;
+    const long value = std::wcstol(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}
 
 bool IsOsVersionAtLeast(const FileVersion& version) {
     OSVERSIONINFOEXW wanted = {};
@@ -84,7 +102,7 @@ int InstallUtility::RunCheckExistence(const std::wstring& checkExistence, const 
     for (const auto& text : Utility::Split(checkExistence, L';')) {
         const std::vector<std::wstring> elements = Utility::Split(text, L'|');
         if (elements.size() < 3) continue;
-        const Rule rule{elements[0], static_cast<int>(std::wcstol(elements[1].c_str(), nullptr, 10)), elements[2]};
+        const Rule rule{elements[0], ParseRuleNumber(elements[1]), elements[2]};
 
         bool test = false;
         if (NoCase::Equals(rule.type, L"RegKey")) {
@@ -115,12 +133,16 @@ int InstallUtility::RunCheckExistence(const std::wstring& checkExistence, const 
             Log(L"InstallUtility::RunCheckExistence status: Ignoring unknown type '%ls'.", rule.type.c_str());
             continue;
         }
-        Log(L"InstallUtility::RunCheckExistence status: Rule: %d; Result: %d.", rule.rule, test ? 1 : 0);
+        if (!rule.rule) {
+            Log(L"InstallUtility::RunCheckExistence status: Unknown rule value '%ls'.", elements[1].c_str());
+            continue;
+        }
+        Log(L"InstallUtility::RunCheckExistence status: Rule: %d; Result: %d.", *rule.rule, test ? 1 : 0);
 
         // Rules 0 and 1 require the test false or true and then ask to run even when installed; 2 and 3 ask
         // for that when the test is false or true; 4 and 5 require it false or true and cancel that request.
         const auto lower = [&outcome] { outcome = std::min(outcome, ExistenceRun); };
-        switch (rule.rule) {
+        switch (*rule.rule) {
             case 0:
                 if (test) return ExistenceSkip;
                 lower();
@@ -144,7 +166,7 @@ int InstallUtility::RunCheckExistence(const std::wstring& checkExistence, const 
                 outcome = ExistenceNoOpinion;
                 break;
             default:
-                Log(L"InstallUtility::RunCheckExistence status: Unknown rule value '%d'.", rule.rule);
+                Log(L"InstallUtility::RunCheckExistence status: Unknown rule value '%d'.", *rule.rule);
                 break;
         }
     }

@@ -10,6 +10,7 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <cerrno>
 #include <cwchar>
 #include <cwctype>
 
@@ -36,6 +37,22 @@ std::wstring InBraces(std::wstring code) {
 }
 
 bool IsProductCodePath(const std::wstring& path) { return !path.empty() && path.front() == L'{'; }
+
+// One exit code of a "FailCodes" list as strtoul reads it with base 0 (0x for hexadecimal, a leading 0 for
+// octal, else decimal), but only when the element is that number whole: blanks around it, nothing else, no sign
+// and no overflow.
+bool ParseExitCode(const std::wstring& element, DWORD& code) {
+    const auto first = element.find_first_not_of(L" \t");
+    if (first == std::wstring::npos || !std::iswdigit(element[first])) return false;
+    const auto last = element.find_last_not_of(L" \t");
+    const std::wstring number = element.substr(first, last + 1 - first);
+    wchar_t* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::wcstoul(number.c_str(), &end, 0);
+    if (errno == ERANGE || end != number.c_str() + number.size() || value > MAXDWORD) return false;
+    code = static_cast<DWORD>(value);
+    return true;
+}
 
 std::wstring CurrentDirectory() {
     wchar_t buffer[520] = {};
@@ -192,10 +209,20 @@ bool InstallUtility::ReadComponentInfo(const std::wstring& settingsFilePath, con
     info.url = read(tidewell::ComponentUrlKey);
     info.checkExistence = read(tidewell::ComponentCheckExistenceKey);
 
+    // Every exit code outside the list counts as success: a list that cannot be read whole is not applied, and
+    // the installer's own exit code stands. An empty element names no code.
     const std::wstring failCodes = read(tidewell::ComponentFailCodesKey);
-    if (!failCodes.empty()) {
-        for (const auto& code : Utility::Split(failCodes, L'|'))
-            info.failCodes.push_back(static_cast<DWORD>(std::wcstoul(code.c_str(), nullptr, 0)));
+    for (const auto& element : Utility::Split(failCodes, L'|')) {
+        if (element.find_first_not_of(L" \t") == std::wstring::npos) continue;
+        DWORD code = 0;
+        if (!ParseExitCode(element, code)) {
+            Log(L"InstallUtility::ReadComponentInfo status: FailCodes element '%ls' is no exit code; the list is "
+                L"ignored and the installer's exit code counts as it is.",
+                element.c_str());
+            info.failCodes.clear();
+            break;
+        }
+        info.failCodes.push_back(code);
     }
 
     info.isMsiexec = IsMsiexecCommand(info.file, info.arguments);
@@ -338,6 +365,13 @@ DWORD InstallUtility::DownloadInstaller(const std::wstring& urlList, const std::
         result = DownloadFile(url, target);
         Log(L"InstallUtility::DownloadInstaller status: DownloadFile result: %lu.", result);
         if (result == ERROR_SUCCESS) break;
+    }
+    // What a failed download leaves (a cut file, an error page) must not be found later as the installer, by
+    // another component of the same file name.
+    if (result != ERROR_SUCCESS && Utility::PathExists(target)) {
+        Log(L"InstallUtility::DownloadInstaller status: Deleting what the failed download left.");
+        if (!::DeleteFileW(target.c_str()))
+            Log(L"InstallUtility::DownloadInstaller status: Failed to delete it. Error %lu.", ::GetLastError());
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "InternetUtility.h"
 
+#include "DownloadAddress.h"
 #include "NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
@@ -38,8 +39,6 @@ struct AsyncRecord {
     DWORD_PTR result = 0;
     DWORD error = 0;
     wchar_t response[260] = {};
-    // Set when a redirect of the current request led to an address that is not https.
-    std::atomic<bool> redirectLeftHttps{false};
     std::atomic<DWORD_PTR> awaitedContext{0};
     DWORD_PTR lastContext = 0;  // the utility's thread only
 };
@@ -52,16 +51,6 @@ AsyncRecord& Async() {
 // Set once a server's credentials were asked for and given; later downloads of the process skip the prompt.
 bool authenticationDone = false;
 
-// Whether the new address of a redirect notice begins with "https:". The notice carries the address as text,
-// wide or narrow depending on the WinInet build; an address never has a zero second byte in narrow text.
-bool NamesHttps(const void* information) {
-    if (!information) return false;
-    const auto* narrow = static_cast<const char*>(information);
-    if (narrow[0] != '\0' && narrow[1] == '\0')
-        return ::_wcsnicmp(static_cast<const wchar_t*>(information), L"https:", 6) == 0;
-    return ::_strnicmp(narrow, "https:", 6) == 0;
-}
-
 void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length) {
     AsyncRecord& async = Async();
     switch (status) {
@@ -70,9 +59,6 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
             break;
         case INTERNET_STATUS_HANDLE_CLOSING:
             ::SetEvent(async.closeHandleEvent);
-            break;
-        case INTERNET_STATUS_REDIRECT:
-            if (context == async.awaitedContext && !NamesHttps(information)) async.redirectLeftHttps = true;
             break;
         case INTERNET_STATUS_REQUEST_COMPLETE: {
             if (context != async.awaitedContext) break;
@@ -117,13 +103,31 @@ raii::UniqueFileHandle CreateTarget(const std::wstring& path) {
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
 }
 
-// The scheme of an address, INTERNET_SCHEME_UNKNOWN when it cannot be taken apart.
-INTERNET_SCHEME SchemeOf(const std::wstring& address) {
-    URL_COMPONENTSW parts = {};
-    parts.dwStructSize = sizeof parts;
-    parts.dwSchemeLength = 1;  // asks for the scheme only
-    if (address.empty() || !::InternetCrackUrlW(address.c_str(), 0, 0, &parts)) return INTERNET_SCHEME_UNKNOWN;
-    return parts.nScheme;
+bool IsRedirectStatus(DWORD status) {
+    return status == HTTP_STATUS_MOVED || status == HTTP_STATUS_REDIRECT || status == HTTP_STATUS_REDIRECT_METHOD ||
+           status == HTTP_STATUS_REDIRECT_KEEP_VERB || status == HTTP_STATUS_PERMANENT_REDIRECT;
+}
+
+// A header of the open request as text; false when it is missing.
+bool QueryHeader(HINTERNET request, DWORD header, std::wstring& value) {
+    DWORD size = 256 * sizeof(wchar_t);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+        size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+        if (::HttpQueryInfoW(request, header, buffer.data(), &size, nullptr)) {
+            value.assign(buffer.data(), size / sizeof(wchar_t));
+            return true;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    }
+    return false;
+}
+
+// A length as a header gives it: decimal digits only.
+bool ParseLength(const std::wstring& text, ULONGLONG& length) {
+    if (text.empty() || text.size() > 19 || text.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
+    length = std::wcstoull(text.c_str(), nullptr, 10);
+    return true;
 }
 
 }  // namespace
@@ -135,7 +139,33 @@ std::wstring InternetUtility::DefaultProbeAddress() {
     return TIDEWELL_PROBE_ADDRESS;
 }
 
-InternetUtility::InternetUtility(const std::wstring& probeAddress) : probeAddress_(probeAddress) {
+DWORD InternetUtility::DefaultTimeout() {
+    wchar_t buffer[16] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", buffer, 16);
+    ULONGLONG value = 0;
+    if (length > 0 && length < 16 && ParseLength(buffer, value) && value > 0 && value <= MAXDWORD)
+        return static_cast<DWORD>(value);
+    return DefaultTimeoutMilliseconds;
+}
+
+// Runs the bound of one download or connection check from its start to its end.
+class InternetUtility::DownloadClock {
+public:
+    explicit DownloadClock(InternetUtility& utility) : utility_(utility) {
+        utility_.downloadRunning_ = true;
+        utility_.downloadStart_ = ::GetTickCount64();
+        utility_.downloadReceived_ = 0;
+    }
+    ~DownloadClock() { utility_.downloadRunning_ = false; }
+    DownloadClock(const DownloadClock&) = delete;
+    DownloadClock& operator=(const DownloadClock&) = delete;
+
+private:
+    InternetUtility& utility_;
+};
+
+InternetUtility::InternetUtility(const std::wstring& probeAddress, DWORD timeout)
+    : probeAddress_(probeAddress), timeout_(timeout) {
     // The log goes beside the program until the runner names its own; it stays off until switched on.
     wchar_t module[MAX_PATH] = {};
     if (::GetModuleFileNameW(nullptr, module, MAX_PATH - 1) > 0) {
@@ -162,15 +192,6 @@ InternetUtility::~InternetUtility() {
 void InternetUtility::SetLogPath(const std::wstring& path) { logPath_ = path.substr(0, MAX_PATH - 1); }
 
 void InternetUtility::EnableLogging() { logOn_ = true; }
-
-void InternetUtility::SetTimeout(DWORD milliseconds) {
-    timeout_ = milliseconds;
-    if (!session_) return;
-    for (const DWORD option :
-         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
-          INTERNET_OPTION_DATA_SEND_TIMEOUT, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT})
-        ::InternetSetOptionW(session_, option, &timeout_, sizeof timeout_);
-}
 
 void InternetUtility::Log(const wchar_t* format, ...) {
     if (!logOn_ || logPath_.empty()) return;
@@ -203,16 +224,26 @@ void InternetUtility::Log(const wchar_t* format, ...) {
     ::WriteFile(file.get(), line, static_cast<DWORD>(std::min<int>(length, sizeof line - 1)), &written, nullptr);
 }
 
+ULONGLONG InternetUtility::DownloadTimeLeft() const {
+    if (!downloadRunning_) return timeout_;
+    const ULONGLONG allowed = timeout_ + downloadReceived_ * 1000 / MinimumBytesPerSecond;
+    const ULONGLONG elapsed = ::GetTickCount64() - downloadStart_;
+    return elapsed >= allowed ? 0 : allowed - elapsed;
+}
+
 DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
-    const ULONGLONG bound = 3ull * timeout_;
+    // WinInet's own time-outs do not fire everywhere: each wait, and the download it serves, ends here.
     const ULONGLONG start = ::GetTickCount64();
+    bool downloadBound = false;
     for (;;) {
         const ULONGLONG elapsed = ::GetTickCount64() - start;
-        if (elapsed >= bound) break;
-        const DWORD wait =
-            ::MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(bound - elapsed), QS_ALLINPUT);
+        ULONGLONG left = elapsed >= timeout_ ? 0 : timeout_ - elapsed;
+        const ULONGLONG downloadLeft = DownloadTimeLeft();
+        downloadBound = downloadRunning_ && downloadLeft <= left;
+        left = std::min(left, downloadLeft);
+        const DWORD wait = ::MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) return ERROR_SUCCESS;
-        if (wait == WAIT_TIMEOUT) break;
+        if (wait != WAIT_OBJECT_0 + 1) break;
         MSG message;
         if (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&message);
@@ -221,7 +252,10 @@ DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
     }
     Async().awaitedContext = 0;  // what ends late is nobody's answer
     waitTimedOut_ = true;
-    Log(L"Wait - No notification for %ls within %lu ms.", what, static_cast<DWORD>(bound));
+    if (downloadBound)
+        Log(L"Wait - The download ran out of time waiting for %ls.", what);
+    else
+        Log(L"Wait - No notification for %ls within %lu ms.", what, timeout_);
     return tidewell::DownloadTimedOut;
 }
 
@@ -238,7 +272,10 @@ DWORD InternetUtility::OpenSession() {
         Log(L"OpenSession - InternetSetStatusCallback failed.  Callback function was invalid.");
         return 1;
     }
-    SetTimeout(timeout_);
+    for (const DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+          INTERNET_OPTION_DATA_SEND_TIMEOUT, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT})
+        ::InternetSetOptionW(session_, option, &timeout_, sizeof timeout_);
     return ERROR_SUCCESS;
 }
 
@@ -284,8 +321,6 @@ DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flag
     Log(L"OpenUrlConnection - Flags: %lu", flags);
     CloseUrlConnection();
 
-    Async().redirectLeftHttps = false;
-    requestedAddress_ = address;
     url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, BeginOperation(nullptr));
     DWORD result = AwaitOpen(url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
     if (!url_) {
@@ -318,17 +353,27 @@ DWORD InternetUtility::AwaitOpen(HINTERNET& handle, const wchar_t* op, const wch
 
 DWORD InternetUtility::CheckInternetConnection() {
     if (!library_) return tidewell::DownloadNoWinInet;
+    // Every component that downloads asks again; a check that failed would only cost each of them its wait.
+    if (probeFailure_ != ERROR_SUCCESS) {
+        Log(L"CheckInternetConnection - The check failed before in this run with %lu; not trying again.",
+            probeFailure_);
+        return probeFailure_;
+    }
+    const DownloadClock clock{*this};
     DWORD result = tidewell::DownloadNotConnected;
     DWORD state = 0;
     if (::InternetGetConnectedState(&state, 0)) {
-        const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+        // Any answer of the probe's server shows the connection; where it redirects to does not matter.
+        const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
         result = OpenUrlConnection(probeAddress_, flags);
-        if (result != ERROR_SUCCESS && Async().error == ERROR_INTERNET_CONNECTION_RESET) {
+        if (result != ERROR_SUCCESS && result != tidewell::DownloadTimedOut &&
+            Async().error == ERROR_INTERNET_CONNECTION_RESET) {
             Log(L"CheckInternetConnection - Internet connection reset error so trying a second time.");
             result = OpenUrlConnection(probeAddress_, flags);
         }
         if (result == ERROR_SUCCESS) CloseUrlConnection();
     }
+    probeFailure_ = result;
     Log(L"CheckInternetConnection - Result: %lu.", result);
     return result;
 }
@@ -337,15 +382,44 @@ DWORD InternetUtility::DownloadUsingHTTP(const std::wstring& source, const std::
     if (source.empty() || target.empty()) return tidewell::DownloadBadRequest;
     Log(L"DownloadUsingHTTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
     Log(L"DownloadUsingHTTP - Target: %ls.", target.c_str());
+    const DownloadClock clock{*this};
 
     // A scheme is recognised in any letter case, and only where a scheme stands: at the start.
     const bool hasScheme = NoCase::StartsWith(source, L"http://") || NoCase::StartsWith(source, L"https://");
-    const std::wstring address = hasScheme ? source : L"http://" + source;
-    DWORD result = OpenUrlConnection(address, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE);
-    if (result != ERROR_SUCCESS) return result;
-
-    result = HttpGet(target);
-    Log(L"DownloadUpdateDll - HttpGet result: %lu", result);
+    const std::wstring requested = hasScheme ? source : L"http://" + source;
+    // WinInet follows no redirect itself: each is decided here before its request, with its credentials, goes out.
+    const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    std::wstring address = requested;
+    DWORD result = ERROR_SUCCESS;
+    for (unsigned redirects = 0;; ++redirects) {
+        result = OpenUrlConnection(address, flags);
+        if (result != ERROR_SUCCESS) break;
+        waitTimedOut_ = false;
+        if (!AuthenticateUser()) {
+            result = waitTimedOut_ ? tidewell::DownloadTimedOut : tidewell::DownloadNotAuthenticated;
+            break;
+        }
+        std::wstring location;
+        if (!RedirectLocation(location)) {
+            result = HttpGet(target);
+            Log(L"DownloadUpdateDll - HttpGet result: %lu", result);
+            break;
+        }
+        if (redirects == MaxRedirects) {
+            Log(L"DownloadUsingHTTP - Still redirected after %u redirects; giving up.", MaxRedirects);
+            result = tidewell::DownloadTooManyRedirects;
+            break;
+        }
+        std::wstring next;
+        if (!DownloadAddress::FollowRedirect(requested, address, location, next)) {
+            Log(L"DownloadUsingHTTP - The redirect from '%ls' to '%ls' is refused.",
+                Utility::WithoutCredentials(address).c_str(), Utility::WithoutCredentials(location).c_str());
+            result = tidewell::DownloadRedirectRefused;
+            break;
+        }
+        Log(L"DownloadUsingHTTP - Redirected to '%ls'.", Utility::WithoutCredentials(next).c_str());
+        address = next;
+    }
     if (result == ERROR_SUCCESS) {
         const LONG size = GetFileSize(target);
         Log(L"DownloadUsingHTTP - GetFileSize result: %lu", static_cast<DWORD>(size));
@@ -415,7 +489,17 @@ bool InternetUtility::AuthenticateUser() {
     return true;
 }
 
-DWORD InternetUtility::CheckAnswer() {
+bool InternetUtility::RedirectLocation(std::wstring& location) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!::HttpQueryInfoW(url_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+        !IsRedirectStatus(status))
+        return false;
+    // An empty Location names the address itself.
+    return QueryHeader(url_, HTTP_QUERY_LOCATION, location);
+}
+
+DWORD InternetUtility::CheckAnswer(ULONGLONG& announced) {
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!::HttpQueryInfoW(url_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
@@ -423,36 +507,41 @@ DWORD InternetUtility::CheckAnswer() {
         Log(L"HttpGet - HttpQueryInfo error code %lu.", error);
         return error;
     }
-    if (status < 200 || status > 299) {
+    // Only a whole answer is a file: not 206 Partial Content, nor any other success that carries less.
+    if (status != HTTP_STATUS_OK) {
         Log(L"HttpGet - The server answered with the HTTP status %lu.", status);
         return tidewell::DownloadHttpStatus;
     }
-    // Redirects may lead to other hosts (mirrors, content networks), but the answer must come over http or
-    // https, and a download asked for over https must stay on https all the way.
-    std::vector<wchar_t> finalAddress(INTERNET_MAX_URL_LENGTH + 1, L'\0');
-    size = static_cast<DWORD>(finalAddress.size() * sizeof(wchar_t));
-    if (!::InternetQueryOptionW(url_, INTERNET_OPTION_URL, finalAddress.data(), &size)) finalAddress[0] = L'\0';
-    if (!AcceptsAnswerFrom(requestedAddress_, finalAddress.data(), Async().redirectLeftHttps)) {
-        Log(L"HttpGet - The download of '%ls' was redirected to '%ls', which is refused.",
-            Utility::WithoutCredentials(requestedAddress_).c_str(),
-            Utility::WithoutCredentials(finalAddress.data()).c_str());
-        return tidewell::DownloadRedirectRefused;
+    // Bytes without a status line read as an HTTP/0.9 answer: the file ends wherever the connection did.
+    std::wstring version;
+    if (!QueryHeader(url_, HTTP_QUERY_VERSION, version) || !NoCase::StartsWith(version, L"HTTP/") ||
+        NoCase::StartsWith(version, L"HTTP/0.")) {
+        Log(L"HttpGet - The answer has no status line (HTTP version '%ls').", version.c_str());
+        return tidewell::DownloadUnverifiableAnswer;
+    }
+    // WinInet ends a chunked body that the connection cut short, even inside a chunk, as if its last chunk had
+    // come, and one without a length ends with the connection: neither end can be told from a cut.
+    std::wstring coding;
+    std::wstring length;
+    if (QueryHeader(url_, HTTP_QUERY_TRANSFER_ENCODING, coding) ||
+        !QueryHeader(url_, HTTP_QUERY_CONTENT_LENGTH, length) || !ParseLength(length, announced)) {
+        Log(L"HttpGet - The answer gives no length to check the download by (Transfer-Encoding '%ls', "
+            L"Content-Length '%ls').",
+            coding.c_str(), length.c_str());
+        return tidewell::DownloadUnverifiableAnswer;
     }
     return ERROR_SUCCESS;
-}
-
-bool InternetUtility::AcceptsAnswerFrom(const std::wstring& requested, const std::wstring& answered,
-                                        bool leftHttpsOnTheWay) {
-    const INTERNET_SCHEME answeredScheme = SchemeOf(answered);
-    if (answeredScheme != INTERNET_SCHEME_HTTP && answeredScheme != INTERNET_SCHEME_HTTPS) return false;
-    if (SchemeOf(requested) != INTERNET_SCHEME_HTTPS) return true;
-    return answeredScheme == INTERNET_SCHEME_HTTPS && !leftHttpsOnTheWay;
 }
 
 DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op) {
     AsyncRecord& async = Async();
     DWORD error = ERROR_SUCCESS;
     do {
+        // A server that keeps sending a little at a time never lets a single wait give up.
+        if (DownloadTimeLeft() == 0) {
+            Log(L"%ls - The download ran out of time after %ls bytes.", op, std::to_wstring(downloadReceived_).c_str());
+            return tidewell::DownloadTimedOut;
+        }
         ReadState& read = *read_;
         BeginOperation(handle);
         if (::InternetQueryDataAvailable(handle, &read.available, 0, 0)) {
@@ -470,6 +559,7 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
                     if (error == ERROR_SUCCESS && !async.result) error = async.error ? async.error : ERROR_READ_FAULT;
                 }
             }
+            if (delivered) downloadReceived_ += read.bytesRead;
             if (delivered && read.bytesRead > 0 && target != INVALID_HANDLE_VALUE) {
                 DWORD written = 0;
                 if (!::WriteFile(target, read.buffer, read.bytesRead, &written, nullptr) &&
@@ -533,15 +623,11 @@ DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
     return tidewell::DownloadHtmlPage;
 }
 
-DWORD InternetUtility::CheckLength(HANDLE target) {
-    wchar_t text[32] = {};
-    DWORD size = sizeof text;
-    if (!::HttpQueryInfoW(url_, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return ERROR_SUCCESS;
-    const ULONGLONG announced = std::wcstoull(text, nullptr, 10);
+DWORD InternetUtility::CheckLength(HANDLE target, ULONGLONG announced, const wchar_t* op) {
     LARGE_INTEGER received = {};
-    if (!::GetFileSizeEx(target, &received) || static_cast<ULONGLONG>(received.QuadPart) == announced)
-        return ERROR_SUCCESS;
-    Log(L"HttpGet - The server announced %ls bytes but sent %ls.", std::to_wstring(announced).c_str(),
+    if (!::GetFileSizeEx(target, &received)) return ::GetLastError();
+    if (static_cast<ULONGLONG>(received.QuadPart) == announced) return ERROR_SUCCESS;
+    Log(L"%ls - The server announced %ls bytes but sent %ls.", op, std::to_wstring(announced).c_str(),
         std::to_wstring(received.QuadPart).c_str());
     return tidewell::DownloadCut;
 }
@@ -549,10 +635,9 @@ DWORD InternetUtility::CheckLength(HANDLE target) {
 DWORD InternetUtility::HttpGet(const std::wstring& target) {
     if (!library_) return tidewell::DownloadNoWinInet;
     if (!url_ || target.empty()) return tidewell::DownloadBadRequest;
-    waitTimedOut_ = false;
-    if (!AuthenticateUser()) return waitTimedOut_ ? tidewell::DownloadTimedOut : tidewell::DownloadNotAuthenticated;
 
-    DWORD result = CheckAnswer();
+    ULONGLONG announced = 0;
+    DWORD result = CheckAnswer(announced);
     if (result == ERROR_SUCCESS) {
         raii::UniqueFileHandle file = CreateTarget(target);
         if (!file) {
@@ -562,7 +647,7 @@ DWORD InternetUtility::HttpGet(const std::wstring& target) {
         }
         result = ReadAll(url_, file.get(), L"HttpGet");
         ::FlushFileBuffers(file.get());
-        if (result == ERROR_SUCCESS) result = CheckLength(file.get());
+        if (result == ERROR_SUCCESS) result = CheckLength(file.get(), announced, L"HttpGet");
         if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"HttpGet");
     }
     Log(L"HttpGet - Result: %lu", result);
@@ -573,7 +658,13 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     if (source.empty() || target.empty()) return tidewell::DownloadBadRequest;
     Log(L"DownloadUsingFTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
     Log(L"DownloadUsingFTP - Target: %ls.", target.c_str());
+    const DownloadClock clock{*this};
 
+    // The remote path goes into commands of the control connection, where a line break would start another.
+    if (std::any_of(source.begin(), source.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; })) {
+        Log(L"DownloadUsingFTP - The source address holds control characters.");
+        return tidewell::DownloadBadRequest;
+    }
     // The scheme in any letter case; then the server (with an optional port) and the remote path.
     const std::wstring rest = NoCase::StartsWith(source, L"ftp://") ? source.substr(6) : source;
     const std::vector<std::wstring> pieces = Utility::Split(rest, L'/');
@@ -582,12 +673,17 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     for (size_t i = 1; i < pieces.size(); ++i) remotePath += L"/" + pieces[i];
     remotePath = remotePath.substr(0, 1023);
     INTERNET_PORT port = INTERNET_DEFAULT_FTP_PORT;
+    bool validServer = true;
     if (const auto colon = server.rfind(L':');
         colon != std::wstring::npos && server.find(L']', colon) == std::wstring::npos) {
-        port = static_cast<INTERNET_PORT>(std::wcstoul(server.c_str() + colon + 1, nullptr, 10));
+        ULONGLONG number = 0;
+        validServer = ParseLength(server.substr(colon + 1), number) && number > 0 && number <= 65535;
+        port = static_cast<INTERNET_PORT>(number);
         server.resize(colon);
     }
-    if (server.empty()) {
+    // FTP downloads log in anonymously: a user name or password written before the host (and a password
+    // holding "/" cuts the host off) names no server, and nothing of it goes to one.
+    if (server.empty() || !validServer || server.find(L'@') != std::wstring::npos) {
         Log(L"DownloadUsingFTP - Could not extract the FTP server name from the source address.");
         return tidewell::DownloadBadRequest;
     }
@@ -616,7 +712,7 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
 DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
     if (!library_) return tidewell::DownloadNoWinInet;
     if (!session_ || server.empty()) return tidewell::DownloadBadRequest;
-    Log(L"OpenFtp - FTP server: %ls", Utility::WithoutCredentials(L"ftp://" + server).substr(6).c_str());
+    Log(L"OpenFtp - FTP server: %ls", server.c_str());
     if (ftp_ && port == lastFtpPort_ && NoCase::Equals(server, lastFtpServer_)) {
         Log(L"OpenFtp - Session previously opened.");
         return ERROR_SUCCESS;
@@ -642,6 +738,13 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
         return tidewell::DownloadTargetNotCreated;
     }
 
+    ULONGLONG announced = 0;
+    const bool sizeKnown = FtpAnnouncedSize(remotePath, announced);
+    if (sizeKnown)
+        Log(L"FtpGet - The server announced %ls bytes.", std::to_wstring(announced).c_str());
+    else
+        Log(L"FtpGet - The server announced no size.");
+
     AsyncRecord& async = Async();
     const DWORD_PTR context = BeginOperation(ftp_);
     ::SetLastError(ERROR_SUCCESS);
@@ -665,11 +768,43 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
 
     DWORD result = ReadAll(remote, file.get(), L"FtpGet");
     ::FlushFileBuffers(file.get());
+    // A data connection that closed early ends the read like the end of the file.
+    if (result == ERROR_SUCCESS && sizeKnown) result = CheckLength(file.get(), announced, L"FtpGet");
     if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
     if (remote) ::InternetCloseHandle(remote);
+    if (result == tidewell::DownloadTimedOut) CloseFtp();  // its transfer may still be under way
     file.reset();
     Log(L"FtpGet - Result: %lu", result);
     return result;
+}
+
+bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG& size) {
+    // SIZE counts bytes only in binary mode; the transfer asks for that mode again itself.
+    std::wstring response;
+    for (const std::wstring& command : {std::wstring(L"TYPE I"), L"SIZE " + remotePath}) {
+        AsyncRecord& async = Async();
+        const DWORD_PTR context = BeginOperation(nullptr);
+        if (::FtpCommandW(ftp_, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), context, nullptr)) {
+            DWORD error = 0;
+            wchar_t text[260] = {};
+            DWORD length = 260;
+            if (!::InternetGetLastResponseInfoW(&error, text, &length)) text[0] = L'\0';
+            text[259] = L'\0';
+            response = text;
+        } else {
+            // A refusal (such as 550 for a file of unknown size) leaves the size unknown.
+            if (::GetLastError() != ERROR_IO_PENDING) return false;
+            if (Wait(async.requestCompleteEvent, L"the FTP command") != ERROR_SUCCESS || !async.result) return false;
+            response = async.response;
+        }
+    }
+    // "213 <size>" on the last line of the answer.
+    const auto last = response.find_last_not_of(L"\r\n\t ");
+    if (last == std::wstring::npos) return false;
+    const auto before = response.find_last_of(L"\r\n", last);
+    const size_t first = before == std::wstring::npos ? 0 : before + 1;
+    const std::wstring line = response.substr(first, last + 1 - first);
+    return line.size() > 4 && line.compare(0, 4, L"213 ") == 0 && ParseLength(line.substr(4), size);
 }
 
 LONG InternetUtility::GetFileSize(const std::wstring& path) {

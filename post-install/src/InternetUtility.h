@@ -1,8 +1,12 @@
 // Fetches a component installer over HTTP, HTTPS or FTP into a local file, and tells beforehand whether the
 // machine is on line. WinInet runs in asynchronous mode; every operation waits for the notification of its
-// status callback, pumping the thread's messages meanwhile. A download that is empty, shorter than announced,
-// an HTML page, an HTTP answer other than success, or one that redirects led away from http and https (or, asked for over https,
-// away from https at any step) is refused. Keeps a log of its own (ANSI) beside Tidewell's.
+// status callback, pumping the thread's messages meanwhile. Redirects are followed here, not by WinInet, so that
+// each is decided before its request goes out: a bounded number of them, never off http and https (nor off https
+// when the download began there), and the credentials written in the address go only to the scheme, host and port
+// they were written for. Only a complete answer counts: HTTP status 200 with a length that the body matches (an
+// answer that gives no length, chunked ones included, has no end that can be checked), or an FTP file of the size
+// the server gives for it; an empty file or an HTML page is refused too. Every wait, and each download as a whole,
+// is bounded, also where WinInet's own time-outs never fire. Keeps a log of its own (ANSI) beside Tidewell's.
 #pragma once
 
 #include <windows.h>
@@ -16,20 +20,28 @@ public:
     // The address the connection check opens: the environment variable TIDEWELL_PROBE_ADDRESS when it is
     // set, else the product line's setting built in.
     static std::wstring DefaultProbeAddress();
-    // WinInet's connect, send and receive time-outs unless SetTimeout says otherwise.
+    // The time-out in milliseconds: the environment variable TIDEWELL_DOWNLOAD_TIMEOUT_MS when it holds a number
+    // above 0, else DefaultTimeoutMilliseconds.
+    static DWORD DefaultTimeout();
     static constexpr DWORD DefaultTimeoutMilliseconds = 60000;
+    // Redirects one download follows; one more fails it.
+    static constexpr unsigned MaxRedirects = 20;
+    // A download may take longer than the time-out only by what its body brings at this rate: a server that
+    // sends slower is treated like one that stalls, while a large file over a working line goes on.
+    static constexpr ULONGLONG MinimumBytesPerSecond = 16 * 1024;
 
-    explicit InternetUtility(const std::wstring& probeAddress = DefaultProbeAddress());
+    // `timeout` is WinInet's own connect, send and receive time-out, the bound of every wait for a notification
+    // and of each download or connection check as a whole (see MinimumBytesPerSecond).
+    explicit InternetUtility(const std::wstring& probeAddress = DefaultProbeAddress(),
+                             DWORD timeout = DefaultTimeout());
     ~InternetUtility();
     InternetUtility(const InternetUtility&) = delete;
     InternetUtility& operator=(const InternetUtility&) = delete;
 
     void SetLogPath(const std::wstring& path);
     void EnableLogging();
-    // WinInet's time-outs for a connection, a request and an answer; every wait for a notification is bounded
-    // by three times this, in case WinInet's own time-out never comes.
-    void SetTimeout(DWORD milliseconds);
 
+    // A check that failed once is not made again by this utility: its result stands for the rest of the run.
     DWORD CheckInternetConnection();
     // `source` may be a full http:// or https:// address or one without a scheme (http then).
     DWORD DownloadUsingHTTP(const std::wstring& source, const std::wstring& target);
@@ -39,12 +51,9 @@ public:
     // The size of a file, 0 when it cannot be read.
     LONG GetFileSize(const std::wstring& path);
 
-    // Whether an answer that `requested` led to at `answered` may be kept: it came over http or https, and a
-    // request over https stayed on https, at the end and at every redirect on the way (`leftHttpsOnTheWay`).
-    // The host may change.
-    static bool AcceptsAnswerFrom(const std::wstring& requested, const std::wstring& answered, bool leftHttpsOnTheWay);
-
 private:
+    class DownloadClock;
+
     DWORD OpenSession();
     void CloseSession();
     DWORD OpenUrlConnection(const std::wstring& address, DWORD flags);
@@ -54,21 +63,29 @@ private:
     DWORD HttpGet(const std::wstring& target);
     DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target);
     bool AuthenticateUser();
-    // Whether the answer is a success and came where AcceptsAnswerFrom allows; 0 or the refusal's code.
-    DWORD CheckAnswer();
+    // The Location of a redirect answer; false when the answer is no redirect or names no place.
+    bool RedirectLocation(std::wstring& location);
+    // Whether the answer is a download: a status line (no HTTP/0.9), status 200, no transfer coding and a length,
+    // which goes to `announced`. 0 or the refusal's code.
+    DWORD CheckAnswer(ULONGLONG& announced);
+    // The size the FTP server gives for the remote file, asked in binary mode; false when it gives none.
+    bool FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG& size);
 
     // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
     // which carries it); `op` and `call` name them in the log, `resultLabel` is how `op` spells its result.
     DWORD AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
                     const wchar_t* what);
-    // Waits for `event`, dispatching the thread's messages; 0, or DownloadTimedOut past the bound.
+    // Waits for `event`, dispatching the thread's messages; 0, or DownloadTimedOut past the time-out or past
+    // what is left of the running download's bound.
     DWORD Wait(HANDLE event, const wchar_t* what);
+    // Milliseconds left of the running download's bound; the time-out when no download runs.
+    ULONGLONG DownloadTimeLeft() const;
     // Reads everything `handle` delivers into `target` (or discards it when `target` is INVALID_HANDLE_VALUE);
     // 0 or the error that ended it. `op` names the caller in the log.
     DWORD ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op);
-    // Whether the body came whole: as long as the answer announced, when it announced a length. A connection
-    // that closed early ends the read as if the body were complete.
-    DWORD CheckLength(HANDLE target);
+    // Whether the body came whole: exactly as long as announced. A connection that closed early ends the read
+    // as if the body were complete, and one that sends more than it announced is no more trusted.
+    DWORD CheckLength(HANDLE target, ULONGLONG announced, const wchar_t* op);
     // The size, empty-file and HTML-page checks on the still open target.
     DWORD CheckContent(HANDLE target, const wchar_t* op);
     // Closes one WinInet handle with the waits and log lines of `op`.
@@ -84,9 +101,13 @@ private:
     std::wstring lastFtpServer_;
     INTERNET_PORT lastFtpPort_ = 0;
     std::wstring probeAddress_;
-    std::wstring requestedAddress_;
     DWORD timeout_ = DefaultTimeoutMilliseconds;
-    bool waitTimedOut_ = false;  // set by a wait that gave up: a stalled server, not a refusal
+    bool waitTimedOut_ = false;           // set by a wait that gave up: a stalled server, not a refusal
+    DWORD probeFailure_ = ERROR_SUCCESS;  // what the connection check met, once it failed
+    // The running download: when it began and what its body brought so far.
+    bool downloadRunning_ = false;
+    ULONGLONG downloadStart_ = 0;
+    ULONGLONG downloadReceived_ = 0;
     // What a query of the available data or a read writes into, also when it completes later: one block,
     // abandoned (never freed) when a wait for it gave up, since the operation may still end.
     static constexpr DWORD ReadChunk = 64 * 1024;

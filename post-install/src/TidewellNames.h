@@ -32,10 +32,16 @@ inline constexpr DWORD DownloadBadRequest = ERROR_INVALID_DATA;             // 1
 inline constexpr DWORD DownloadNoWinInet = ERROR_DLL_INIT_FAILED;           // 1114
 inline constexpr DWORD DownloadVanished = ERROR_MEDIA_CHANGED;              // 1154: the target was gone afterwards
 inline constexpr DWORD DownloadNotAuthenticated = ERROR_NOT_AUTHENTICATED;  // 1244
-inline constexpr DWORD DownloadHttpStatus = ERROR_BAD_NET_RESP;             // 58: an HTTP status other than 2xx
+inline constexpr DWORD DownloadHttpStatus = ERROR_BAD_NET_RESP;             // 58: an HTTP status other than 200
 inline constexpr DWORD DownloadRedirectRefused = ERROR_ACCESS_DENIED;       // 5: redirected off http(s), or off https
-inline constexpr DWORD DownloadCut = 12030;       // ERROR_INTERNET_CONNECTION_ABORTED: less than announced
-inline constexpr DWORD DownloadTimedOut = 12002;  // ERROR_INTERNET_TIMEOUT: no answer within the bound
+// ERROR_INTERNET_CONNECTION_ABORTED: the body is not the length the server announced.
+inline constexpr DWORD DownloadCut = 12030;
+// ERROR_INTERNET_TIMEOUT: no answer within a wait's bound, or the download's.
+inline constexpr DWORD DownloadTimedOut = 12002;
+// ERROR_HTTP_REDIRECT_FAILED: still redirected after the redirects one download follows.
+inline constexpr DWORD DownloadTooManyRedirects = 12156;
+// ERROR_HTTP_INVALID_SERVER_RESPONSE: no status line (HTTP/0.9), or no length to check the body by.
+inline constexpr DWORD DownloadUnverifiableAnswer = 12152;
 
 // Files.
 inline constexpr wchar_t SettingsFileName[] = L"AdditionalSettings.ini";  // beside the bundle and the kept copy

@@ -56,7 +56,8 @@ std::wstring Unescape(const std::wstring& text);
 std::wstring QuoteArgument(const std::wstring& text);
 // `text` as it is when it is one argument already (not empty, no blank, tab or quote), else QuoteArgument.
 std::wstring QuoteArgumentIfNeeded(const std::wstring& text);
-// An address as it may be logged: the user name and password of "scheme://user:password@host/" left out.
+// An address as it may be logged: everything before its last "@" but an http, https or ftp scheme with its
+// slashes is replaced by "***", since any of it may be a user name or password, however the address is spelt.
 std::wstring WithoutCredentials(const std::wstring& address);
 // Command-line arguments as they may be logged: the value of every NAME=value argument (Windows Installer
 // properties, which may carry passwords or keys) replaced by "***".

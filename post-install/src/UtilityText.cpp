@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 namespace Utility {
 
@@ -78,13 +79,20 @@ std::wstring QuoteArgumentIfNeeded(const std::wstring& text) {
 }
 
 std::wstring WithoutCredentials(const std::wstring& address) {
-    const auto scheme = address.find(L"://");
-    if (scheme == std::wstring::npos) return address;
-    const auto hostStart = scheme + 3;
-    const auto hostEnd = std::min(address.find_first_of(L"/?#", hostStart), address.size());
-    const auto at = address.rfind(L'@', hostEnd == 0 ? 0 : hostEnd - 1);
-    if (at == std::wstring::npos || at < hostStart) return address;
-    return address.substr(0, hostStart) + address.substr(at + 1);
+    // Where user information ends cannot be told safely: a password may hold "/", "?", "#" or "@", parsers
+    // disagree on such text, and an address may lack its scheme or spell its slashes otherwise. Everything
+    // before the last "@" can be part of it, so all of that is hidden but a scheme the download knows.
+    const auto at = address.rfind(L'@');
+    if (at == std::wstring::npos) return address;
+    size_t start = 0;
+    for (const wchar_t* scheme : {L"https:", L"http:", L"ftp:"}) {
+        if (NoCase::StartsWith(address, scheme)) {
+            start = std::wcslen(scheme);
+            break;
+        }
+    }
+    while (start < at && (address[start] == L'/' || address[start] == L'\\')) ++start;
+    return address.substr(0, start) + L"***@" + address.substr(at + 1);
 }
 
 std::wstring MaskArgumentValues(const std::wstring& arguments) {

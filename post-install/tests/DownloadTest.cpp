@@ -1,6 +1,7 @@
 // The download utility against the loopback servers that with-servers.sh runs for this program: each
-// outcome of an HTTP, HTTPS or FTP download, redirects, a stalled server, the connection check, the credentials
-// prompt and the download log.
+// outcome of an HTTP, HTTPS or FTP download, redirects and where credentials go with them, dead, stalled and
+// trickling servers, cut and malformed answers, the connection check, the credentials prompt and the download
+// log; and the component runner's downloads through the same servers.
 #include "InstallerFixture.h"
 
 #include "InternetUtility.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -31,6 +33,47 @@ const std::wstring Http = Server(L"TIDEWELL_TEST_HTTP");
 const std::wstring Ftp = Server(L"TIDEWELL_TEST_FTP");
 const std::wstring Https = Server(L"TIDEWELL_TEST_HTTPS");
 const std::wstring HttpsUntrusted = Server(L"TIDEWELL_TEST_HTTPS_UNTRUSTED");
+const std::wstring Silent = Server(L"TIDEWELL_TEST_SILENT");  // accepts connections, never says a word
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The HTTP servers' record of requests ("ORIGIN PATH AUTHORIZATION" lines) from the given line on.
+std::vector<std::string> Requests(size_t from = 0) {
+    std::vector<std::string> lines;
+    const std::string text = ReadBytes(Server(L"TIDEWELL_TEST_REQUESTS"));
+    for (size_t start = 0, index = 0; start < text.size(); ++index) {
+        const size_t end = text.find('\n', start);
+        if (index >= from) lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+    size_t count = 0;
+    for (const auto& line : lines) count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// An environment variable of this process, set for a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ScopedVariable() { ::SetEnvironmentVariableW(name_, nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+};
 
 std::wstring Served(const std::wstring& name) { return BuildFolder() + L"\\post-install\\tests\\served\\" + name; }
 
@@ -247,49 +290,21 @@ TEST_F(Downloads, RedirectsAreFollowedButNeverFromHttpsToHttp) {
             EXPECT_TRUE(installer == ReadBytes(target));
         }
     }
-    EXPECT_NE(
-        std::string::npos,
-        LogText().find("HttpGet - The download of 'https://" + std::string(Https.begin(), Https.end()) +
-                       "/redirect-plain/ComponentInstaller.exe' was redirected to 'http://" +
-                       std::string(Http.begin(), Http.end()) + "/files/ComponentInstaller.exe', which is refused."));
+    EXPECT_NE(std::string::npos, LogText().find("DownloadUsingHTTP - The redirect from 'https://" + Narrow(Https) +
+                                                "/redirect-plain/ComponentInstaller.exe' to 'http://" + Narrow(Http) +
+                                                "/files/ComponentInstaller.exe' is refused."));
 }
 
-// Where a redirect leads: http or https to any host, but from https only https, at every step.
-TEST(RedirectRule, HttpsStaysHttpsAndOnlyHttpOrHttpsIsKept) {
-    struct Case {
-        const wchar_t* requested;
-        const wchar_t* answered;
-        bool leftHttpsOnTheWay;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {L"http://a.example/x", L"http://b.example:8080/y", false, true},
-        {L"http://a.example/x", L"https://b.example/y", false, true},
-        {L"https://a.example/x", L"https://mirror.example/y", false, true},
-        {L"HTTPS://a.example/x", L"https://a.example/y", false, true},
-        {L"https://a.example/x", L"http://a.example/x", true, false},
-        {L"https://a.example/x", L"https://b.example/y", true, false},  // through plain http on the way
-        {L"http://a.example/x", L"ftp://b.example/y", false, false},
-        {L"http://a.example/x", L"", false, false},  // nowhere known
-        {L"a.example/x", L"http://a.example/x", false, true},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.accepted, InternetUtility::AcceptsAnswerFrom(c.requested, c.answered, c.leftHttpsOnTheWay))
-            << c.requested << L" -> " << c.answered;
-    }
-}
-
-// A server that stops sending fails the download once WinInet's time-out (here 1 s) has passed three times over,
-// and the wait's operation, which ends only later, changes nothing of what follows.
+// A server that stops sending fails the download once its bound (here 1 s) has passed, and the wait's
+// operation, which ends only later, changes nothing of what follows.
 TEST_F(Downloads, AStalledServerFailsAndItsLateEndDisturbsNothing) {
     // A first download of the process settles its credentials check, so that the stall meets the transfer.
     const std::string installer = ReadBytes(Served(L"ComponentInstaller.exe"));
     ASSERT_EQ(0u, utility.DownloadUsingHTTP(L"http://" + Http + L"/files/ComponentInstaller.exe", target));
     {
-        InternetUtility stalled{L"http://" + Http + L"/status/200"};
+        InternetUtility stalled{L"http://" + Http + L"/status/200", 1000};
         stalled.SetLogPath(log);
         stalled.EnableLogging();
-        stalled.SetTimeout(1000);
         EXPECT_EQ(tidewell::DownloadTimedOut, stalled.DownloadUsingHTTP(L"http://" + Http + L"/slow", target));
         EXPECT_TRUE(Exists(target));
     }
@@ -302,7 +317,7 @@ TEST_F(Downloads, AStalledServerFailsAndItsLateEndDisturbsNothing) {
         EXPECT_EQ(0u, utility.DownloadUsingHTTP(L"http://" + Http + L"/files/ComponentInstaller.exe", target));
         EXPECT_TRUE(installer == ReadBytes(target));
     }
-    EXPECT_NE(std::string::npos, LogText().find("within 3000 ms."));
+    EXPECT_NE(std::string::npos, LogText().find("Wait - The download ran out of time waiting for the available data."));
 }
 
 TEST_F(Downloads, FtpDownloadsReuseTheirConnection) {
@@ -346,8 +361,7 @@ TEST_F(Downloads, TheLogKeepsNoCredentials) {
               utility.DownloadUsingHTTP(L"http://someone:hunter2@" + Http + L"/files/ComponentInstaller.exe", target));
     const std::string text = LogText();
     EXPECT_EQ(std::string::npos, text.find("hunter2"));
-    EXPECT_NE(std::string::npos,
-              text.find("DownloadUsingHTTP - Source: http://" + std::string(Http.begin(), Http.end())));
+    EXPECT_NE(std::string::npos, text.find("DownloadUsingHTTP - Source: http://***@" + Narrow(Http)));
     // Lines: "year/month/day - hours:minutes:seconds:milliseconds - message \r\n".
     EXPECT_NE(std::string::npos, text.find(" - DownloadUsingHTTP - Target: "));
     EXPECT_NE(std::string::npos, text.find(" \r\n"));
@@ -380,4 +394,239 @@ TEST_F(RunnerFixture, EachAddressOfTheListIsTriedInTurn) {
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::DownloadFile error: Unknown download protocol."));
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::DownloadInstaller status: DownloadFile result: 87."));
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::DownloadFile status: DownloadUsingFTP result: 0."));
+}
+
+// An address that redirects for ever, or to itself through an empty Location, costs a bounded number of requests.
+TEST_F(Downloads, RedirectLoopsEndAfterABoundedNumberOfRedirects) {
+    for (const std::wstring path : {L"/loop/0", L"/redirect-empty"}) {
+        SCOPED_TRACE(path);
+        const size_t before = Requests().size();
+        EXPECT_EQ(tidewell::DownloadTooManyRedirects, utility.DownloadUsingHTTP(L"http://" + Http + path, target));
+        // The first request and one per redirect followed; the first download of the process may send its first
+        // request twice, for the credentials check.
+        const size_t sent = Requests(before).size();
+        EXPECT_GE(sent, InternetUtility::MaxRedirects + 1);
+        EXPECT_LE(sent, InternetUtility::MaxRedirects + 2);
+    }
+    EXPECT_NE(std::string::npos, LogText().find("DownloadUsingHTTP - Still redirected after 20 redirects; giving up."));
+}
+
+// A server that never answers, or sends its header or its body a few bytes a second, ends each download at the
+// bound the utility is given (here 1 s in place of the minute it ships with), also where every single wait gets
+// something in time; so does an FTP server that stops before the file's data. (An FTP server that never greets
+// is left to WinInet: under Wine its connection is made synchronously, and ends after its own minute.)
+TEST_F(Downloads, DeadAndTricklingServersEndAtTheBound) {
+    InternetUtility bounded{L"http://" + Http + L"/status/200", 1000};
+    bounded.SetLogPath(log);
+    bounded.EnableLogging();
+    const std::wstring sources[] = {
+        L"http://" + Silent + L"/files/ComponentInstaller.exe",  // connected, not a byte back
+        L"http://" + Http + L"/silent",                          // the request read, no answer
+        L"http://" + Http + L"/trickle-header",
+        L"http://" + Http + L"/trickle-body",
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(tidewell::DownloadTimedOut, bounded.DownloadUsingHTTP(source, target));
+    }
+    EXPECT_EQ(tidewell::DownloadTimedOut,
+              bounded.DownloadUsingFTP(L"ftp://" + Ftp + L"/StallComponentInstaller.exe", target));
+    // The same utility goes on downloading from a server that answers.
+    ::DeleteFileW(target.c_str());
+    EXPECT_EQ(0u, bounded.DownloadUsingHTTP(L"http://" + Http + L"/files/ComponentInstaller.exe", target));
+    EXPECT_NE(std::string::npos, LogText().find("Wait - The download ran out of time waiting for the opened address."));
+}
+
+// A connection check that failed is not made again: every later component that downloads gets its result at
+// once instead of waiting for the dead server again.
+TEST_F(Downloads, AFailedConnectionCheckIsNotRepeated) {
+    InternetUtility dead{L"http://" + Silent + L"/", 1000};
+    dead.SetLogPath(log);
+    dead.EnableLogging();
+    EXPECT_EQ(tidewell::DownloadTimedOut, dead.CheckInternetConnection());
+    EXPECT_EQ(tidewell::DownloadTimedOut, dead.CheckInternetConnection());
+    const std::string text = LogText();
+    EXPECT_EQ(1u, Occurrences(text, "OpenUrlConnection - URL: http://" + Narrow(Silent)));
+    EXPECT_NE(std::string::npos,
+              text.find("CheckInternetConnection - The check failed before in this run with 12002; not trying again."));
+    // A probe address that redirects is answered, which is all the check needs.
+    InternetUtility redirected{L"http://" + Http + L"/loop/0"};
+    EXPECT_EQ(0u, redirected.CheckInternetConnection());
+}
+
+// Only a whole 200 answer of the length it announced is a download: not a body cut short or running past its
+// length, not a part of the file, not bytes without a status line, and no chunked answer, whose end WinInet does
+// not tell from a cut. Nothing is downloaded as complete that the server did not finish.
+TEST_F(Downloads, OnlyACompleteAnswerIsADownload) {
+    struct Case {
+        std::wstring source;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {L"http://" + Http + L"/chunked/complete", tidewell::DownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/cut", tidewell::DownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/long-size", tidewell::DownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/short-size", tidewell::DownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/garbage", tidewell::DownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/partial", tidewell::DownloadHttpStatus},
+        {L"http://" + Http + L"/http09", tidewell::DownloadHttpStatus},  // WinInet reads it as status 0
+        {L"http://" + Http + L"/overlong", tidewell::DownloadCut},
+        {L"http://" + Http + L"/truncated", tidewell::DownloadCut},
+        {L"ftp://" + Ftp + L"/CutComponentInstaller.exe", tidewell::DownloadCut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const bool ftp = c.source.starts_with(L"ftp:");
+        EXPECT_EQ(c.expected,
+                  ftp ? utility.DownloadUsingFTP(c.source, target) : utility.DownloadUsingHTTP(c.source, target));
+    }
+    // The same servers' whole files still come.
+    EXPECT_EQ(0u, utility.DownloadUsingFTP(L"ftp://" + Ftp + L"/ComponentInstaller.exe", target));
+    EXPECT_EQ(0u, utility.DownloadUsingHTTP(L"http://" + Http + L"/files/ComponentInstaller.exe", target));
+    const std::string text = LogText();
+    EXPECT_NE(std::string::npos, text.find("HttpGet - The answer gives no length to check the download by "
+                                           "(Transfer-Encoding 'chunked', Content-Length '')."));
+    EXPECT_NE(std::string::npos, text.find("HttpGet - The server answered with the HTTP status 206."));
+    EXPECT_NE(std::string::npos, text.find("HttpGet - The server announced 1000 bytes but sent 3000."));
+    EXPECT_NE(std::string::npos, text.find(" bytes but sent 1000."));
+    EXPECT_NE(std::string::npos,
+              text.find("FtpGet - The server announced " +
+                        std::to_string(ReadBytes(Served(L"ComponentInstaller.exe")).size()) + " bytes."));
+}
+
+// Credentials written in the address go with a redirect only to the scheme, host and port they were written for,
+// decided before the request that would carry them goes out.
+TEST_F(Downloads, CredentialsGoOnlyWhereTheyWereWrittenFor) {
+    const std::string basic = "Basic_dXNlcjpzZWNyZXQ=";  // user:secret
+    struct Case {
+        std::wstring source;  // each with a query of its own that the record shows
+        DWORD expected;       // 0, or any failure (1)
+        const char* origin;   // where the redirect leads
+        bool credentialsThere;
+    };
+    const Case cases[] = {
+        {L"http://user:secret@" + Http + L"/to/plain/auth/ComponentInstaller.exe?same", 0, "HTTP", true},
+        {L"https://user:secret@" + Https + L"/to/secure/auth/ComponentInstaller.exe?secure", 0, "HTTPS", true},
+        {L"http://user:secret@" + Http + L"/to/other/auth/ComponentInstaller.exe?other", 1, "HTTP_OTHER", false},
+        {L"https://user:secret@" + Https + L"/to/plain/auth/ComponentInstaller.exe?fall", 1, "HTTP", false},
+    };
+    // Should the other host's refusal bring up the credentials dialog, nobody confirms it.
+    DialogAnswer cancel{false, {}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const size_t before = Requests().size();
+        const DWORD result = utility.DownloadUsingHTTP(c.source, target);
+        if (c.expected == 0)
+            EXPECT_EQ(0u, result);
+        else
+            EXPECT_NE(0u, result);
+        const std::string query = Narrow(c.source.substr(c.source.find(L'?')));
+        const auto sent = Requests(before);
+        std::string there = c.origin;
+        there += " /auth/ComponentInstaller.exe" + query;
+        EXPECT_EQ(c.credentialsThere, CountContaining(sent, there + " " + basic) > 0);
+        // Nowhere but where they belong, and nothing at all over plain http after https.
+        if (!c.credentialsThere) {
+            EXPECT_EQ(0u, CountContaining(sent, basic));
+        }
+        if (c.expected != 0 && there.starts_with("HTTP ")) {
+            EXPECT_EQ(0u, CountContaining(sent, there));
+        }
+    }
+    EXPECT_NE(std::string::npos, LogText().find("DownloadUsingHTTP - The redirect from 'https://***@" + Narrow(Https) +
+                                                "/to/plain/auth/ComponentInstaller.exe?fall' to 'http://" +
+                                                Narrow(Http) + "/auth/ComponentInstaller.exe?fall' is refused."));
+}
+
+// No spelling of an address that the runner or the utility takes puts its password into Tidewell's log or the
+// download log: passwords holding "/", "?", "#" or "@", a scheme in capitals, with backslashes or one slash, and
+// no scheme at all.
+TEST_F(RunnerFixture, PasswordsReachNeitherLog) {
+    const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Http + L"/status/200"};
+    const ScopedVariable timeout{L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", L"2000"};  // for host names cut from a password
+    const std::wstring file = L"/files/ComponentInstaller.exe";
+    const std::wstring spellings[] = {
+        L"http://user:hunter2/hunter2@" + Http + file,
+        L"http://user:hunter2?hunter2@" + Http + file,
+        L"http://user:hunter2#hunter2@" + Http + file,
+        L"http://user:hunter2@hunter2@" + Http + file,
+        L"HTTPS://USER:hunter2@" + Https + file,
+        L"https://user:hunter2/hunter2@" + Https + file,
+        L"http:\\\\user:hunter2@" + Http + L"\\files\\ComponentInstaller.exe",
+        L"http:/user:hunter2@" + Http + file,
+        L"user:hunter2@" + Http + file,
+        L"ftp://user:hunter2@" + Ftp + L"/ComponentInstaller.exe",
+        L"ftp://user:hunter2/hunter2@" + Ftp + L"/ComponentInstaller.exe",
+        L"FTP://user:hunter2#hunter2@" + Ftp + L"/ComponentInstaller.exe",
+    };
+    {
+        const auto runner = Runner();
+        int index = 0;
+        for (const auto& address : spellings) {
+            SCOPED_TRACE(address);
+            // A file name of its own each, so that every address is downloaded.
+            WriteBytes(settings, "[C]\r\nName=Masked\r\nFile=Masked" + std::to_string(++index) +
+                                     ".exe\r\nURL=" + Narrow(address) + "\r\n");
+            runner->RunInstaller(L"C", L"install");
+        }
+    }
+    // The utility itself takes an address without a scheme, and one whose scheme it does not recognise.
+    const std::wstring log = logs + L"\\InternetUtility.log";
+    InternetUtility utility{L"http://" + Http + L"/status/200"};
+    utility.SetLogPath(log);
+    utility.EnableLogging();
+    const std::wstring target = temp / L"Direct\\Setup.exe";
+    EXPECT_EQ(0u, utility.DownloadUsingHTTP(L"user:hunter2@" + Http + file, target));
+    utility.DownloadUsingHTTP(L"http:\\\\user:hunter2@" + Http + file, target);
+
+    const auto messages = Messages();
+    const auto attempts = std::count_if(messages.begin(), messages.end(), [](const std::wstring& message) {
+        return message.starts_with(L"InstallUtility::DownloadInstaller status: Attempting to download");
+    });
+    EXPECT_EQ(std::size(spellings), static_cast<size_t>(attempts));
+    for (const auto& message : messages) EXPECT_EQ(std::wstring::npos, message.find(L"hunter2")) << message;
+    const std::string downloads = ReadBytes(log);
+    EXPECT_NE(std::string::npos, downloads.find("DownloadUsingHTTP - Source: ***@" + Narrow(Http) + Narrow(file)));
+    EXPECT_EQ(std::string::npos, downloads.find("hunter2"));
+}
+
+// Through the runner: three components to download while the connection check meets a dead server cost one
+// wait, and an installer that came cut, or in an answer whose end cannot be checked, is never started, neither
+// by its own component nor by a later one of the same file name.
+TEST_F(RunnerFixture, DownloadsThatFailStartNoInstaller) {
+    const ScopedVariable timeout{L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", L"1000"};
+    {
+        const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Silent + L"/"};
+        WriteSettings("[A]\r\nName=A\r\nFile=A.exe\r\nURL=http://" + Narrow(Http) +
+                      "/files/ComponentInstaller.exe\r\n[B]\r\nName=B\r\nFile=B.exe\r\nURL=http://" + Narrow(Http) +
+                      "/files/ComponentInstaller.exe\r\n[C]\r\nName=C\r\nFile=C.exe\r\nURL=ftp://" + Narrow(Ftp) +
+                      "/ComponentInstaller.exe\r\n");
+        const auto runner = Runner();
+        for (const wchar_t* name : {L"A", L"B", L"C"})
+            EXPECT_EQ(tidewell::ErrorInstallerMissing, runner->RunInstaller(name, L"install"));
+    }
+    EXPECT_EQ(1u, Occurrences(ReadBytes(logs + L"\\InternetUtility.log"),
+                              "OpenUrlConnection - URL: http://" + Narrow(Silent)));
+
+    const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Http + L"/status/200"};
+    struct Case {
+        std::string url;
+        DWORD expected;
+    };
+    const Case cases[] = {
+        {"http://" + Narrow(Http) + "/chunked/cut", tidewell::DownloadUnverifiableAnswer},
+        {"http://" + Narrow(Http) + "/trickle-body", tidewell::DownloadTimedOut},
+        {"ftp://" + Narrow(Ftp) + "/CutComponentInstaller.exe", tidewell::DownloadCut},
+    };
+    const auto runner = Runner();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        WriteSettings("[C]\r\nName=C\r\nFile=Fetched.exe\r\nURL=" + c.url + "\r\n");
+        EXPECT_EQ(c.expected, runner->RunInstaller(L"C", L"install"));
+    }
+    EXPECT_TRUE(Calls().empty());
+    // The whole file behind the same setting runs.
+    WriteSettings("[C]\r\nName=C\r\nFile=Fetched.exe\r\nURL=ftp://" + Narrow(Ftp) + "/ComponentInstaller.exe\r\n");
+    EXPECT_EQ(0u, runner->RunInstaller(L"C", L"install"));
+    EXPECT_EQ(1u, Calls().size());
 }

@@ -65,6 +65,8 @@ TEST_F(ExistenceRules, RuleNumbersCombineIntoTheOutcome) {
         {rule(yes, 3) + L";" + rule(no, 2), 1},
         {L"File| 1 trailing|" + present, 1},  // blanks and a tail around the number
         {L"File|7|x;File|-1|x", 2},
+        // No number: no rule, not rule 0, which would skip the installer as if its product were there.
+        {L"File|x|" + present + L";File||" + present + L";File|99999999999|" + present, 2},
         {L"Registry|0|x", 2},
         {L"file|1|${SourceDir}\\present.txt|ignored", 1},  // type in any case, value expanded, fourth ignored
     };
@@ -76,6 +78,8 @@ TEST_F(ExistenceRules, RuleNumbersCombineIntoTheOutcome) {
     const auto messages = Messages();
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunCheckExistence status: Unknown rule value '7'."));
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunCheckExistence status: Unknown rule value '-1'."));
+    EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunCheckExistence status: Unknown rule value 'x'."));
+    EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunCheckExistence status: Unknown rule value ''."));
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunCheckExistence status: Ignoring unknown type 'Registry'."));
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunCheckExistence status: Rule: 3; Result: 1."));
 }

@@ -50,7 +50,7 @@ TEST_F(RunnerFixture, ComponentSectionsAreReadForTheMode) {
 TEST_F(RunnerFixture, ComponentValuesAreNormalised) {
     WriteSettings(
         "[C]\nName=N\nFile=${SourceDir}\\setup.exe\nArguments=/dir ${SourceDir}\nURL=http://host/${SourceDir}\n"
-        "ProductCode={ABC\nUpgradeCode=DEF}\nFailCodes=1603|0x643||017|-1\nCheckExistence=File|0|x\n");
+        "ProductCode={ABC\nUpgradeCode=DEF}\nFailCodes=1603|0x643|| 017 |4294967295\nCheckExistence=File|0|x\n");
     const auto runner = Runner();
     ComponentInfo info;
     ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", info));
@@ -59,7 +59,7 @@ TEST_F(RunnerFixture, ComponentValuesAreNormalised) {
     EXPECT_EQ(L"http://host/${SourceDir}", info.url);  // never expanded
     EXPECT_EQ(L"{ABC}", info.productCode);
     EXPECT_EQ(L"{DEF}", info.upgradeCode);
-    EXPECT_EQ((std::vector<DWORD>{1603, 1603, 0, 15, 0xFFFFFFFFu}), info.failCodes);
+    EXPECT_EQ((std::vector<DWORD>{1603, 1603, 15, 0xFFFFFFFFu}), info.failCodes);  // an empty element names none
     EXPECT_EQ(L"File|0|x", info.checkExistence);
 
     const std::pair<const char*, bool> booleans[] = {{"1", true},    {"2", true},  {"Yes", true},
@@ -89,6 +89,14 @@ TEST_F(RunnerFixture, ExitCodesCountThroughTheFailCodes) {
         {"Setup.exe", "1603|0x643", "3010", 0},
         {"Setup.exe", "1603", "0", 0},
         {"Setup.exe", "", "0", 0},
+        // A list that is not wholly exit codes is not applied: the installer's own exit code stands.
+        {"Setup.exe", "abc", "1603", 1603},
+        {"Setup.exe", "99999999999", "1603", 1603},
+        {"Setup.exe", "-1", "1603", 1603},
+        {"Setup.exe", "0x", "1603", 1603},
+        {"Setup.exe", "08", "1603", 1603},
+        {"Setup.exe", "|", "1603", 1603},
+        {"Setup.exe", "1603|abc", "5", 5},
         // A Windows Installer program that is missing when it is to start: that launch error stays a failure
         // whatever the fail codes say.
         {"C:\\Missing\\msiexec.exe", "1603", "0 /x {5A1C2E10-0000-0000-0000-000000000000}", ERROR_FILE_NOT_FOUND},
@@ -104,6 +112,9 @@ TEST_F(RunnerFixture, ExitCodesCountThroughTheFailCodes) {
     EXPECT_TRUE(HasMessage(messages, L"InstallUtility::RunProgram status: Process returned with exit code 3010."));
     EXPECT_TRUE(
         HasMessage(messages, L"InstallUtility::RunProgram failed: File \"C:\\Missing\\msiexec.exe\" does not exist."));
+    EXPECT_TRUE(HasMessage(messages,
+                           L"InstallUtility::ReadComponentInfo status: FailCodes element '0x' is no exit "
+                           L"code; the list is ignored and the installer's exit code counts as it is."));
 }
 
 TEST_F(RunnerFixture, InstallersAreFoundBesideTheBundleThenBesideTheSettingsFile) {
@@ -302,7 +313,7 @@ TEST_F(RunnerFixture, TheInstallerRunsInItsOwnFolder) {
     EXPECT_EQ(source, Calls().at(0).folder);
 }
 
-TEST_F(RunnerFixture, LaunchLinesHideValuesAndAddresses) {
+TEST_F(RunnerFixture, LaunchLinesHideValues) {
     struct Case {
         const wchar_t* text;
         const wchar_t* masked;
@@ -314,13 +325,6 @@ TEST_F(RunnerFixture, LaunchLinesHideValuesAndAddresses) {
         {L"", L""},
     };
     for (const auto& c : arguments) EXPECT_EQ(c.masked, Utility::MaskArgumentValues(c.text)) << c.text;
-    const Case addresses[] = {
-        {L"http://user:secret@host/x?a=b@c", L"http://host/x?a=b@c"},
-        {L"FTP://anonymous@host:21/dir/setup.exe", L"FTP://host:21/dir/setup.exe"},
-        {L"https://host/path", L"https://host/path"},
-        {L"host/path@x", L"host/path@x"},
-    };
-    for (const auto& c : addresses) EXPECT_EQ(c.masked, Utility::WithoutCredentials(c.text)) << c.text;
 
     ASSERT_TRUE(::CopyFileW(InstallerDouble().c_str(), (source + L"\\Setup.exe").c_str(), FALSE));
     WriteSettings("[C]\nName=N\nFile=Setup.exe\nArguments=/quiet SECRET=hunter2\n");

@@ -1,11 +1,17 @@
 #!/usr/bin/python3
 """Loopback servers for Tidewell's download tests: HTTP (two origins), HTTPS (one with a certificate of the test
-certificate authority, one with a certificate nobody vouches for) and FTP over one served folder.
+certificate authority, one with a certificate nobody vouches for), FTP over one served folder, and a server that
+accepts connections and never says a word.
 
 usage: test_servers.py SERVED_DIR STATE_DIR
 Writes STATE_DIR/ports (shell assignments of the addresses, written last) once every server listens, and the
-test certificate authority as STATE_DIR/ca.der. Every server binds a free port on a loopback address. The
+test certificate authority as STATE_DIR/ca.der. Every HTTP request is recorded as one line of
+STATE_DIR/requests.log: the origin's name (HTTP, HTTP_OTHER, HTTPS), the path and the Authorization header as it
+came ("-" when there was none), separated by blanks. Every server binds a free port on a loopback address. The
 process stops by itself when its parent goes or after MAX_LIFETIME seconds, so it never outlives a test run.
+
+A query ("?anything") after a path is ignored by the server but recorded, so that a test can find its own
+requests.
 
 HTTP paths:
   /files/NAME          the file NAME of the served folder (404 with a plain-text body when missing)
@@ -20,25 +26,49 @@ HTTP paths:
   /redirect-other/NAME 302 to /files/NAME on the second HTTP origin (another loopback address)
   /redirect-plain/NAME 302 to /files/NAME on the first HTTP origin (from HTTPS: a fall to plain HTTP)
   /redirect-secure/NAME 302 to /files/NAME on the HTTPS origin whose certificate the test authority signed
+  /to/ORIGIN/PATH      302 to /PATH (with the query) on ORIGIN: plain (the first HTTP origin), other (the second),
+                       secure (HTTPS)
+  /loop/N              302 to /loop/N+1, for ever
+  /redirect-empty      302 with an empty Location, which names the same address again
+  /silent              reads the request and never answers; the connection ends when the client gives up
+  /trickle-header      a status line, then a header that never ends, one byte every TRICKLE seconds
+  /trickle-body        200 that promises 100000 bytes and sends one every TRICKLE seconds
+  /chunked/KIND        a chunked answer with the 1000 bytes of the installer-like body: complete, cut (the
+                       connection closes in the second chunk), long-size (a chunk announced longer than sent,
+                       then the last chunk), short-size (a chunk announced shorter than sent), garbage (a chunk
+                       size that is no number)
+  /partial             206 with the first 100 bytes of a 1000-byte body
+  /http09              no status line and no header: the body alone, ended by closing the connection
+  /overlong            200 that announces 1000 bytes and sends 3000
+FTP files whose names begin with "Cut" are sent cut after their first 1000 bytes, while SIZE gives their whole
+size; those whose names begin with "Stall" send nothing for STALL seconds and then end (the server's thread of
+that connection waits meanwhile, as a server that hangs does).
 """
 import base64
 import http.server
+import io
 import os
 import shutil
 import socketserver
 import ssl
 import subprocess
+import socket
 import sys
 import threading
 import time
 
 MAX_LIFETIME = 900
+TRICKLE = 0.25
+STALL = 5
+# What a cut or malformed answer carries: a body that passes the content checks, so that only its framing fails.
+BODY = b"MZ\0" + b"x" * 997
 
 served, state = sys.argv[1], sys.argv[2]
 plain_origin = None
 other_origin = None
 secure_origin = None
 released = threading.Event()
+requests_lock = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -62,8 +92,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             self.answer(200, f.read(), [("Content-Type", "application/octet-stream")])
 
+    def raw(self, data):
+        """Writes `data` as it is and closes the connection after it."""
+        self.wfile.write(data)
+        self.wfile.flush()
+        self.close_connection = True
+
+    def trickle(self, head, byte):
+        """Writes `head`, then `byte` every TRICKLE seconds until the client goes or a minute has passed."""
+        self.close_connection = True
+        try:
+            self.wfile.write(head)
+            self.wfile.flush()
+            for _ in range(int(60 / TRICKLE)):
+                time.sleep(TRICKLE)
+                self.wfile.write(byte)
+                self.wfile.flush()
+        except OSError:
+            pass
+
+    def chunked(self, kind):
+        head = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+        first, second = BODY[:600], BODY[600:]
+        if kind == "complete":
+            body = b"258\r\n" + first + b"\r\n190\r\n" + second + b"\r\n0\r\n\r\n"
+        elif kind == "cut":
+            body = b"258\r\n" + first + b"\r\n190\r\n" + second[:100]
+        elif kind == "long-size":
+            body = b"258\r\n" + first + b"\r\n400\r\n" + second + b"\r\n0\r\n\r\n"
+        elif kind == "short-size":
+            body = b"100\r\n" + first + b"\r\n190\r\n" + second + b"\r\n0\r\n\r\n"
+        else:
+            body = b"zz\r\n" + BODY + b"\r\n0\r\n\r\n"
+        self.raw(head + body)
+
+    def record(self):
+        line = "%s %s %s\n" % (self.server.name, self.path, self.headers.get("Authorization", "-").replace(" ", "_"))
+        with requests_lock, open(os.path.join(state, "requests.log"), "a") as f:
+            f.write(line)
+
     def do_GET(self):
-        parts = self.path.split("/", 2) + ["", ""]
+        self.record()
+        parts = self.path.split("?", 1)[0].split("/", 2) + ["", ""]
         kind, rest = parts[1], parts[2]
         if kind == "files":
             self.serve_file(rest)
@@ -107,6 +177,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(302, b"", [("Location", "http://%s/files/%s" % (plain_origin, rest))])
         elif kind == "redirect-secure":
             self.answer(302, b"", [("Location", "https://%s/files/%s" % (secure_origin, rest))])
+        elif kind == "to":
+            name, path = (self.path[len("/to/"):].split("/", 1) + [""])[:2]  # the query goes along
+            origin = {"plain": "http://" + plain_origin, "other": "http://" + other_origin,
+                      "secure": "https://" + secure_origin}[name]
+            self.answer(302, b"", [("Location", "%s/%s" % (origin, path))])
+        elif kind == "loop":
+            self.answer(302, b"", [("Location", "/loop/%d" % (int(rest) + 1))])
+        elif kind == "redirect-empty":
+            self.answer(302, b"", [("Location", "")])
+        elif kind == "silent":
+            self.close_connection = True
+            self.connection.settimeout(60)
+            try:
+                while self.connection.recv(4096):
+                    pass
+            except OSError:
+                pass
+        elif kind == "trickle-header":
+            self.trickle(b"HTTP/1.1 200 OK\r\nX-Slow: ", b"a")
+        elif kind == "trickle-body":
+            self.trickle(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nMZ\0", b"x")
+        elif kind == "chunked":
+            self.chunked(rest)
+        elif kind == "partial":
+            self.raw(b"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99/1000\r\nContent-Length: 100\r\n"
+                     b"Connection: close\r\n\r\n" + BODY[:100])
+        elif kind == "http09":
+            self.raw(BODY)
+        elif kind == "overlong":
+            self.raw(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + BODY * 3)
         else:
             self.answer(404, b"Not found\n", [("Content-Type", "text/plain")])
 
@@ -116,9 +216,34 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
 
 
-def start(server):
+def start(server, name):
+    server.name = name
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return "%s:%d" % server.server_address[:2]
+
+
+def start_silent():
+    """Accepts connections and never writes a byte; each ends when its client closes it, or after a minute."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+
+    def hold(connection):
+        connection.settimeout(60)
+        try:
+            while connection.recv(4096):
+                pass
+        except OSError:
+            pass
+        connection.close()
+
+    def accept():
+        while True:
+            connection, _ = listener.accept()
+            threading.Thread(target=hold, args=(connection,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+    return "%s:%d" % listener.getsockname()[:2]
 
 
 def make_certificates():
@@ -140,36 +265,58 @@ def make_certificates():
         "-keyout", "untrusted.key", "-out", "untrusted.pem")
 
 
-def start_secure(certificate, key):
+def start_secure(certificate, key, name):
     server = Server(("127.0.0.1", 0), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(state, certificate), os.path.join(state, key))
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    return start(server)
+    return start(server, name)
 
 
 def main():
     global plain_origin, other_origin, secure_origin
     parent = os.getppid()
     addresses = {}
-    plain_origin = start(Server(("127.0.0.1", 0), Handler))
+    open(os.path.join(state, "requests.log"), "w").close()
+    plain_origin = start(Server(("127.0.0.1", 0), Handler), "HTTP")
     addresses["HTTP"] = plain_origin
-    other_origin = start(Server(("127.0.0.2", 0), Handler))
+    other_origin = start(Server(("127.0.0.2", 0), Handler), "HTTP_OTHER")
     addresses["HTTP_OTHER"] = other_origin
+    addresses["SILENT"] = start_silent()
 
     make_certificates()
-    secure_origin = start_secure("server.pem", "server.key")
+    secure_origin = start_secure("server.pem", "server.key", "HTTPS")
     addresses["HTTPS"] = secure_origin
-    addresses["HTTPS_UNTRUSTED"] = start_secure("untrusted.pem", "untrusted.key")
+    addresses["HTTPS_UNTRUSTED"] = start_secure("untrusted.pem", "untrusted.key", "HTTPS_UNTRUSTED")
 
     from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import ThreadedFTPServer
     import logging
+
+    class Stalled(io.BytesIO):
+        """A file whose bytes never come: its first read waits until the client has given up."""
+        def read(self, *args):
+            time.sleep(STALL)
+            return b""
+
+    class CuttingFS(AbstractedFS):
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            name = os.path.basename(filename)
+            if not name.startswith("Cut") and not name.startswith("Stall"):
+                return f
+            with f:
+                cut = io.BytesIO(f.read(1000)) if name.startswith("Cut") else Stalled()
+            cut.name = filename
+            return cut
+
     logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(served)
     FTPHandler.authorizer = authorizer
+    FTPHandler.abstracted_fs = CuttingFS
     ftp = ThreadedFTPServer(("127.0.0.1", 0), FTPHandler)
     threading.Thread(target=ftp.serve_forever, kwargs={"handle_exit": False}, daemon=True).start()
     addresses["FTP"] = "%s:%d" % ftp.address[:2]
