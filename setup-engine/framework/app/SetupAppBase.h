@@ -121,8 +121,9 @@ protected:
     void Shield(const wchar_t* callback, AfterThrow after, Body&& body) noexcept {
         Barrier(ThrownLog(), callback, std::forward<Body>(body), [&](HRESULT hr) noexcept { RunThrew(hr, after); });
     }
-    // The default answer behind the barrier, for the callbacks that give nothing else.
-    int ShieldedDefault(const wchar_t* callback) noexcept;
+    // The default answer behind the barrier, for the callbacks that give nothing else. Out of line: inlined into
+    // each of them, the barrier's copies would add some 11 KB to the library.
+    [[gnu::noinline]] int ShieldedDefault(const wchar_t* callback) noexcept;
 
     // The log of what callbacks throw; the base has none.
     virtual const FailureLog& ThrownLog() const noexcept;
