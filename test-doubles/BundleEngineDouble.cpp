@@ -243,6 +243,7 @@ HRESULT BundleEngineDouble::VersionOf(const std::wstring& name, DWORD64* value) 
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVariable, LONGLONG* pllValue) {
+    ThrowIfScripted(L"GetVariableNumeric");
     if (!wzVariable || !pllValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
     if (std::wstring(wzVariable) == bundle_variables::kWixBundleElevated && ::GetCurrentThreadId() != engineThreadId_) {
@@ -254,6 +255,7 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVaria
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableString(LPCWSTR wzVariable, LPWSTR wzValue, DWORD* pcchValue) {
+    ThrowIfScripted(L"GetVariableString");
     if (!wzVariable || !pcchValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
     if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
@@ -264,6 +266,7 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableString(LPCWSTR wzVariab
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableVersion(LPCWSTR wzVariable, DWORD64* pqwValue) {
+    ThrowIfScripted(L"GetVariableVersion");
     if (!wzVariable || !pqwValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
     if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
@@ -271,12 +274,14 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableVersion(LPCWSTR wzVaria
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::FormatString(LPCWSTR wzIn, LPWSTR wzOut, DWORD* pcchOut) {
+    ThrowIfScripted(L"FormatString");
     if (!wzIn || !pcchOut) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
     return CopyOut(FormatText(wzIn), wzOut, pcchOut);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::EvaluateCondition(LPCWSTR wzCondition, BOOL* pf) {
+    ThrowIfScripted(L"EvaluateCondition");
     if (!wzCondition || !pf) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
     if (const auto f = conditionFailures_.find(wzCondition); f != conditionFailures_.end()) return f->second;
@@ -290,12 +295,14 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::EvaluateCondition(LPCWSTR wzCondit
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableNumeric(LPCWSTR wzVariable, LONGLONG llValue) {
+    ThrowIfScripted(L"SetVariableNumeric");
     if (!wzVariable || !*wzVariable) return E_INVALIDARG;
     SetNumeric(wzVariable, llValue);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableString(LPCWSTR wzVariable, LPCWSTR wzValue) {
+    ThrowIfScripted(L"SetVariableString");
     if (!wzVariable || !*wzVariable) return E_INVALIDARG;
     if (!wzValue)
         RemoveVariable(wzVariable);  // the engine unsets a variable given no value
@@ -307,6 +314,7 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableString(LPCWSTR wzVariab
 // --- The log ------------------------------------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Log(BOOTSTRAPPER_LOG_LEVEL level, LPCWSTR wzMessage) {
+    ThrowIfScripted(L"Log");
     std::lock_guard<std::mutex> guard(mutex_);
     log_.push_back(LogLine{level, wzMessage ? wzMessage : L""});
     return S_OK;
@@ -372,26 +380,31 @@ HRESULT BundleEngineDouble::RecordRequest(RequestKind kind, DWORD value, HRESULT
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Detect(HWND hwndParent) {
+    ThrowIfScripted(L"Detect");
     return RecordRequest(RequestKind::Detect, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)),
                          Script().detectRequestResult);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Plan(BOOTSTRAPPER_ACTION action) {
+    ThrowIfScripted(L"Plan");
     return RecordRequest(RequestKind::Plan, static_cast<DWORD>(action), Script().planRequestResult);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Elevate(HWND hwndParent) {
+    ThrowIfScripted(L"Elevate");
     const BundleScript script = Script();
     const HRESULT hr = script.elevation == ElevationOutcome::Refused ? script.elevationError : S_OK;
     return RecordRequest(RequestKind::Elevate, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)), hr);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Apply(HWND hwndParent) {
+    ThrowIfScripted(L"Apply");
     return RecordRequest(RequestKind::Apply, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(hwndParent)),
                          Script().applyRequestResult);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::Quit(DWORD dwExitCode) {
+    ThrowIfScripted(L"Quit");
     return RecordRequest(RequestKind::Quit, dwExitCode, Script().quitRequestResult);
 }
 
@@ -423,6 +436,21 @@ bool BundleEngineDouble::WaitForRequest(RequestKind kind, size_t count, DWORD ti
 HRESULT BundleEngineDouble::Forbidden(int slot, const wchar_t* name) {
     AddViolation(fmt::Format(L"engine slot %d (%ls) was called; the system must never call it", slot, name));
     return E_NOTIMPL;
+}
+
+void BundleEngineDouble::ThrowIfScripted(const wchar_t* method) {
+    std::optional<PeerThrow> kind;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (const auto& t : script_.throws) {
+            if (t.method != method || (t.offEngineThreadOnly && ::GetCurrentThreadId() == engineThreadId_)) continue;
+            kind = t.kind;
+            AppendEngineLine(fmt::Format(L"%ls threw %ls into its caller", method,
+                                         t.kind == PeerThrow::Allocation ? L"std::bad_alloc" : L"std::runtime_error"));
+            break;
+        }
+    }
+    if (kind) ThrowAsPeer(*kind);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetPackageCount(DWORD*) { return Forbidden(3, L"GetPackageCount"); }

@@ -12,7 +12,9 @@
 //    application's "SetupApp: ..." lines: each request, phase begin and end, each package's detected, planned and
 //    executed state, answers other than IDNOACTION, every OnError, and the exit code of the shut-down.
 //
-// Engine slots that the system must never call (3, 8, 11-15, 18, 19, 25) record a violation.
+// Engine slots that the system must never call (3, 8, 11-15, 18, 19, 25) record a violation. A script may make the
+// slots the system does call throw a C++ exception into it, as a peer that breaks the rules would (BundleScript's
+// throws).
 #include "BundleScript.h"
 #include "common/ComObject.h"
 #include "common/Raii.h"
@@ -187,6 +189,8 @@ private:
     ~BundleEngineDouble();
 
     HRESULT Forbidden(int slot, const wchar_t* name);
+    // Throws into the caller when the script makes the method throw (BundleScript::throws), noting it in the log.
+    void ThrowIfScripted(const wchar_t* method);
     HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result);
     std::optional<std::wstring> StringForm(const std::wstring& name, HRESULT* failure) const;
     HRESULT NumericOf(const std::wstring& name, LONGLONG* value) const;  // caller holds the lock

@@ -2,6 +2,7 @@
 // The scripted bundle that BundleEngineDouble plays: its packages and related bundles with their detected states,
 // what caching and executing each one does, and how elevation turns out. Plain data; tests fill it in code,
 // the sample run reads it from a script file (SampleBundle.h).
+#include "PeerThrow.h"
 #include "bundle/BootstrapperApplication.h"
 #include <cstdint>
 #include <span>
@@ -50,6 +51,14 @@ struct ScriptedRelatedBundle {
     HRESULT executeResult = S_OK;
 };
 
+// An engine method that throws into the application (PeerThrow.h) every time it is called: from any thread, or
+// only from threads other than the engine's own (the application's elevation watcher).
+struct ScriptedThrow {
+    std::wstring method;  // "Plan", "Log", "GetVariableNumeric", ...
+    PeerThrow kind = PeerThrow::Allocation;
+    bool offEngineThreadOnly = false;
+};
+
 // What an Elevate request leads to.
 enum class ElevationOutcome {
     Elevated,  // OnElevate, then WixBundleElevated becomes 1
@@ -76,6 +85,8 @@ struct BundleScript {
     HRESULT planRequestResult = S_OK;
     HRESULT applyRequestResult = S_OK;
     HRESULT quitRequestResult = S_OK;
+
+    std::vector<ScriptedThrow> throws;
 };
 
 // The bundle engine's enum values with their names: the words of the sample script and the texts of the engine

@@ -105,6 +105,7 @@ HRESULT ManagedUIDouble::Record(const wchar_t* name, const std::wstring& args) {
         calls_.push_back(Call{name, args, ::GetCurrentThreadId()});
     }
     changed_.notify_all();
+    if (const auto thrown = script_.throws.find(name); thrown != script_.throws.end()) ThrowAsPeer(thrown->second);
     const auto it = script_.failures.find(name);
     return it == script_.failures.end() ? S_OK : it->second;
 }
@@ -239,6 +240,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
             choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
+            choice.throws = script_.throws;  // only the getters' names count there
             // Help and more help the user interface shows itself, then ends as a user-interface-only action.
             if (choice.action == SETUP_ACTION_HELP || choice.action == SETUP_ACTION_MORE_HELP) {
                 PostEndSetup(END_REASON_UI_ONLY_ACTION_DONE);
@@ -253,6 +255,8 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
                         L"StartSetup",
                         fmt::Format(L"action=%d, languages=%ls", choice.action, choice.selectedLanguages.c_str()),
                         result);
+                    // The engine would wait for a start that never comes: the user interface gives up instead.
+                    if (FAILED(result)) RecordAnswer(L"OnUIError", L"", cb->OnUIError());
                 }
             });
             break;

@@ -5,6 +5,7 @@
 // and complete answers, the end of setup when the final state shows, and closing when shut down.
 #include "IStandardUI.h"
 #include "IStandardUIConfig.h"
+#include "PeerThrow.h"
 #include "UIStartDataDouble.h"
 #include "common/ComObject.h"
 #include "common/Raii.h"
@@ -55,6 +56,10 @@ struct UIScript {
     bool handOverSplash = false;
     // A method (by name, e.g. L"OnStartup", L"SetUILanguage") that fails with the HRESULT and answers nothing.
     std::map<std::wstring, HRESULT> failures;
+    // A method that throws into the engine (PeerThrow.h) after it is recorded: one of the user interface's own
+    // methods, or a getter of the start data it hands to StartSetup (L"GetSetupAction", ...). A start the engine
+    // refuses, the user interface reports as its own failure (OnUIError).
+    std::map<std::wstring, PeerThrow> throws;
 };
 
 class ManagedUIDouble final : public ComObject<ManagedUIDouble, IStandardUI, IID_IStandardUI>,

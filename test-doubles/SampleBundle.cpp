@@ -145,6 +145,18 @@ auto Choice(T* out) {
     return Choice(NamesOf<T>(), out);
 }
 
+// throw = <Method>[:error] (the engine's slot throws into the application); throwOffEngineThread likewise, but only
+// when another thread than the engine's calls it.
+auto EngineThrow(BundleScript* script, bool offEngineThreadOnly) {
+    return [script, offEngineThreadOnly](const std::wstring& v) {
+        ScriptedThrow t;
+        t.offEngineThreadOnly = offEngineThreadOnly;
+        if (!ParsePeerThrow(v, &t.method, &t.kind)) return false;
+        script->throws.push_back(t);
+        return true;
+    };
+}
+
 bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* error) {
     BundleScript& script = b->script;
     return ReadSection(s,
@@ -154,6 +166,8 @@ bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* er
                            {L"elevation", Choice<ElevationOutcome>(kElevations, &script.elevation)},
                            {L"elevationError", Result(&script.elevationError)},
                            {L"applyLaunchFailures", Integer(&script.applyLaunchFailures)},
+                           {L"throw", EngineThrow(&script, false)},
+                           {L"throwOffEngineThread", EngineThrow(&script, true)},
                            {L"managedRuntime",
                             [b](const std::wstring& v) {
                                 if (!EqualsNoCase(v, L"present") && !EqualsNoCase(v, L"missing")) return false;
@@ -281,6 +295,14 @@ bool LoadUISection(const ScriptSection& s, UIScript* ui, std::wstring* error) {
                            {L"closedResult", Result(&ui->closedResult)},
                            {L"config", Flag(&ui->implementConfig)},
                            {L"fail", [ui](const std::wstring& v) { return ReadFailure(v, ui); }},
+                           {L"throw",
+                            [ui](const std::wstring& v) {
+                                std::wstring method;
+                                PeerThrow kind = PeerThrow::Allocation;
+                                if (!ParsePeerThrow(v, &method, &kind)) return false;
+                                ui->throws[method] = kind;
+                                return true;
+                            }},
                        },
                        error);
 }

@@ -2,6 +2,7 @@
 // The start data that the user-interface double hands back to IStandardUICallback::StartSetup: the user's
 // choices. A plain value object behind IStandardUIData.
 #include "IStandardUIData.h"
+#include "PeerThrow.h"
 #include "SetupAction.h"
 #include "common/ComObject.h"
 #include <map>
@@ -19,6 +20,7 @@ struct UIStartChoices {
 
     // Faults of the data object (Read leaves them empty).
     std::map<std::wstring, HRESULT> failures;  // getter name (L"GetRemoveShared") -> the HRESULT it fails with
+    std::map<std::wstring, PeerThrow> throws;  // getter name -> what it throws into the caller
     bool nullSelectedLanguages = false;        // GetSelectedLanguages succeeds with a null string
 };
 
@@ -41,9 +43,11 @@ public:
 private:
     friend ComObject;
     ~UIStartDataDouble() = default;
-    // The scripted failure of the getter, else its answer.
+    // The scripted fault of the getter, else its answer.
     template <typename Answering>
     HRESULT Answer(const wchar_t* getter, Answering&& answering) const {
+        if (const auto thrown = choices_.throws.find(getter); thrown != choices_.throws.end())
+            ThrowAsPeer(thrown->second);
         const auto it = choices_.failures.find(getter);
         return it != choices_.failures.end() ? it->second : answering();
     }

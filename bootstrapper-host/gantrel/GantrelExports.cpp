@@ -4,8 +4,10 @@
 #include "LanguageVariables.h"
 #include "process/ModuleHandle.h"
 #include "StandardMBAHost.h"
+#include "common/Barrier.h"
 #include "common/ComObject.h"
 #include "common/Raii.h"
+#include "logging/StandardLogging.h"
 #include "process/AppInfo.h"
 
 extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* engine,
@@ -20,11 +22,9 @@ static_assert(std::is_same_v<decltype(&BootstrapperApplicationDestroy), PFN_BOOT
 namespace {
 // Constructed when the library loads, destroyed when it unloads.
 StandardMBAHost g_host;
-}  // namespace
 
-extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* engine,
-                                                        const BOOTSTRAPPER_COMMAND* command,
-                                                        IBootstrapperApplication** application) {
+HRESULT Create(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
+               IBootstrapperApplication** application) {
     const raii::ComPtr<IBootstrapperEngine> hold{engine};  // for the duration of the call
     if (!g_host.IsInitialized()) {
         // The first Create of this load prepares the process; later ones only forward.
@@ -43,4 +43,22 @@ extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* eng
     return g_host.Create(engine, command, application);
 }
 
-extern "C" void WINAPI BootstrapperApplicationDestroy() { g_host.Destroy(); }
+}  // namespace
+
+// Nothing thrown leaves an export. What Create throws goes into the engine's log through a logging object of the
+// export's own, made before anything can throw; Destroy has no engine to log to.
+extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* engine,
+                                                        const BOOTSTRAPPER_COMMAND* command,
+                                                        IBootstrapperApplication** application) {
+    const auto logging = MakeComObject<StandardLogging>();
+    if (logging) logging->Initialize(engine);
+    return Barrier(FailureLog{logging.get()}, L"BootstrapperApplicationCreate",
+                   [&] { return Create(engine, command, application); });
+}
+
+extern "C" void WINAPI BootstrapperApplicationDestroy() {
+    Barrier(FailureLog{}, L"BootstrapperApplicationDestroy", [] {
+        g_host.Destroy();
+        return S_OK;
+    });
+}

@@ -11,7 +11,11 @@
 // Anything thrown becomes an HRESULT (E_OUTOFMEMORY for an allocation failure, the Win32 code of a
 // std::system_error, E_UNEXPECTED for anything else), logged as "Failed to complete <where>: ..." at the error
 // level. The logging itself never throws out of the barrier: under memory pressure the line may be lost, the
-// HRESULT never is. The handler given for the thrown case must not throw.
+// HRESULT never is. The handler given for the thrown case must not throw; it runs while the exception is being
+// handled, so it may describe it again (DescribeCurrentException) for a log of its own.
+// An entry whose body cannot throw at all (it copies numbers, sets events or hands out BSTRs) is declared noexcept
+// instead. Below the entries nothing catches, except where the code must go on after the failure: each such catch
+// says why.
 #include <windows.h>
 #include <cwchar>
 #include <exception>
@@ -48,14 +52,19 @@ inline const char* WhatOfCurrentException() noexcept {
     }
 }
 
+// The log line of the exception being handled, without allocating; call only inside a catch block.
+inline void DescribeCurrentException(const wchar_t* where, wchar_t (&line)[512]) noexcept {
+    _snwprintf(line, _countof(line), L"Failed to complete %ls: it threw an exception (%hs)", where ? where : L"",
+               WhatOfCurrentException());
+    line[_countof(line) - 1] = L'\0';
+}
+
 // Logs the exception being handled without allocating and hands its HRESULT back.
 inline HRESULT LogCurrentException(const FailureLog& log, const wchar_t* where) noexcept {
     const HRESULT hr = ResultOfCurrentException();
     if (IStandardLogging* logging = log.get()) {
         wchar_t line[512];
-        _snwprintf(line, _countof(line), L"Failed to complete %ls: it threw an exception (%hs)", where ? where : L"",
-                   WhatOfCurrentException());
-        line[_countof(line) - 1] = L'\0';
+        DescribeCurrentException(where, line);
         try {
             logging->LogHRMessage(hr, line);
         } catch (...) {

@@ -5,10 +5,14 @@
 
 #include "LibraryLocale.h"
 #include "LocaleNames.h"
+#include "common/Barrier.h"
 
 namespace {
 
 HMODULE g_dialogModule = nullptr;
+
+// What DoModal gives for a dialog that could not run.
+constexpr INT_PTR kNotRun = -1;
 
 // The extended style of an extended (DIALOGEX) template lies at byte offset 8.
 constexpr size_t kExStyleOffset = 8;
@@ -67,7 +71,12 @@ INT_PTR CALLBACK AnchoredDialogImpl::DialogProc(HWND window, UINT message, WPARA
         }
     }
     if (!self) return FALSE;
-    const INT_PTR result = self->HandleMessage(message, wParam, lParam);
+    const INT_PTR result = Barrier(
+        self->failureLog_, L"a dialog message", [&] { return self->HandleMessage(message, wParam, lParam); },
+        [self](HRESULT hr) noexcept {
+            self->OnMessageThrew(hr);
+            return static_cast<INT_PTR>(TRUE);
+        });
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrW(window, DWLP_USER, 0);
         self->window_ = nullptr;
@@ -80,7 +89,7 @@ BaseDlg::~BaseDlg() { ::LockSetForegroundWindow(LSFW_UNLOCK); }
 
 INT_PTR BaseDlg::DoModal(HWND owner) {
     DialogTemplate dialog;
-    if (!LoadDialogTemplate(templateId_, &dialog)) return -1;
+    if (!LoadDialogTemplate(templateId_, &dialog)) return kNotRun;
     modal_ = true;
     return ::DialogBoxIndirectParamW(g_dialogModule, dialog.data, owner, &AnchoredDialogImpl::DialogProc,
                                      reinterpret_cast<LPARAM>(static_cast<AnchoredDialogImpl*>(this)));
@@ -120,6 +129,10 @@ void BaseDlg::OnActivate(WPARAM wParam, LPARAM lParam) {
     } else {
         log_.Info(L"Failed to reactivate window. LastError: %d", static_cast<int>(::GetLastError()));
     }
+}
+
+void BaseDlg::OnMessageThrew(HRESULT) noexcept {
+    if (window_) Close(kNotRun);
 }
 
 void BaseDlg::Close(INT_PTR result) {

@@ -22,6 +22,8 @@ public:
     virtual ~AnchoredDialogImpl();
 
     HWND Window() const noexcept { return window_; }
+    // Where a message handler that throws is logged (nowhere until given).
+    void LogFailuresTo(const FailureLog& log) noexcept { failureLog_ = log; }
 
 protected:
     AnchoredDialogImpl() = default;
@@ -31,11 +33,15 @@ protected:
     virtual INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     // The window's last message has been handled; the window handle is gone.
     virtual void OnFinalMessage() {}
+    // A message handler threw hr (logged already): nothing may unwind through the window manager, so the dialog
+    // ends instead.
+    virtual void OnMessageThrew(HRESULT hr) noexcept = 0;
 
     HWND window_ = nullptr;
 
 private:
     Anchor anchor_;
+    FailureLog failureLog_;
 };
 
 class BaseDlg : public AnchoredDialogImpl {
@@ -53,6 +59,8 @@ protected:
     explicit BaseDlg(WORD templateId) noexcept : templateId_(templateId) {}
 
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Ends the dialog as one that could not run: DoModal gives -1, which every caller handles already.
+    void OnMessageThrew(HRESULT hr) noexcept override;
 
     // Ends a modal dialog with the value, or destroys a modeless one.
     void Close(INT_PTR result);

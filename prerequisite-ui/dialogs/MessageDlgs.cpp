@@ -66,6 +66,7 @@ ErrorDlg::ErrorDlg(std::wstring title) : OkDlg(std::move(title), kErrorDialog) {
 HRESULT ErrorDlg::Initialize(const std::wstring& text, const FailureLog& log) {
     text_ = text;
     textLog_ = log;
+    LogFailuresTo(log);
     return S_OK;
 }
 
@@ -73,12 +74,14 @@ HelpDlg::HelpDlg(std::wstring title) : OkDlg(std::move(title), kHelpDialog) { te
 
 HRESULT HelpDlg::InitHelp(const FailureLog& log, bool layoutSwitch) {
     textLog_ = log;
+    LogFailuresTo(log);
     text_ = BuildHelpText(layoutSwitch);
     return S_OK;
 }
 
 HRESULT HelpDlg::InitMoreHelp(const FailureLog& log, bool sharedUninstallSwitch, bool silentTypesSwitch) {
     textLog_ = log;
+    LogFailuresTo(log);
     text_ = BuildMoreHelpText(sharedUninstallSwitch, silentTypesSwitch);
     return S_OK;
 }

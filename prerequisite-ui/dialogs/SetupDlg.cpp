@@ -4,6 +4,7 @@
 
 #include "IStandardUICallback.h"
 #include "PrimwickErrors.h"
+#include "common/Barrier.h"
 #include "common/ComObject.h"
 #include "dialogs/DialogIds.h"
 #include "dialogs/MessageDlgs.h"
@@ -30,6 +31,7 @@ HRESULT SetupDlg::Initialize(const std::wstring& productName, IUIMTACallback* ca
     productName_ = productName;
     callback_ = raii::ComPtr<IUIMTACallback>(callback);
     log_ = log;
+    LogFailuresTo(log);
     errorHandler_ = raii::ComPtr<IErrorHandler>(errorHandler);
     prerequisiteName_ = L"Microsoft .NET Framework";
     cancelAllowed_ = true;
@@ -64,6 +66,14 @@ INT_PTR SetupDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return BaseDlg::HandleMessage(message, wParam, lParam);
+}
+
+void SetupDlg::OnMessageThrew(HRESULT hr) noexcept {
+    Barrier(log_, L"ending setup after a dialog message", [&] {
+        if (errorHandler_) errorHandler_->HandleUIError(hr, L"Failed to handle a message of the setup dialog");
+        return S_OK;
+    });
+    BaseDlg::OnMessageThrew(hr);  // the window may be gone already
 }
 
 void SetupDlg::OnInitDialog() {
@@ -110,6 +120,7 @@ void SetupDlg::OnInstall() {
 void SetupDlg::PromptCancel() {
     if (cancelling_ || !cancelAllowed_) return;
     YesNoDlg prompt(kCancelPrompt, FormatText(Localize(L"CancelTitleFormat", L"%s Setup Cancel"), {prerequisiteName_}));
+    prompt.LogFailuresTo(log_);
     callback_->SetPauseSetup(1);
     const INT_PTR result = prompt.DoModal(window_);
     callback_->SetPauseSetup(0);

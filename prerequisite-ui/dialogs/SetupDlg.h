@@ -25,6 +25,8 @@ public:
 
 protected:
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The setup dialog that fails ends setup, as any failure of the user interface does.
+    void OnMessageThrew(HRESULT hr) noexcept override;
 
 private:
     void OnInitDialog();

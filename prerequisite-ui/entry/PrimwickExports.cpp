@@ -5,6 +5,7 @@
 #include "LanguageVariables.h"
 #include "app/StandardSetupApp.h"
 #include "bundle/BootstrapperApplication.h"
+#include "common/Barrier.h"
 #include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
@@ -14,10 +15,11 @@
 #include "process/AppInfo.h"
 #include "product/NARVSetupManagerBase.h"
 
-extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostInitialization*/,
-                                                                 IBootstrapperEngine* engine,
-                                                                 const BOOTSTRAPPER_COMMAND* command,
-                                                                 IBootstrapperApplication** application) {
+namespace {
+
+// The logging object is made before anything can throw (by the export), so that what is thrown reaches the log.
+HRESULT CreateApplication(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
+                          IBootstrapperApplication** application, const raii::ComPtr<StandardLogging>& logging) {
     if (!engine || !command || !application) return E_INVALIDARG;
     const raii::ComPtr<IBootstrapperEngine> engineReference(engine);
 
@@ -26,9 +28,7 @@ extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostI
     HRESULT hr = appInfo->Initialize();
     if (FAILED(hr)) return hr;
 
-    const auto logging = MakeComObject<StandardLogging>();
     if (!logging) return E_UNEXPECTED;
-    logging->Initialize(engine);
 
     const std::wstring language = ChooseUserInterfaceLanguage(engine);
 
@@ -47,7 +47,8 @@ extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostI
 
     const auto app = MakeComObject<StandardSetupApp>();
     if (!app) return E_UNEXPECTED;
-    SetPrimwickApplication(app.get());  // the module keeps the application, also when its Initialize fails
+    // The module keeps the application (and its log, for the Destroy export), also when its Initialize fails.
+    SetPrimwickApplication(app.get(), logging.get());
     hr = app->Initialize(engine, setupManager.get(), logging.get());
     if (FAILED(hr)) return hr;
 
@@ -56,4 +57,18 @@ extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostI
     return S_OK;
 }
 
+}  // namespace
+
+// Nothing thrown leaves an export; what was made so far goes with the local references.
+extern "C" HRESULT WINAPI MbaPrereqBootstrapperApplicationCreate(HRESULT /*hostInitialization*/,
+                                                                 IBootstrapperEngine* engine,
+                                                                 const BOOTSTRAPPER_COMMAND* command,
+                                                                 IBootstrapperApplication** application) {
+    const auto logging = MakeComObject<StandardLogging>();
+    if (logging) logging->Initialize(engine);
+    return Barrier(FailureLog{logging.get()}, L"MbaPrereqBootstrapperApplicationCreate",
+                   [&] { return CreateApplication(engine, command, application, logging); });
+}
+
+// ReleasePrimwickApplication holds the barrier: the library's unload calls it too.
 extern "C" void WINAPI MbaPrereqBootstrapperApplicationDestroy() { ReleasePrimwickApplication(); }

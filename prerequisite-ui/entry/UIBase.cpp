@@ -4,6 +4,7 @@
 #include "PrimwickErrors.h"
 #include "ProductName.h"
 #include "SplashHandOver.h"
+#include "common/Barrier.h"
 
 using namespace primwick_errors;
 
@@ -67,93 +68,118 @@ HRESULT UIBase::Post(HRESULT notInitialized, const wchar_t* notInitializedText, 
 }
 
 HRESULT UIBase::SetCallback(IStandardUICallback* callback) {
-    if (!initialized_ || !uiThread_) {
-        log_.Error(L"UIBase not initialized. SetCallback failed.");
-        return E_UI_SET_CALLBACK_NOT_INITIALIZED;
-    }
-    const HRESULT hr = mtaThread_->SetCallback(callback);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to SetCallback on UIMTAThreadManager");
-    // The user-interface side answers through the multithreaded-apartment thread, never the engine's callback.
-    raii::ComPtr<IUIMTACallback> mtaCallback(static_cast<IUIMTACallback*>(mtaThread_.get()));
-    return Post(E_UI_SET_CALLBACK_NOT_INITIALIZED, L"UIBase not initialized. SetCallback failed.", L"SetCallbackJob",
-                [mtaCallback](IUIManager& m) { m.SetCallback(mtaCallback.get()); });
+    return Barrier(log_, L"SetCallback", [&] {
+        if (!initialized_ || !uiThread_) {
+            log_.Error(L"UIBase not initialized. SetCallback failed.");
+            return E_UI_SET_CALLBACK_NOT_INITIALIZED;
+        }
+        const HRESULT hr = mtaThread_->SetCallback(callback);
+        if (FAILED(hr)) return log_.Failed(hr, L"Failed to SetCallback on UIMTAThreadManager");
+        // The user-interface side answers through the multithreaded-apartment thread, never the engine's callback.
+        raii::ComPtr<IUIMTACallback> mtaCallback(static_cast<IUIMTACallback*>(mtaThread_.get()));
+        return Post(E_UI_SET_CALLBACK_NOT_INITIALIZED, L"UIBase not initialized. SetCallback failed.",
+                    L"SetCallbackJob", [mtaCallback](IUIManager& m) { m.SetCallback(mtaCallback.get()); });
+    });
 }
 
 HRESULT UIBase::OnStartup(IStandardUIData* startData) {
-    if (initialized_ && uiThread_ && !startData) return E_INVALIDARG;
-    if (initialized_ && uiThread_) SplashScreenHandOff();
-    return Post(E_UI_ON_STARTUP_NOT_INITIALIZED, L"UIBase not initialized. OnStartup failed.", L"OnStartupJob",
-                [data = raii::ComPtr<IStandardUIData>(startData)](IUIManager& m) { m.OnStartup(data.get()); });
+    return Barrier(log_, L"OnStartup", [&] {
+        if (initialized_ && uiThread_ && !startData) return E_INVALIDARG;
+        if (initialized_ && uiThread_) SplashScreenHandOff();
+        return Post(E_UI_ON_STARTUP_NOT_INITIALIZED, L"UIBase not initialized. OnStartup failed.", L"OnStartupJob",
+                    [data = raii::ComPtr<IStandardUIData>(startData)](IUIManager& m) { m.OnStartup(data.get()); });
+    });
 }
 
 HRESULT UIBase::OnProgressChange(int percent) {
-    return Post(E_UI_ON_PROGRESS_NOT_INITIALIZED, L"UIBase not initialized. OnProgressChange failed.",
-                L"OnProgressChangeJob", [percent](IUIManager& m) { m.OnProgressChange(percent); });
+    return Barrier(log_, L"OnProgressChange", [&] {
+        return Post(E_UI_ON_PROGRESS_NOT_INITIALIZED, L"UIBase not initialized. OnProgressChange failed.",
+                    L"OnProgressChangeJob", [percent](IUIManager& m) { m.OnProgressChange(percent); });
+    });
 }
 
 HRESULT UIBase::OnStateChange(int state, VARIANT_BOOL clearCurrentComponent) {
-    const bool clear = clearCurrentComponent == VARIANT_TRUE;
-    return Post(E_UI_ON_STATE_NOT_INITIALIZED, L"UIBase not initialized. OnStateChange failed.", L"OnStateChangeJob",
-                [state, clear](IUIManager& m) { m.OnStateChange(state, clear); });
+    return Barrier(log_, L"OnStateChange", [&] {
+        const bool clear = clearCurrentComponent == VARIANT_TRUE;
+        return Post(E_UI_ON_STATE_NOT_INITIALIZED, L"UIBase not initialized. OnStateChange failed.",
+                    L"OnStateChangeJob", [state, clear](IUIManager& m) { m.OnStateChange(state, clear); });
+    });
 }
 
 HRESULT UIBase::OnCurrentComponentChange(LPCWSTR packageId) {
-    return Post(E_UI_ON_COMPONENT_NOT_INITIALIZED, L"UIBase not initialized. OnCurrentComponentChange failed.",
-                L"OnCurrentComponentChangeJob", [name = std::wstring(packageId ? packageId : L"")](IUIManager& m) {
-                    m.OnCurrentComponentChange(name.c_str());
-                });
+    return Barrier(log_, L"OnCurrentComponentChange", [&] {
+        return Post(E_UI_ON_COMPONENT_NOT_INITIALIZED, L"UIBase not initialized. OnCurrentComponentChange failed.",
+                    L"OnCurrentComponentChangeJob", [name = std::wstring(packageId ? packageId : L"")](IUIManager& m) {
+                        m.OnCurrentComponentChange(name.c_str());
+                    });
+    });
 }
 
 HRESULT UIBase::OnError(IStandardError* error) {
-    return Post(E_UI_ON_ERROR_NOT_INITIALIZED, L"UIBase not initialized. OnError failed.", L"OnErrorJob",
-                [error = raii::ComPtr<IStandardError>(error)](IUIManager& m) { m.OnError(error.get()); });
+    return Barrier(log_, L"OnError", [&] {
+        return Post(E_UI_ON_ERROR_NOT_INITIALIZED, L"UIBase not initialized. OnError failed.", L"OnErrorJob",
+                    [error = raii::ComPtr<IStandardError>(error)](IUIManager& m) { m.OnError(error.get()); });
+    });
 }
 
 HRESULT UIBase::OnReboot(VARIANT_BOOL prompt) {
-    const bool ask = prompt == VARIANT_TRUE;
-    return Post(E_UI_ON_REBOOT_NOT_INITIALIZED, L"UIBase not initialized. OnReboot failed.", L"OnRebootJob",
-                [ask](IUIManager& m) { m.OnReboot(ask); });
+    return Barrier(log_, L"OnReboot", [&] {
+        const bool ask = prompt == VARIANT_TRUE;
+        return Post(E_UI_ON_REBOOT_NOT_INITIALIZED, L"UIBase not initialized. OnReboot failed.", L"OnRebootJob",
+                    [ask](IUIManager& m) { m.OnReboot(ask); });
+    });
 }
 
 HRESULT UIBase::OnComplete() {
-    return Post(E_UI_ON_COMPLETE_NOT_INITIALIZED, L"UIBase not initialized. OnComplete failed.", L"OnCompleteJob",
-                [](IUIManager& m) { m.OnComplete(); });
+    return Barrier(log_, L"OnComplete", [&] {
+        return Post(E_UI_ON_COMPLETE_NOT_INITIALIZED, L"UIBase not initialized. OnComplete failed.", L"OnCompleteJob",
+                    [](IUIManager& m) { m.OnComplete(); });
+    });
 }
 
 HRESULT UIBase::OnShutdown() {
-    return Post(E_UI_ON_SHUTDOWN_NOT_INITIALIZED, L"UIBase not initialized. OnShutdown failed.", L"OnShutdownJob",
-                [](IUIManager& m) { m.OnShutdown(); });
+    return Barrier(log_, L"OnShutdown", [&] {
+        return Post(E_UI_ON_SHUTDOWN_NOT_INITIALIZED, L"UIBase not initialized. OnShutdown failed.", L"OnShutdownJob",
+                    [](IUIManager& m) { m.OnShutdown(); });
+    });
 }
 
 HRESULT UIBase::SetupWaitOnShutdownForUIClosed() {
-    if (!initialized_ || !manager_) {
-        log_.Error(L"UIBase not initialized. SetupWaitOnShutdownForUIClosed failed.");
-        return E_UI_WAIT_CLOSED_NOT_INITIALIZED;
-    }
-    return manager_->SetupWaitOnShutdownForUIClosed();
+    return Barrier(log_, L"SetupWaitOnShutdownForUIClosed", [&] {
+        if (!initialized_ || !manager_) {
+            log_.Error(L"UIBase not initialized. SetupWaitOnShutdownForUIClosed failed.");
+            return E_UI_WAIT_CLOSED_NOT_INITIALIZED;
+        }
+        return manager_->SetupWaitOnShutdownForUIClosed();
+    });
 }
 
-HRESULT UIBase::Reserved13() { return E_NOTIMPL; }
-HRESULT UIBase::Reserved14() { return E_NOTIMPL; }
+HRESULT UIBase::Reserved13() noexcept { return E_NOTIMPL; }
+HRESULT UIBase::Reserved14() noexcept { return E_NOTIMPL; }
 
 HRESULT UIBase::OnVerifySetupMessage(IStandardError* message) {
-    return Post(
-        E_UI_ON_MESSAGE_NOT_INITIALIZED, L"UIBase not initialized. OnMessage failed.", L"OnMessageJob",
-        [message = raii::ComPtr<IStandardError>(message)](IUIManager& m) { m.OnVerifySetupMessage(message.get()); });
+    return Barrier(log_, L"OnVerifySetupMessage", [&] {
+        return Post(E_UI_ON_MESSAGE_NOT_INITIALIZED, L"UIBase not initialized. OnMessage failed.", L"OnMessageJob",
+                    [message = raii::ComPtr<IStandardError>(message)](IUIManager& m) {
+                        m.OnVerifySetupMessage(message.get());
+                    });
+    });
 }
 
-HRESULT UIBase::DisplayRemoveUserSettingsOption(VARIANT_BOOL) { return S_OK; }
+HRESULT UIBase::DisplayRemoveUserSettingsOption(VARIANT_BOOL) noexcept { return S_OK; }
 
 HRESULT UIBase::SetUILanguage(LPCWSTR language) {
-    if (!language) {
-        log_.Error(L"Called SetUILanguage with nullptr parameter. Ignoring error and continuing.");
-        return S_FALSE;
-    }
-    SetProcessLocale(language);
-    return S_OK;
+    return Barrier(log_, L"SetUILanguage", [&] {
+        if (!language) {
+            log_.Error(L"Called SetUILanguage with nullptr parameter. Ignoring error and continuing.");
+            return S_FALSE;
+        }
+        SetProcessLocale(language);
+        return S_OK;
+    });
 }
 
-HRESULT UIBase::EnableSetupLanguageSelection(VARIANT_BOOL, VARIANT_BOOL) { return S_OK; }
-HRESULT UIBase::EnableNARV2018Selection(VARIANT_BOOL) { return S_OK; }
-HRESULT UIBase::EnableNARV2019Selection(VARIANT_BOOL) { return S_OK; }
-HRESULT UIBase::DisplayPrimaryLanguageInfo(VARIANT_BOOL) { return S_OK; }
+HRESULT UIBase::EnableSetupLanguageSelection(VARIANT_BOOL, VARIANT_BOOL) noexcept { return S_OK; }
+HRESULT UIBase::EnableNARV2018Selection(VARIANT_BOOL) noexcept { return S_OK; }
+HRESULT UIBase::EnableNARV2019Selection(VARIANT_BOOL) noexcept { return S_OK; }
+HRESULT UIBase::DisplayPrimaryLanguageInfo(VARIANT_BOOL) noexcept { return S_OK; }

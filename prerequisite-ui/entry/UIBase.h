@@ -1,7 +1,8 @@
 #pragma once
 // The prerequisite user interface as the engine sees it. Every IStandardUI notification becomes a job on the
 // user-interface thread, where the user-interface manager shows the dialogs; only the wait for the user interface
-// to close runs on the caller's thread. PrereqUI supplies the manager.
+// to close runs on the caller's thread. PrereqUI supplies the manager. Each method that does work runs behind the
+// barrier; the ones that only answer are noexcept.
 #include <memory>
 #include <string>
 
@@ -32,17 +33,18 @@ public:
     HRESULT STDMETHODCALLTYPE OnComplete() override;
     HRESULT STDMETHODCALLTYPE OnShutdown() override;
     HRESULT STDMETHODCALLTYPE SetupWaitOnShutdownForUIClosed() override;
-    HRESULT STDMETHODCALLTYPE Reserved13() override;
-    HRESULT STDMETHODCALLTYPE Reserved14() override;
+    HRESULT STDMETHODCALLTYPE Reserved13() noexcept override;
+    HRESULT STDMETHODCALLTYPE Reserved14() noexcept override;
     HRESULT STDMETHODCALLTYPE OnVerifySetupMessage(IStandardError* message) override;
 
     // IStandardUIConfig
-    HRESULT STDMETHODCALLTYPE DisplayRemoveUserSettingsOption(VARIANT_BOOL display) override;
+    HRESULT STDMETHODCALLTYPE DisplayRemoveUserSettingsOption(VARIANT_BOOL display) noexcept override;
     HRESULT STDMETHODCALLTYPE SetUILanguage(LPCWSTR language) override;
-    HRESULT STDMETHODCALLTYPE EnableSetupLanguageSelection(VARIANT_BOOL enable, VARIANT_BOOL allowSeveral) override;
-    HRESULT STDMETHODCALLTYPE EnableNARV2018Selection(VARIANT_BOOL enable) override;
-    HRESULT STDMETHODCALLTYPE EnableNARV2019Selection(VARIANT_BOOL enable) override;
-    HRESULT STDMETHODCALLTYPE DisplayPrimaryLanguageInfo(VARIANT_BOOL display) override;
+    HRESULT STDMETHODCALLTYPE EnableSetupLanguageSelection(VARIANT_BOOL enable,
+                                                           VARIANT_BOOL allowSeveral) noexcept override;
+    HRESULT STDMETHODCALLTYPE EnableNARV2018Selection(VARIANT_BOOL enable) noexcept override;
+    HRESULT STDMETHODCALLTYPE EnableNARV2019Selection(VARIANT_BOOL enable) noexcept override;
+    HRESULT STDMETHODCALLTYPE DisplayPrimaryLanguageInfo(VARIANT_BOOL display) noexcept override;
 
     // With useDefault the language is "enu"; otherwise an empty language changes nothing.
     virtual void SetUILanguage(bool useDefault, const wchar_t* language);

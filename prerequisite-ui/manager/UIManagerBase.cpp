@@ -309,10 +309,12 @@ HRESULT UIManagerBase::OnReboot(bool prompt) {
     INT_PTR result = 0;
     if (prompt) {
         YesNoDlg dialog(dialog_ids::kRestartPrompt, title);
+        dialog.LogFailuresTo(log_);
         result = dialog.DoModal(owner);
         if (result != kDialogNotRun && result != kDialogAborted) restart = dialog.Yes();
     } else {
         OkDlg dialog(title);
+        dialog.LogFailuresTo(log_);
         result = dialog.DoModal(owner);
         if (result != kDialogNotRun && result != kDialogAborted) restart = true;
     }

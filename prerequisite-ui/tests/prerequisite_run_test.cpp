@@ -18,6 +18,7 @@
 #include "BundleVariables.h"
 #include "CorvaneHost.h"
 #include "DialogDriver.h"
+#include "PeerThrow.h"
 #include "SampleBundle.h"
 #include "ScratchFiles.h"
 #include "bundle/BootstrapperApplication.h"
@@ -34,6 +35,13 @@ constexpr wchar_t kSplashWindowClass[] = L"SetupSplashWindow";
 using CreateFunction = HRESULT(WINAPI*)(HRESULT, IBootstrapperEngine*, const BOOTSTRAPPER_COMMAND*,
                                         IBootstrapperApplication**);
 using DestroyFunction = void(WINAPI*)();
+
+// The text that the text-lookup double's every lookup throws for (on the looking thread), if any.
+const wchar_t* g_throwingTextKey = nullptr;
+
+void ThrowForTheKey(const wchar_t* key) {
+    if (g_throwingTextKey && key && std::wstring(key) == g_throwingTextKey) ThrowAsPeer(PeerThrow::Allocation);
+}
 
 std::wstring ReadText(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -101,6 +109,22 @@ protected:
         raii::ComPtr<IBootstrapperApplication> application;
         ASSERT_EQ(S_OK, create(S_OK, engine_.get(), &command_, application.put()));
         ASSERT_EQ(S_OK, engine_->Start(application.get()));
+    }
+
+    // The texts come from the text-lookup double, whose lookup of the key throws into Primwick, as a text library
+    // that breaks the rules would; the dialogs keep the titles that the cases look for.
+    void LookUpTextsThrowingFor(const wchar_t* key) {
+        const HMODULE verbisk = ::LoadLibraryW((test_support::ProgramFolder() + L"\\verbisk\\Verbisk.dll").c_str());
+        ASSERT_NE(nullptr, verbisk);  // never freed: Primwick finds it in the process and keeps using it
+        using SetText = void (*)(const wchar_t*, const wchar_t*);
+        using OnLookup = void (*)(void (*)(const wchar_t*));
+        const auto setText = ExportOf<SetText>(verbisk, "VerbiskDoubleSetText");
+        const auto onLookup = ExportOf<OnLookup>(verbisk, "VerbiskDoubleOnLookup");
+        ASSERT_TRUE(setText && onLookup);
+        setText(L"ProductSetupTitle", L"%s Install");
+        setText(L"CancelTitleFormat", L"%s Setup Cancel");
+        g_throwingTextKey = key;
+        onLookup(&ThrowForTheKey);
     }
 
     // Waits for the end of the run, destroys the application as the managed host does, lets the library go (no
@@ -315,5 +339,96 @@ uiStates = 1, 2, 3, 4, 6
     std::wstring report = run.error + L"\n";
     for (const auto& p : run.problems) report += p + L"\n";
     EXPECT_TRUE(asExpected) << Narrow(report + RunSummary(*run.engine.get(), *run.ui.get()) + run.engine->LogText());
+    EXPECT_EQ(nullptr, ::FindWindowW(kSplashWindowClass, nullptr));
+}
+
+// --- Exceptions at the boundaries: a peer throws a C++ exception into Primwick -----------------------------------
+
+// The Create export: what the creation throws comes back as its HRESULT, logged; the module keeps the application
+// it made until Destroy, which lets everything go (no thread of Primwick is left).
+TEST_F(PrerequisiteRun, ACreateThatThrowsReturnsWhatWasThrownAndDestroyLetsEverythingGo) {
+    Prepare(
+        LR"(
+[bundle]
+throw = SetVariableString
+)");
+    ASSERT_FALSE(HasFatalFailure());
+    library_.reset(::LoadLibraryW((folder_ + L"\\Primwick.dll").c_str()));
+    ASSERT_TRUE(library_);
+    const auto create = ExportOf<CreateFunction>(library_.get(), "MbaPrereqBootstrapperApplicationCreate");
+    destroy_ = ExportOf<DestroyFunction>(library_.get(), "MbaPrereqBootstrapperApplicationDestroy");
+    ASSERT_TRUE(create && destroy_);
+    IBootstrapperApplication* application = nullptr;
+    EXPECT_EQ(E_OUTOFMEMORY, create(S_OK, engine_.get(), &command_, &application));
+    EXPECT_EQ(nullptr, application);
+    EXPECT_TRUE(
+        engine_->LogContains(L"SetupApp: Failed to complete MbaPrereqBootstrapperApplicationCreate: it threw "
+                             L"an exception (std::bad_alloc), 0x8007000E"))
+        << Narrow(engine_->LogText());
+    destroy_();
+    library_.reset();
+    ExpectPrimwickUnloaded();
+}
+
+// A user-interface job that throws (the status text of the planning state) is not swallowed: the user interface
+// ends setup as after any failure of its own, its dialog goes, and the run goes on to its end without it.
+TEST_F(PrerequisiteRun, AUserInterfaceJobThatThrowsEndsTheUserInterfaceAndTheRunGoesOnWithoutIt) {
+    LookUpTextsThrowingFor(L"Planning");
+    ASSERT_FALSE(HasFatalFailure());
+    Start(
+        LR"(
+[expect]
+exitCode = 0
+executed = NetFx48
+logContains = SetupApp: Failed to complete a user-interface job: it threw an exception (std::bad_alloc), 0x8007000E
+)");
+    const HWND setup = WaitForDialog(kSetupTitle);
+    ASSERT_NE(nullptr, setup);
+    Click(setup, kInstallButton);
+    EXPECT_TRUE(WaitUntilGone(setup));
+    Finish();
+}
+
+// A dialog procedure that throws (the cancel prompt's button texts) unwinds nothing through the window manager: the
+// prompt ends as one that could not be shown, which cancels, as such a prompt always does.
+TEST_F(PrerequisiteRun, ACancelPromptThatThrowsEndsAsOneThatCouldNotShowAndCancels) {
+    LookUpTextsThrowingFor(L"ButtonText");
+    ASSERT_FALSE(HasFatalFailure());
+    Start(
+        LR"(
+[expect]
+exitCode = 0x80070642
+shutdown = none
+executed =
+logContains = SetupApp: Failed to complete a dialog message: it threw an exception (std::bad_alloc), 0x8007000E
+logContains = SetupApp: User cancelled while waiting to start setup
+)");
+    const HWND setup = WaitForDialog(kSetupTitle);
+    ASSERT_NE(nullptr, setup);
+    Click(setup, kCancelButton);
+    EXPECT_TRUE(WaitUntilGone(setup));
+    Finish();
+}
+
+// Gantrel's Create export, which hands the call on to the managed host and Primwick: what it throws comes back as
+// its HRESULT, logged, before any splash screen shows.
+TEST_F(PrerequisiteRun, GantrelsCreateThatThrowsReturnsWhatWasThrown) {
+    Prepare(
+        LR"(
+[bundle]
+throw = GetVariableString
+)",
+        {L"Gantrel.dll", L"mbahost.dll", L"splash.jpg"});
+    ASSERT_FALSE(HasFatalFailure());
+    GantrelHost gantrel;
+    std::wstring error;
+    ASSERT_EQ(S_OK, gantrel.Load(folder_ + L"\\Gantrel.dll", &error)) << Narrow(error);
+    raii::ComPtr<IBootstrapperApplication> application;
+    EXPECT_EQ(E_OUTOFMEMORY, gantrel.Create(*engine_.get(), command_, nullptr, application.put(), &error));
+    EXPECT_FALSE(application);
+    EXPECT_TRUE(
+        engine_->LogContains(L"SetupApp: Failed to complete BootstrapperApplicationCreate: it threw an "
+                             L"exception (std::bad_alloc), 0x8007000E"))
+        << Narrow(engine_->LogText());
     EXPECT_EQ(nullptr, ::FindWindowW(kSplashWindowClass, nullptr));
 }

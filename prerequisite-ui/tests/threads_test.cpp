@@ -6,6 +6,7 @@
 #include <atomic>
 #include <vector>
 
+#include "PeerThrow.h"
 #include "PrimwickErrors.h"
 #include "Recorders.h"
 #include "threads/SimpleJobQueue.h"
@@ -35,7 +36,7 @@ public:
         ledger_.runThread = ::GetCurrentThreadId();
         delete this;
     }
-    void Cancel(LPARAM) override {
+    void Cancel(LPARAM) noexcept override {
         ++ledger_.cancels;
         delete this;
     }
@@ -48,6 +49,10 @@ private:
 
 std::unique_ptr<ISimpleJob> Job(JobLedger& ledger, int id, HANDLE block = nullptr) {
     return std::make_unique<CountingJob>(ledger, id, block);
+}
+
+void Process(SimpleJobQueue& queue, HANDLE event) {
+    queue.ProcessOne(event, FailureLog{}, L"a job", [](HRESULT) noexcept {});
 }
 
 // A user-interface manager that only answers GetSetupDlgHwnd; the thread manager needs no more of it.
@@ -71,6 +76,34 @@ private:
     ~IdleManager() = default;
 };
 
+// A user-interface manager whose error handler records what it is given, and whose jobs record that they ran.
+class ErrorHandlingManager final : public ComObject<ErrorHandlingManager, IUIManager, IID_IUIManager,
+                                                    ComInterface<IErrorHandler, IID_IErrorHandler>> {
+public:
+    HWND GetSetupDlgHwnd() override { return nullptr; }
+    HRESULT SetCallback(IUIMTACallback*) override { return S_OK; }
+    HRESULT OnStartup(IStandardUIData*) override { return S_OK; }
+    HRESULT OnProgressChange(int) override { return S_OK; }
+    HRESULT OnStateChange(int, bool) override { return S_OK; }
+    HRESULT OnCurrentComponentChange(LPCWSTR) override { return S_OK; }
+    HRESULT OnError(IStandardError*) override { return S_OK; }
+    HRESULT OnVerifySetupMessage(IStandardError*) override { return S_OK; }
+    HRESULT OnReboot(bool) override { return S_OK; }
+    HRESULT OnComplete() override { return S_OK; }
+    HRESULT OnShutdown() override { return S_OK; }
+    HRESULT SetupWaitOnShutdownForUIClosed() override { return S_OK; }
+    HRESULT HandleUIError(HRESULT hr, LPCWSTR text) override {
+        record.Add(LogRecorder::WithCode(hr, text ? text : L""));
+        return S_OK;
+    }
+
+    Record record;
+
+private:
+    friend ComObject;
+    ~ErrorHandlingManager() = default;
+};
+
 }  // namespace
 
 TEST(JobQueue, RunsOneJobPerWakeUpInOrderAndCancelsTheRestOnce) {
@@ -84,11 +117,11 @@ TEST(JobQueue, RunsOneJobPerWakeUpInOrderAndCancelsTheRestOnce) {
             EXPECT_FALSE(job);  // the queue owns it now
         }
         ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(event.get(), 0));
-        queue.ProcessOne(event.get());
+        Process(queue, event.get());
         EXPECT_EQ(1, ledger.runs);
         // More remain: the event is set again for the next wake-up.
         EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(event.get(), 0));
-        queue.ProcessOne(event.get());
+        Process(queue, event.get());
         EXPECT_EQ((std::vector<int>{1, 2}), ledger.order);
     }  // the queue goes with one job left
     EXPECT_EQ(2, ledger.runs);
@@ -105,7 +138,7 @@ TEST(JobQueue, RefusesANullJobOrEventAndLeavesTheJobWithTheCaller) {
     auto job = Job(ledger, 1);
     EXPECT_FALSE(queue.AddJob(job, 0, nullptr));
     EXPECT_TRUE(job);
-    queue.ProcessOne(event.get());  // nothing queued: nothing runs
+    Process(queue, event.get());  // nothing queued: nothing runs
     EXPECT_EQ(0, ledger.runs);
 }
 
@@ -244,4 +277,46 @@ TEST(MTAThread, FinalReleaseJoinsTheThreadAndCancelsQueuedJobsOnce) {
     // Nothing runs after the join.
     ::Sleep(50);
     EXPECT_EQ(ran, log.record.Count(L"I:line"));
+}
+
+// A job that throws is not swallowed: the user interface ends setup through its own error handler, which alone logs
+// (through the multithreaded-apartment thread), and the thread goes on for the jobs that follow.
+TEST(UIThread, AJobThatThrowsEndsSetupThroughTheManagerAndTheThreadGoesOn) {
+    LogRecorder engineLog;
+    auto manager = MakeComObject<ErrorHandlingManager>();
+    auto thread = UIThreadManager::Create(&engineLog);
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(S_OK, thread->Start(manager.get()));
+    auto throwing = MakeTargetJob<IUIManager>(manager.get(), [](IUIManager&) { ThrowAsPeer(PeerThrow::Allocation); });
+    auto after = MakeTargetJob<IUIManager>(manager.get(), [&](IUIManager&) { manager->record.Add(L"after"); });
+    ASSERT_EQ(S_OK, thread->AddJob(throwing));
+    ASSERT_EQ(S_OK, thread->AddJob(after));
+    ASSERT_TRUE(manager->record.WaitFor(L"after"));
+    EXPECT_EQ((std::vector<std::wstring>{LogRecorder::WithCode(E_OUTOFMEMORY,
+                                                               L"Failed to complete a user-interface job: it threw an "
+                                                               L"exception (std::bad_alloc)"),
+                                         L"after"}),
+              manager->record.Lines());
+    thread.reset();
+    EXPECT_TRUE(engineLog.record.Lines().empty()) << engineLog.record.Text();
+}
+
+// A job whose call into the engine throws is logged, and the engine hears that the user interface failed, so that
+// none of its waits is left without an answer; the thread goes on.
+TEST(MTAThread, AJobWhoseEngineCallThrowsIsLoggedAndEndsSetup) {
+    LogRecorder log;
+    CallbackRecorder engine;
+    engine.throwOnStart = true;
+    auto mta = UIMTAThreadManager::Create();
+    ASSERT_TRUE(mta);
+    ASSERT_EQ(S_OK, mta->Initialize(&log));
+    ASSERT_EQ(S_OK, mta->SetCallback(&engine));
+    ASSERT_EQ(S_OK, mta->StartSetup(nullptr, nullptr));
+    ASSERT_TRUE(engine.record.WaitFor(L"EndSetup(2)"));
+    EXPECT_EQ((std::vector<std::wstring>{L"StartSetup(0,null)", L"OnUIError", L"EndSetup(2)"}), engine.record.Lines());
+    EXPECT_TRUE(log.record.Has(LogRecorder::WithCode(
+        E_OUTOFMEMORY, L"Failed to complete a job for the engine: it threw an exception (std::bad_alloc)")))
+        << log.record.Text();
+    ASSERT_EQ(S_OK, mta->ErrorHandled());
+    EXPECT_TRUE(engine.record.WaitFor(L"ErrorHandled"));
 }

@@ -12,7 +12,8 @@
 class ISimpleJob {
 public:
     virtual void Run(LPARAM parameter) = 0;
-    virtual void Cancel(LPARAM parameter) = 0;
+    // Only releases what the job holds: nothing in it can throw.
+    virtual void Cancel(LPARAM parameter) noexcept = 0;
     virtual ~ISimpleJob() = default;
 };
 
@@ -30,7 +31,7 @@ public:
         std::unique_ptr<TargetJob> self(this);  // deleted also when the work throws
         if (target_) work_(*target_.get());
     }
-    void Cancel(LPARAM) override { delete this; }
+    void Cancel(LPARAM) noexcept override { delete this; }
 
 private:
     raii::ComPtr<Target> target_;

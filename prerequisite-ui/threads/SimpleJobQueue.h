@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/Barrier.h"
 #include "threads/CComLock.h"
 #include "threads/SimpleJob.h"
 
@@ -35,8 +36,10 @@ public:
     }
 
     // Runs the first job of the event's queue, if any. One job per wake-up: when more remain the event is set
-    // again, so a thread that also pumps messages serves its input between jobs.
-    void ProcessOne(HANDLE event) {
+    // again, so a thread that also pumps messages serves its input between jobs. A job that throws is logged as
+    // `what` and handed to onThrown (inside the handling of the exception), and the queue goes on.
+    template <typename OnThrown>
+    void ProcessOne(HANDLE event, const FailureLog& log, const wchar_t* what, OnThrown&& onThrown) {
         Entry entry{};
         bool more = false;
         {
@@ -51,9 +54,8 @@ public:
                 more = true;
             }
         }
-        try {
-            entry.first->Run(entry.second);
-        } catch (...) {}
+        Barrier(
+            log, what, [&] { entry.first->Run(entry.second); }, std::forward<OnThrown>(onThrown));
         if (more) ::SetEvent(event);
     }
 
@@ -73,9 +75,7 @@ public:
                 first->second.pop_front();
                 if (first->second.empty()) queues_.erase(first);
             }
-            try {
-                entry.first->Cancel(entry.second);
-            } catch (...) {}
+            entry.first->Cancel(entry.second);
         }
     }
 

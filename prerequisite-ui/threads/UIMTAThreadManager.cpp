@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "PrimwickErrors.h"
+#include "common/Barrier.h"
 
 using namespace primwick_errors;
 
@@ -75,10 +76,25 @@ void UIMTAThreadManager::ThreadProc(void* context) {
 
     const HANDLE events[] = {self->jobEvent_.get(), self->quitEvent_.get()};
     while (::MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, 0) == WAIT_OBJECT_0) {
-        self->queue_.ProcessOne(self->jobEvent_.get());
+        self->queue_.ProcessOne(self->jobEvent_.get(), FailureLog{self->logger_.get()}, L"a job for the engine",
+                                [self](HRESULT) noexcept { self->EndSetupAfterThrow(); });
     }
     self->queue_.CancelAll();
     ::CoUninitialize();
+}
+
+// A call into the engine threw: the engine hears that the user interface failed, as from the user interface's own
+// error handler, so that none of its waits is left without an answer.
+void UIMTAThreadManager::EndSetupAfterThrow() noexcept {
+    raii::ComPtr<IStandardUICallback> callback;
+    {
+        raii::CriticalSectionLock lock(callbackLock_);
+        callback = callback_;
+    }
+    if (!callback) return;
+    const FailureLog log{logger_.get()};
+    Barrier(log, L"OnUIError", [&] { return callback->OnUIError(); });
+    Barrier(log, L"EndSetup", [&] { return callback->EndSetup(END_REASON_FAILED_OR_CLOSED); });
 }
 
 template <typename Target>
@@ -109,64 +125,80 @@ HRESULT UIMTAThreadManager::PostCallback(const Codes& codes, typename TargetJob<
 
 HRESULT UIMTAThreadManager::LogInfo(LPCWSTR text) {
     static const Codes codes{E_MTA_LOG_INFO_NOT_READY, E_MTA_LOG_INFO_NOT_QUEUED, L"Failed to add log info job"};
-    return PostLog(codes, [text = Copy(text)](IStandardLogging& log) { log.LogInfo(text.c_str()); });
+    return Barrier(FailureLog{}, L"LogInfo", [&] {
+        return PostLog(codes, [text = Copy(text)](IStandardLogging& log) { log.LogInfo(text.c_str()); });
+    });
 }
 
 HRESULT UIMTAThreadManager::LogError(LPCWSTR text) {
     static const Codes codes{E_MTA_LOG_ERROR_NOT_READY, E_MTA_LOG_ERROR_NOT_QUEUED, L"Failed to add log error job"};
-    return PostLog(codes, [text = Copy(text)](IStandardLogging& log) { log.LogError(text.c_str()); });
+    return Barrier(FailureLog{}, L"LogError", [&] {
+        return PostLog(codes, [text = Copy(text)](IStandardLogging& log) { log.LogError(text.c_str()); });
+    });
 }
 
 HRESULT UIMTAThreadManager::LogHR(HRESULT hr) {
     static const Codes codes{E_MTA_LOG_HR_NOT_READY, E_MTA_LOG_HR_NOT_QUEUED, L"Failed to add log hr job"};
-    return PostLog(codes, [hr](IStandardLogging& log) { log.LogHR(hr); });
+    return Barrier(FailureLog{}, L"LogHR",
+                   [&] { return PostLog(codes, [hr](IStandardLogging& log) { log.LogHR(hr); }); });
 }
 
 HRESULT UIMTAThreadManager::LogHRMessage(HRESULT hr, LPCWSTR text) {
     static const Codes codes{E_MTA_LOG_HR_MESSAGE_NOT_READY, E_MTA_LOG_HR_MESSAGE_NOT_QUEUED,
                              L"Failed to add log hr message job"};
-    return PostLog(codes, [hr, text = Copy(text)](IStandardLogging& log) { log.LogHRMessage(hr, text.c_str()); });
+    return Barrier(FailureLog{}, L"LogHRMessage", [&] {
+        return PostLog(codes, [hr, text = Copy(text)](IStandardLogging& log) { log.LogHRMessage(hr, text.c_str()); });
+    });
 }
 
 HRESULT UIMTAThreadManager::StartSetup(IStandardUIData* startData, HWND window) {
     static const Codes codes{E_MTA_START_SETUP_NOT_READY, E_MTA_START_SETUP_NOT_QUEUED,
                              L"Failed to add start setup job"};
-    return PostCallback(codes, [data = raii::ComPtr<IStandardUIData>(startData), window](IStandardUICallback& c) {
-        c.StartSetup(data.get(), window);
+    return Barrier(FailureLog{this}, L"StartSetup", [&] {
+        return PostCallback(codes, [data = raii::ComPtr<IStandardUIData>(startData), window](IStandardUICallback& c) {
+            c.StartSetup(data.get(), window);
+        });
     });
 }
 
 HRESULT UIMTAThreadManager::EndSetup(int reason) {
     static const Codes codes{E_MTA_END_SETUP_NOT_READY, E_MTA_END_SETUP_NOT_QUEUED, L"Failed to add end setup job"};
-    return PostCallback(codes, [reason](IStandardUICallback& c) { c.EndSetup(reason); });
+    return Barrier(FailureLog{this}, L"EndSetup",
+                   [&] { return PostCallback(codes, [reason](IStandardUICallback& c) { c.EndSetup(reason); }); });
 }
 
 HRESULT UIMTAThreadManager::RebootHandled(VARIANT_BOOL restartNow) {
     static const Codes codes{E_MTA_REBOOT_HANDLED_NOT_READY, E_MTA_REBOOT_HANDLED_NOT_QUEUED,
                              L"Failed to add reboot handled job"};
-    return PostCallback(codes, [restartNow](IStandardUICallback& c) { c.RebootHandled(restartNow); });
+    return Barrier(FailureLog{this}, L"RebootHandled", [&] {
+        return PostCallback(codes, [restartNow](IStandardUICallback& c) { c.RebootHandled(restartNow); });
+    });
 }
 
 HRESULT UIMTAThreadManager::ErrorHandled() {
     static const Codes codes{E_MTA_ERROR_HANDLED_NOT_READY, E_MTA_ERROR_HANDLED_NOT_QUEUED,
                              L"Failed to add error handled job"};
-    return PostCallback(codes, [](IStandardUICallback& c) { c.ErrorHandled(); });
+    return Barrier(FailureLog{this}, L"ErrorHandled",
+                   [&] { return PostCallback(codes, [](IStandardUICallback& c) { c.ErrorHandled(); }); });
 }
 
 HRESULT UIMTAThreadManager::CompleteHandled() {
     static const Codes codes{E_MTA_COMPLETE_HANDLED_NOT_READY, E_MTA_COMPLETE_HANDLED_NOT_QUEUED,
                              L"Failed to add complete handled job"};
-    return PostCallback(codes, [](IStandardUICallback& c) { c.CompleteHandled(); });
+    return Barrier(FailureLog{this}, L"CompleteHandled",
+                   [&] { return PostCallback(codes, [](IStandardUICallback& c) { c.CompleteHandled(); }); });
 }
 
 HRESULT UIMTAThreadManager::OnUIError() {
     static const Codes codes{E_MTA_ON_UI_ERROR_NOT_READY, E_MTA_ON_UI_ERROR_NOT_QUEUED,
                              L"Failed to add on ui error job"};
-    return PostCallback(codes, [](IStandardUICallback& c) { c.OnUIError(); });
+    return Barrier(FailureLog{this}, L"OnUIError",
+                   [&] { return PostCallback(codes, [](IStandardUICallback& c) { c.OnUIError(); }); });
 }
 
 HRESULT UIMTAThreadManager::SetPauseSetup(VARIANT_BOOL pause) {
     static const Codes codes{E_MTA_SET_PAUSE_NOT_READY, E_MTA_SET_PAUSE_NOT_QUEUED,
                              L"Failed to add set pause setup job"};
-    return PostCallback(codes, [pause](IStandardUICallback& c) { c.SetPauseSetup(pause); });
+    return Barrier(FailureLog{this}, L"SetPauseSetup",
+                   [&] { return PostCallback(codes, [pause](IStandardUICallback& c) { c.SetPauseSetup(pause); }); });
 }

@@ -61,6 +61,8 @@ private:
     HRESULT PostLog(const Codes& codes, typename TargetJob<IStandardLogging>::Work work);
     HRESULT PostCallback(const Codes& codes, typename TargetJob<IStandardUICallback>::Work work);
     static void ThreadProc(void* self);
+    // A job threw: ends setup on the engine's side.
+    void EndSetupAfterThrow() noexcept;
 
     raii::ComPtr<IStandardLogging> logger_;
     raii::CriticalSection callbackLock_;  // the engine's thread sets the callback while the UI thread posts

@@ -1,6 +1,7 @@
 #include "threads/UIThreadManager.h"
 
 #include "PrimwickErrors.h"
+#include "common/Barrier.h"
 
 using namespace primwick_errors;
 
@@ -44,20 +45,39 @@ void UIThreadManager::Stop() {
     manager_.reset();
 }
 
+// What a job or the message pump throws ends setup (the user interface reports its failure), but the thread goes
+// on: the shut-down's jobs and the quit must still reach it.
 void UIThreadManager::ThreadProc(void* context) {
     auto* self = static_cast<UIThreadManager*>(context);
     const HANDLE events[] = {self->jobEvent_.get(), self->quitEvent_.get()};
     for (;;) {
         const DWORD wait = ::MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0) {
-            self->queue_.ProcessOne(self->jobEvent_.get());
+            self->queue_.ProcessOne(
+                self->jobEvent_.get(), FailureLog{}, L"a user-interface job",
+                [self](HRESULT hr) noexcept { self->EndSetupAfterThrow(hr, L"a user-interface job"); });
         } else if (wait == WAIT_OBJECT_0 + 2) {
-            self->PumpMessages();
+            Barrier(
+                FailureLog{}, L"the user-interface thread's messages", [self] { self->PumpMessages(); },
+                [self](HRESULT hr) noexcept { self->EndSetupAfterThrow(hr, L"the user-interface thread's messages"); });
         } else {
             break;  // quit, or a failed wait
         }
     }
     self->queue_.CancelAll();
+}
+
+// Called while the exception is handled. This thread logs only through the user-interface manager, whose error
+// handler also ends setup; it may throw in turn, and then the line is lost.
+void UIThreadManager::EndSetupAfterThrow(HRESULT hr, const wchar_t* what) noexcept {
+    wchar_t line[512];
+    barrier::DescribeCurrentException(what, line);
+    Barrier(FailureLog{}, what, [&] {
+        raii::ComPtr<IErrorHandler> handler;
+        if (manager_ && SUCCEEDED(manager_->QueryInterface(IID_IErrorHandler, handler.put_void())))
+            handler->HandleUIError(hr, line);
+        return S_OK;
+    });
 }
 
 void UIThreadManager::PumpMessages() {

@@ -31,6 +31,8 @@ private:
     explicit UIThreadManager(IStandardLogging* logger);
     static void ThreadProc(void* self);
     void PumpMessages();
+    // A job or the message pump threw hr: the user interface ends setup as after any failure of its own.
+    void EndSetupAfterThrow(HRESULT hr, const wchar_t* what) noexcept;
 
     PinnedThread thread_;
     SimpleJobQueue queue_;

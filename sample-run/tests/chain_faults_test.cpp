@@ -38,12 +38,29 @@ std::wstring ReadUtf8(const std::wstring& path) {
 
 // The programs this process started that still run.
 std::vector<std::wstring> ChildrenStillRunning() {
+    // An id is reused once its process has gone: a process that began before this one names an earlier holder of
+    // this id as its parent (Wine's services, started by the prefix's first process), and is no child of ours. Nor
+    // is the desktop's explorer.exe, which Wine starts for the first window of the display, whoever opens it.
+    const auto startOf = [](HANDLE process) {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        ::GetProcessTimes(process, &created, &exited, &kernel, &user);
+        return created;
+    };
+    const FILETIME started = startOf(::GetCurrentProcess());
     std::vector<std::wstring> running;
     const raii::UniqueHandle snapshot{::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
-        if (entry.th32ParentProcessID == ::GetCurrentProcessId()) running.push_back(entry.szExeFile);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID != ::GetCurrentProcessId()) continue;
+        if (::CompareStringOrdinal(entry.szExeFile, -1, L"explorer.exe", -1, TRUE) == CSTR_EQUAL) continue;
+        const raii::UniqueHandle child{::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID)};
+        if (child) {
+            const FILETIME childStarted = startOf(child.get());
+            if (::CompareFileTime(&childStarted, &started) < 0) continue;
+        }
+        running.push_back(entry.szExeFile);
+    }
     return running;
 }
 

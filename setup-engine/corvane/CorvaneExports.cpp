@@ -5,13 +5,16 @@
 #include "IStandardUI.h"
 #include "app/StandardSetupApp.h"
 #include "bundle/BootstrapperApplication.h"
+#include "common/Barrier.h"
 #include "common/ComObject.h"
 #include "common/FailureLog.h"
 #include "logging/StandardLogging.h"
 #include "process/AppInfo.h"
 #include "product/NARVSetupManager.h"
 
-extern "C" HRESULT WINAPI CreateLoggingImpl(IBootstrapperEngine* engine, IStandardLogging** logging) {
+namespace {
+
+HRESULT CreateLogging(IBootstrapperEngine* engine, IStandardLogging** logging) {
     if (!engine || !logging) return E_INVALIDARG;
     auto created = MakeComObject<StandardLogging>();
     if (!created) return E_UNEXPECTED;
@@ -20,9 +23,8 @@ extern "C" HRESULT WINAPI CreateLoggingImpl(IBootstrapperEngine* engine, IStanda
     return S_OK;
 }
 
-extern "C" HRESULT WINAPI CreateSetupAppImpl(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
-                                             IStandardLogging* logging, IStandardUI* ui,
-                                             IBootstrapperApplication** application) {
+HRESULT CreateSetupApp(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command, IStandardLogging* logging,
+                       IStandardUI* ui, IBootstrapperApplication** application) {
     if (!engine || !command || !ui || !application) return E_INVALIDARG;
 
     const auto appInfo = MakeComObject<AppInfo>();
@@ -42,4 +44,18 @@ extern "C" HRESULT WINAPI CreateSetupAppImpl(IBootstrapperEngine* engine, const 
 
     *application = static_cast<IBootstrapperApplication*>(app.Detach());
     return S_OK;
+}
+
+}  // namespace
+
+// Nothing thrown leaves an export; what was made so far goes with the local references.
+extern "C" HRESULT WINAPI CreateLoggingImpl(IBootstrapperEngine* engine, IStandardLogging** logging) {
+    return Barrier(FailureLog{}, L"CreateLoggingImpl", [&] { return CreateLogging(engine, logging); });
+}
+
+extern "C" HRESULT WINAPI CreateSetupAppImpl(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command,
+                                             IStandardLogging* logging, IStandardUI* ui,
+                                             IBootstrapperApplication** application) {
+    return Barrier(FailureLog{logging}, L"CreateSetupAppImpl",
+                   [&] { return CreateSetupApp(engine, command, logging, ui, application); });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "PeerThrow.h"
 #include "common/Format.h"
 
 namespace prereq_test {
@@ -93,6 +94,7 @@ HRESULT CallbackRecorder::StartSetup(IStandardUIData* startData, HWND window) {
     if (startData) startData->GetSetupAction(&action);
     startWindow = window;
     record.Add(fmt::Format(L"StartSetup(%d,%ls)", action, window ? L"window" : L"null"));
+    if (throwOnStart) ThrowAsPeer(PeerThrow::Allocation);
     return S_OK;
 }
 

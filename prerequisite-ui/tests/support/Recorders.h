@@ -68,6 +68,7 @@ public:
 
     Record record;
     HWND startWindow = nullptr;
+    bool throwOnStart = false;  // StartSetup throws into its caller after recording, as a peer that breaks the rules
 };
 
 }  // namespace prereq_test

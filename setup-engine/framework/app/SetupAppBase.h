@@ -1,8 +1,13 @@
 #pragma once
 // The bundle engine's callback interface with a default answer for every callback: IDCANCEL while the run is
-// cancelled, IDNOACTION otherwise. StandardSetupApp overrides the callbacks it acts on.
+// cancelled, IDNOACTION otherwise. StandardSetupApp overrides the callbacks it acts on. Every callback runs its
+// body behind the barrier (Shield): nothing thrown reaches the engine.
+#include <utility>
+
 #include "bundle/BootstrapperApplication.h"
+#include "common/Barrier.h"
 #include "common/ComObject.h"
+#include "common/FailureLog.h"
 
 class SetupAppBase : public ComObject<SetupAppBase, IBootstrapperApplication, IID_IBootstrapperApplication> {
 public:
@@ -96,6 +101,32 @@ public:
     virtual bool IsCancelled();
 
 protected:
+    // What a callback that threw leaves to the rest of the run: a callback within a phase fails the phase, whose
+    // end then shows the failure; a callback that ends a phase (or stands outside one) ends the run itself.
+    enum class AfterThrow { FailPhase, EndRun };
+
     // IDCANCEL when the run is cancelled, else IDNOACTION.
     int DefaultAnswer();
+
+    // The barrier of a callback: what the body throws is logged (ThrownLog), the run fails (RunThrew), and the
+    // engine is answered `answer`.
+    template <typename Result, typename Body>
+    Result Shield(const wchar_t* callback, AfterThrow after, Result answer, Body&& body) noexcept {
+        return Barrier(ThrownLog(), callback, std::forward<Body>(body), [&](HRESULT hr) noexcept {
+            RunThrew(hr, after);
+            return answer;
+        });
+    }
+    template <typename Body>
+    void Shield(const wchar_t* callback, AfterThrow after, Body&& body) noexcept {
+        Barrier(ThrownLog(), callback, std::forward<Body>(body), [&](HRESULT hr) noexcept { RunThrew(hr, after); });
+    }
+    // The default answer behind the barrier, for the callbacks that give nothing else. Out of line: inlined into
+    // each of them, the barrier's copies would add some 11 KB to the library.
+    [[gnu::noinline]] int ShieldedDefault(const wchar_t* callback) noexcept;
+
+    // The log of what callbacks throw; the base has none.
+    virtual const FailureLog& ThrownLog() const noexcept;
+    // A callback threw hr, which is logged already. The base has no run to end.
+    virtual void RunThrew(HRESULT hr, AfterThrow after) noexcept;
 };

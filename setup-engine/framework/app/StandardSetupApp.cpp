@@ -163,7 +163,7 @@ void StandardSetupApp::RecordUnexpected(HRESULT hr, const wchar_t* createFailedL
 
 // ---- elevation -------------------------------------------------------------------------------------------------
 
-HRESULT STDMETHODCALLTYPE StandardSetupApp::ActionComplete(int actionId, HRESULT status) {
+HRESULT StandardSetupApp::CompleteAction(int actionId, HRESULT status) {
     if (actionId != ACTION_ID_ELEVATE_AT_STARTUP) {
         log_.Error(L"Invalid action Id sent to Setup App. Id: %d, Status: 0x%lX", actionId, status);
         return E_INVALIDARG;
@@ -176,7 +176,7 @@ HRESULT STDMETHODCALLTYPE StandardSetupApp::ActionComplete(int actionId, HRESULT
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE StandardSetupApp::OnStartup() {
+HRESULT StandardSetupApp::Startup() {
     if (!Guard(E_GUARD_ON_STARTUP, Needs::EngineAndElevation)) {
         PhaseError(E_GUARD_ON_STARTUP, true);
         return S_OK;
@@ -199,8 +199,7 @@ HRESULT STDMETHODCALLTYPE StandardSetupApp::OnStartup() {
     return S_OK;
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnError(BOOTSTRAPPER_ERROR_TYPE errorType, LPCWSTR, DWORD dwCode, LPCWSTR,
-                                                DWORD, DWORD, LPCWSTR*, int nRecommendation) {
+int StandardSetupApp::EngineError(BOOTSTRAPPER_ERROR_TYPE errorType, DWORD dwCode, int nRecommendation) {
     if (DefaultAnswer() == IDCANCEL) return IDCANCEL;
     // The elevation asked for at start-up failed while its watcher still waits: the watcher would wait for ever,
     // so the run goes on from here, unless the watcher has already reported (its report moves the run on).
@@ -229,7 +228,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnError(BOOTSTRAPPER_ERROR_TYPE errorTyp
 
 // ---- shut-down -------------------------------------------------------------------------------------------------
 
-int STDMETHODCALLTYPE StandardSetupApp::OnShutdown() {
+int StandardSetupApp::Shutdown() {
     int answer = IDNOACTION;
     if (setupManager_) {
         bool restart = false;
@@ -254,7 +253,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnShutdown() {
 
 // ---- detect ----------------------------------------------------------------------------------------------------
 
-int STDMETHODCALLTYPE StandardSetupApp::OnDetectBegin(BOOL fInstalled, DWORD) {
+int StandardSetupApp::DetectBegin(BOOL fInstalled) {
     if (!Guard(E_GUARD_DETECT_BEGIN, Needs::Engine)) return ErrorPath(E_GUARD_DETECT_BEGIN);
     bundleInstalled_ = fInstalled != FALSE;
     bool exit = false;
@@ -267,10 +266,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectBegin(BOOL fInstalled, DWORD) {
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedBundle(LPCWSTR wzBundleId,
-                                                              BOOTSTRAPPER_RELATION_TYPE relationType, LPCWSTR, BOOL,
-                                                              DWORD64 dw64Version,
-                                                              BOOTSTRAPPER_RELATED_OPERATION operation) {
+int StandardSetupApp::DetectRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_RELATION_TYPE relationType,
+                                          DWORD64 dw64Version, BOOTSTRAPPER_RELATED_OPERATION operation) {
     if (!Guard(E_GUARD_DETECT_RELATED_BUNDLE, Needs::SetupManager)) return ErrorPath(E_GUARD_DETECT_RELATED_BUNDLE);
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->AddRelatedBundle(wzBundleId, operation, relationType, dw64Version);
@@ -282,7 +279,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedBundle(LPCWSTR wzBundleId
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnDetectPackageBegin(LPCWSTR) {
+int StandardSetupApp::DetectPackageBegin() {
     if (!Guard(E_GUARD_DETECT_PACKAGE_BEGIN, Needs::SetupManager)) return ErrorPath(E_GUARD_DETECT_PACKAGE_BEGIN);
     if (firstPackagePending_) {
         firstPackagePending_ = false;
@@ -293,9 +290,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectPackageBegin(LPCWSTR) {
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedMsiPackage(LPCWSTR wzPackageId, LPCWSTR wzProductCode,
-                                                                  BOOL fPerMachine, DWORD64 dw64Version,
-                                                                  BOOTSTRAPPER_RELATED_OPERATION operation) {
+int StandardSetupApp::DetectRelatedMsiPackage(LPCWSTR wzPackageId, LPCWSTR wzProductCode, BOOL fPerMachine,
+                                              DWORD64 dw64Version, BOOTSTRAPPER_RELATED_OPERATION operation) {
     if (!Guard(E_GUARD_DETECT_RELATED_MSI_PACKAGE, Needs::SetupManager))
         return ErrorPath(E_GUARD_DETECT_RELATED_MSI_PACKAGE);
     if (setupManager_->IsFailed()) return IDERROR;
@@ -305,8 +301,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnDetectRelatedMsiPackage(LPCWSTR wzPack
     return DefaultAnswer();
 }
 
-void STDMETHODCALLTYPE StandardSetupApp::OnDetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
-                                                                 BOOTSTRAPPER_PACKAGE_STATE state) {
+void StandardSetupApp::DetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, BOOTSTRAPPER_PACKAGE_STATE state) {
     if (!Guard(E_GUARD_DETECT_PACKAGE_COMPLETE, Needs::SetupManager)) {
         ErrorPath(E_GUARD_DETECT_PACKAGE_COMPLETE);
         return;
@@ -319,7 +314,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnDetectPackageComplete(LPCWSTR wzPacka
     }
 }
 
-void STDMETHODCALLTYPE StandardSetupApp::OnDetectComplete(HRESULT hrStatus) {
+void StandardSetupApp::DetectComplete(HRESULT hrStatus) {
     if (!Guard(E_GUARD_DETECT_COMPLETE, Needs::Engine)) {
         PhaseError(E_GUARD_DETECT_COMPLETE, true);
         return;
@@ -387,17 +382,7 @@ int StandardSetupApp::PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_R
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnPlanRelatedBundle(LPCWSTR wzBundleId,
-                                                            BOOTSTRAPPER_REQUEST_STATE* pRequestedState) {
-    return PlanRequest(true, wzBundleId, pRequestedState);
-}
-
-int STDMETHODCALLTYPE StandardSetupApp::OnPlanPackageBegin(LPCWSTR wzPackageId,
-                                                           BOOTSTRAPPER_REQUEST_STATE* pRequestedState) {
-    return PlanRequest(false, wzPackageId, pRequestedState);
-}
-
-void STDMETHODCALLTYPE StandardSetupApp::OnPlanComplete(HRESULT hrStatus) {
+void StandardSetupApp::PlanComplete(HRESULT hrStatus) {
     if (!Guard(E_GUARD_PLAN_COMPLETE, Needs::Engine)) {
         PhaseError(E_GUARD_PLAN_COMPLETE, true);
         return;
@@ -409,7 +394,7 @@ void STDMETHODCALLTYPE StandardSetupApp::OnPlanComplete(HRESULT hrStatus) {
 
 // ---- cache -----------------------------------------------------------------------------------------------------
 
-int STDMETHODCALLTYPE StandardSetupApp::OnProgress(DWORD, DWORD dwOverallPercentage) {
+int StandardSetupApp::Progress(DWORD dwOverallPercentage) {
     if (!Guard(E_GUARD_PROGRESS, Needs::SetupManager)) return IDERROR;
     if (setupManager_->IsFailed() && !setupManager_->IsRollback()) return IDERROR;
     const HRESULT hr = setupManager_->SetProgress(static_cast<int>(dwOverallPercentage));
@@ -417,7 +402,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnProgress(DWORD, DWORD dwOverallPercent
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnCacheBegin() {
+int StandardSetupApp::CacheBegin() {
     if (!Guard(E_GUARD_CACHE_OR_EXECUTE_BEGIN, Needs::Engine)) return ErrorPath(E_GUARD_CACHE_OR_EXECUTE_BEGIN);
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->SetUIState(UI_STATE_ACQUIRING, true);
@@ -428,7 +413,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnCacheBegin() {
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnCachePackageBegin(LPCWSTR wzPackageId, DWORD, DWORD64) {
+int StandardSetupApp::CachePackageBegin(LPCWSTR wzPackageId) {
     if (!Guard(E_GUARD_PACKAGE, Needs::Engine)) return ErrorPath(E_GUARD_PACKAGE);
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
@@ -439,8 +424,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnCachePackageBegin(LPCWSTR wzPackageId,
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireBegin(LPCWSTR wzPackageOrContainerId, LPCWSTR,
-                                                            BOOTSTRAPPER_CACHE_OPERATION operation, LPCWSTR wzSource) {
+int StandardSetupApp::CacheAcquireBegin(LPCWSTR wzPackageOrContainerId, BOOTSTRAPPER_CACHE_OPERATION operation,
+                                        LPCWSTR wzSource) {
     if (!Guard(E_GUARD_CACHE_ACQUIRE_BEGIN, Needs::Engine)) return ErrorPath(E_GUARD_CACHE_ACQUIRE_BEGIN);
     if (setupManager_->IsFailed()) return IDERROR;
     if (wzPackageOrContainerId) {
@@ -453,8 +438,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireBegin(LPCWSTR wzPackageOrC
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR, LPCWSTR wzLocalSource,
-                                                        LPCWSTR wzDownloadSource) {
+int StandardSetupApp::ResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzLocalSource, LPCWSTR wzDownloadSource) {
     if (!Guard(E_GUARD_RESOLVE_SOURCE, Needs::SetupManager)) return IDERROR;
     if (setupManager_->IsFailed() && setupManager_->IsRollback()) return IDERROR;
     bool download = false;
@@ -489,20 +473,7 @@ int StandardSetupApp::CacheCompleteWithError(HRESULT guardCode, bool verify, LPC
     return RecommendationUnlessDefault(recommendation);
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnCacheAcquireComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR,
-                                                               HRESULT hrStatus, int nRecommendation) {
-    return CacheCompleteWithError(E_GUARD_CACHE_ACQUIRE_COMPLETE, false, wzPackageOrContainerId, hrStatus,
-                                  nRecommendation);
-}
-
-int STDMETHODCALLTYPE StandardSetupApp::OnCacheVerifyComplete(LPCWSTR wzPackageOrContainerId, LPCWSTR, HRESULT hrStatus,
-                                                              int nRecommendation) {
-    return CacheCompleteWithError(E_GUARD_CACHE_VERIFY_COMPLETE, true, wzPackageOrContainerId, hrStatus,
-                                  nRecommendation);
-}
-
-int STDMETHODCALLTYPE StandardSetupApp::OnCachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
-                                                               int nRecommendation) {
+int StandardSetupApp::CachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, int nRecommendation) {
     if (!Guard(E_GUARD_CACHE_PACKAGE_COMPLETE, Needs::SetupManager)) {
         ErrorPath(E_GUARD_CACHE_PACKAGE_COMPLETE);
         return IDNOACTION;
@@ -516,7 +487,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnCachePackageComplete(LPCWSTR wzPackage
 
 // ---- execute ---------------------------------------------------------------------------------------------------
 
-int STDMETHODCALLTYPE StandardSetupApp::OnExecuteBegin(DWORD) {
+int StandardSetupApp::ExecuteBegin() {
     if (!Guard(E_GUARD_CACHE_OR_EXECUTE_BEGIN, Needs::Engine)) return IDERROR;
     if (setupManager_->IsFailed()) return IDERROR;
     if (!prereqUninstallPlanned_) {
@@ -531,7 +502,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnExecuteBegin(DWORD) {
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) {
+int StandardSetupApp::ExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) {
     if (!Guard(E_GUARD_PACKAGE, Needs::Engine)) return IDERROR;
     if (setupManager_->IsFailed() && fExecute) return IDERROR;
     if (!fExecute && !setupManager_->IsRollback()) {
@@ -551,12 +522,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageBegin(LPCWSTR wzPackageI
     return DefaultAnswer();
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnExecuteMsiMessage(LPCWSTR, INSTALLMESSAGE, UINT, LPCWSTR, DWORD, LPCWSTR*,
-                                                            int nRecommendation) {
-    return RecommendationUnlessDefault(nRecommendation);
-}
-
-int STDMETHODCALLTYPE StandardSetupApp::OnExecuteFilesInUse(LPCWSTR wzPackageId, DWORD cFiles, LPCWSTR* rgwzFiles) {
+int StandardSetupApp::ExecuteFilesInUse(LPCWSTR wzPackageId, DWORD cFiles, LPCWSTR* rgwzFiles) {
     const int answer = DefaultAnswer();
     if (answer != IDNOACTION) return answer;
     if (!Guard(E_GUARD_FILES_IN_USE, Needs::Engine)) return IDNOACTION;
@@ -569,9 +535,8 @@ int STDMETHODCALLTYPE StandardSetupApp::OnExecuteFilesInUse(LPCWSTR wzPackageId,
     return retry ? IDOK : IDNOACTION;
 }
 
-int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus,
-                                                                 BOOTSTRAPPER_APPLY_RESTART restart,
-                                                                 int nRecommendation) {
+int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart,
+                                             int nRecommendation) {
     if (!Guard(E_GUARD_PACKAGE, Needs::SetupManager)) {
         if (setupManager_) RecordUnexpected(E_GUARD_PACKAGE, L"Failed to create unexpected error object for 0x%lX");
         return IDNOACTION;
@@ -624,7 +589,7 @@ int STDMETHODCALLTYPE StandardSetupApp::OnExecutePackageComplete(LPCWSTR wzPacka
 
 // ---- apply -----------------------------------------------------------------------------------------------------
 
-int STDMETHODCALLTYPE StandardSetupApp::OnApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart) {
+int StandardSetupApp::ApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart) {
     if (!Guard(E_GUARD_APPLY_COMPLETE, Needs::Engine)) {
         PhaseError(E_GUARD_APPLY_COMPLETE, true);
         return IDNOACTION;

@@ -70,8 +70,40 @@ public:
 
     bool IsCancelled() override;
 
+protected:
+    const FailureLog& ThrownLog() const noexcept override { return log_; }
+    // Fails the run with what a callback threw: shown to the user, the engine quits with it.
+    void RunThrew(HRESULT hr, AfterThrow after) noexcept override;
+
 private:
     ~StandardSetupApp() override;
+
+    // The bodies of the callbacks (StandardSetupAppCallbacks.cpp puts each behind its barrier).
+    HRESULT CompleteAction(int actionId, HRESULT status);
+    HRESULT Startup();
+    int Shutdown();
+    int DetectBegin(BOOL fInstalled);
+    int DetectRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_RELATION_TYPE relationType, DWORD64 dw64Version,
+                            BOOTSTRAPPER_RELATED_OPERATION operation);
+    int DetectPackageBegin();
+    int DetectRelatedMsiPackage(LPCWSTR wzPackageId, LPCWSTR wzProductCode, BOOL fPerMachine, DWORD64 dw64Version,
+                                BOOTSTRAPPER_RELATED_OPERATION operation);
+    void DetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, BOOTSTRAPPER_PACKAGE_STATE state);
+    void DetectComplete(HRESULT hrStatus);
+    void PlanComplete(HRESULT hrStatus);
+    int Progress(DWORD dwOverallPercentage);
+    int EngineError(BOOTSTRAPPER_ERROR_TYPE errorType, DWORD dwCode, int nRecommendation);
+    int CacheBegin();
+    int CachePackageBegin(LPCWSTR wzPackageId);
+    int CacheAcquireBegin(LPCWSTR wzPackageOrContainerId, BOOTSTRAPPER_CACHE_OPERATION operation, LPCWSTR wzSource);
+    int ResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzLocalSource, LPCWSTR wzDownloadSource);
+    int CachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, int nRecommendation);
+    int ExecuteBegin();
+    int ExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute);
+    int ExecuteFilesInUse(LPCWSTR wzPackageId, DWORD cFiles, LPCWSTR* rgwzFiles);
+    int ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart,
+                               int nRecommendation);
+    int ApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART restart);
 
     enum class Needs { SetupManager, Engine, EngineAndElevation };
     // The guard of every overridden callback: initialized, a setup manager, what `needs` adds and the

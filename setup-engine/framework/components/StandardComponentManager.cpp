@@ -1,6 +1,5 @@
 #include "components/StandardComponentManager.h"
 
-#include <new>
 #include "SetupErrors.h"
 #include "config/RecordIteration.h"
 #include "errors/FrameworkErrors.h"
@@ -39,13 +38,9 @@ HRESULT StandardComponentManager::CheckId(LPCWSTR id, const wchar_t* what, const
 // A new entry under the Id; an existing one stays as it is (S_FALSE).
 template <typename Map>
 HRESULT StandardComponentManager::AddNew(Map& map, LPCWSTR id, const wchar_t* operation) {
-    try {
-        if (!map.try_emplace(id).second) {
-            log_.Info(L"Previously existing component given to %ls. Id: %ls. Continuing Setup.", operation, id);
-            return S_FALSE;
-        }
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    if (!map.try_emplace(id).second) {
+        log_.Info(L"Previously existing component given to %ls. Id: %ls. Continuing Setup.", operation, id);
+        return S_FALSE;
     }
     return S_OK;
 }
@@ -77,11 +72,7 @@ HRESULT StandardComponentManager::AddComponentToGroup(LPCWSTR groupId, LPCWSTR i
     std::vector<std::wstring>* members = nullptr;
     hr = FindGroup(groupId, &members);
     if (FAILED(hr)) return hr;
-    try {
-        members->emplace_back(id);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    members->emplace_back(id);
     return S_OK;
 }
 
@@ -94,11 +85,7 @@ HRESULT StandardComponentManager::IterateComponentGroup(LPCWSTR groupId, std::ve
     std::vector<std::wstring>* members = nullptr;
     hr = FindGroup(groupId, &members);
     if (FAILED(hr)) return hr;
-    try {
-        *ids = *members;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    *ids = *members;
     return S_OK;
 }
 
@@ -141,11 +128,7 @@ HRESULT StandardComponentManager::WithComponent(LPCWSTR id, Step step) {
     StandardComponentInfo* info = nullptr;
     const HRESULT hr = Find(id, &info);
     if (FAILED(hr)) return log_.Failed(hr, L"Component not found. Id: %ls", Printable(id));
-    try {
-        step(*info);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    step(*info);
     return S_OK;
 }
 

@@ -37,6 +37,7 @@ HRESULT CommandLine::Initialize(const BOOTSTRAPPER_COMMAND* command, IStandardLo
         commandLine_ = hasCommandLine_ ? command->wzCommandLine : L"";
         layoutDirectory_ = hasLayoutDirectory_ ? command->wzLayoutDirectory : L"";
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier: a copy that cannot be made is reported with this code, which callers know.
         Uninitialize();
         log_ = FailureLog{logger};
         return log_.Failed(E_COMMAND_ALLOCATION, L"Failed to allocate command object");

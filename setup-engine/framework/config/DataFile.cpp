@@ -117,6 +117,7 @@ HRESULT DataFile::Load(IStandardLogging* logger) {
         hr = LoadPackageData(document.get());
         if (FAILED(hr)) return hr;
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier: a record that cannot be made is reported with this code, which callers know.
         return E_RECORD_ALLOCATION;
     }
     loaded_ = true;

@@ -250,6 +250,7 @@ HRESULT SettingsFile::ReadSetupTypeSection(const std::wstring& section) {
             try {
                 settings_.components.push_back(settings);
             } catch (...) {
+                // Kept below the barrier: a copy that cannot be made is reported with its own code.
                 hr = log_.Failed(E_COMPONENT_SETTINGS_COPY, L"Failed to add component's settings. Component: %ls",
                                  component.c_str());
             }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "BundleVariables.h"
+#include "common/Barrier.h"
 #include "common/FailureLog.h"
 #include "errors/FrameworkErrors.h"
 
@@ -84,11 +85,16 @@ HRESULT StandardElevationManager::Elevate() {
     }
     try {
         // The worker's counted reference keeps the owner alive until the last touch of this manager is done.
-        worker_ = std::thread([this, callback]() mutable {
-            WorkerLoop(callback.get());
+        worker_ = std::thread([this, callback, log]() mutable {
+            const HRESULT hr = Barrier(log, L"the elevation watcher", [&] {
+                WorkerLoop(callback.get());
+                return S_OK;
+            });
+            if (FAILED(hr)) ReportThrown(callback.get(), hr, log);
             callback.reset();  // may destroy the owner and this manager: nothing of them is touched after it
         });
     } catch (const std::system_error&) {
+        // Caught here, not at the callback's barrier: the run goes on without the watcher (and detects at once).
         {
             raii::CriticalSectionLock guard(lock_);
             running_ = false;
@@ -142,15 +148,15 @@ void StandardElevationManager::WorkerLoop(IActionCallback* callback) {
             ::WaitForSingleObject(stopEvent_.get(), pollIntervalMs_);
             continue;
         }
+        if (FAILED(hr)) log.Tolerated(hr, L"Failed to determine if setup is elevated");
         {
             // One outcome per request: either a stop came first, or the report goes out and a later stop
-            // learns that it came too late.
+            // learns that it came too late. Nothing that can throw lies between the claim and the report.
             raii::CriticalSectionLock guard(lock_);
             if (stopRequested_) break;
             reportClaimed_ = true;
         }
         if (FAILED(hr)) {
-            log.Tolerated(hr, L"Failed to determine if setup is elevated");
             const HRESULT hrCall = callback->ActionComplete(actionId, hr);
             if (FAILED(hrCall)) log.Tolerated(hrCall, L"Failed to call action complete on setup elevated failure");
         } else {
@@ -159,6 +165,22 @@ void StandardElevationManager::WorkerLoop(IActionCallback* callback) {
         }
         break;
     }
+    raii::CriticalSectionLock guard(lock_);
+    running_ = false;
+}
+
+// A watch that threw reports what it threw, unless it was stopped or its report went out already: the run waits for
+// a report, and ActionComplete ends the run with the failure.
+void StandardElevationManager::ReportThrown(IActionCallback* callback, HRESULT hr, const FailureLog& log) noexcept {
+    int actionId = 0;
+    bool report = false;
+    {
+        raii::CriticalSectionLock guard(lock_);
+        report = !stopRequested_ && !reportClaimed_;
+        reportClaimed_ = reportClaimed_ || report;
+        actionId = actionId_;
+    }
+    if (report) Barrier(log, L"ActionComplete", [&] { return callback->ActionComplete(actionId, hr); });
     raii::CriticalSectionLock guard(lock_);
     running_ = false;
 }

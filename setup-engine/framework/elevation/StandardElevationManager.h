@@ -40,6 +40,7 @@ public:
 
 private:
     void WorkerLoop(IActionCallback* callback);
+    void ReportThrown(IActionCallback* callback, HRESULT hr, const FailureLog& log) noexcept;
     void StopAndJoinWorker();
 
     std::thread worker_;

@@ -41,11 +41,11 @@ ErrorSiteResult MakeCurrent(bool keepCurrent, const FailureLog& log, const Error
 }  // namespace
 
 ErrorSiteResult ReplaceCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
-                                    HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
+                                    HRESULT code, const wchar_t* param1, const wchar_t* param2) {
     return MakeCurrent(false, log, texts, type, code, param1, param2);
 }
 
 ErrorSiteResult KeepOrSetCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
-                                      HRESULT code, const wchar_t* param1, const wchar_t* param2) noexcept {
+                                      HRESULT code, const wchar_t* param1, const wchar_t* param2) {
     return MakeCurrent(true, log, texts, type, code, param1, param2);
 }

@@ -21,9 +21,7 @@ enum class ErrorSiteResult {
 };
 
 ErrorSiteResult ReplaceCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
-                                    HRESULT code, const wchar_t* param1 = nullptr,
-                                    const wchar_t* param2 = nullptr) noexcept;
+                                    HRESULT code, const wchar_t* param1 = nullptr, const wchar_t* param2 = nullptr);
 
 ErrorSiteResult KeepOrSetCurrentError(const FailureLog& log, const ErrorSiteTexts& texts, StandardErrorType type,
-                                      HRESULT code, const wchar_t* param1 = nullptr,
-                                      const wchar_t* param2 = nullptr) noexcept;
+                                      HRESULT code, const wchar_t* param1 = nullptr, const wchar_t* param2 = nullptr);

@@ -39,7 +39,7 @@ SingletonRegistry* MakeLibraryRegistry() noexcept {
     try {
         g_library = new SingletonRegistry();
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return nullptr;  // kept below the barrier: without a registry every error site goes on with its own code
     }
     std::atexit(&ShutdownLibraryRegistry);
     return g_library;
@@ -63,6 +63,7 @@ CRegisteredSingleton* SingletonRegistry::GetOrCreate(SingletonFactory factory) n
     try {
         state_->instances.emplace(factory, instance);
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier: a holder that cannot be registered is no holder, and the sites go on without.
         factory(&instance, true);
         return nullptr;
     }
@@ -75,7 +76,7 @@ void SingletonRegistry::AddDependent(CRegisteredSingleton* other, CRegisteredSin
     try {
         state_->dependents[other].insert(dependent);
     } catch (const std::bad_alloc&) {
-        // Without the entry the teardown order is only less strict.
+        // Kept below the barrier: without the entry the teardown order is only less strict.
     }
 }
 

@@ -24,6 +24,7 @@ HRESULT StandardError::Create(StandardErrorType type, HRESULT code, const wchar_
         error->SetParam1(param1);
         error->SetParam2(param2);
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier: a site whose error cannot be made logs that and goes on without one.
         error->Release();
         return E_OUTOFMEMORY;
     }
@@ -57,8 +58,8 @@ HRESULT StandardError::CreateForHResult(HRESULT hr, StandardError** out) noexcep
 void StandardError::SetParam1(const wchar_t* text) { param1_ = text ? text : L""; }
 void StandardError::SetParam2(const wchar_t* text) { param2_ = text ? text : L""; }
 
-HRESULT STDMETHODCALLTYPE StandardError::GetType(int* type) { return GiveOut<int>(type, type_); }
-HRESULT STDMETHODCALLTYPE StandardError::GetCode(int* code) { return GiveOut(code, static_cast<int>(code_)); }
-HRESULT STDMETHODCALLTYPE StandardError::GetParam1(BSTR* param) { return GiveText(param, param1_); }
-HRESULT STDMETHODCALLTYPE StandardError::GetParam2(BSTR* param) { return GiveText(param, param2_); }
-HRESULT STDMETHODCALLTYPE StandardError::GetParam3(BSTR* param) { return GiveText(param, param3_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetType(int* type) noexcept { return GiveOut<int>(type, type_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetCode(int* code) noexcept { return GiveOut(code, static_cast<int>(code_)); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam1(BSTR* param) noexcept { return GiveText(param, param1_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam2(BSTR* param) noexcept { return GiveText(param, param2_); }
+HRESULT STDMETHODCALLTYPE StandardError::GetParam3(BSTR* param) noexcept { return GiveText(param, param3_); }

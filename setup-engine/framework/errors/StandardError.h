@@ -25,12 +25,12 @@ public:
     void SetParam1(const wchar_t* text);
     void SetParam2(const wchar_t* text);
 
-    // IStandardError
-    HRESULT STDMETHODCALLTYPE GetType(int* type) override;
-    HRESULT STDMETHODCALLTYPE GetCode(int* code) override;
-    HRESULT STDMETHODCALLTYPE GetParam1(BSTR* param) override;
-    HRESULT STDMETHODCALLTYPE GetParam2(BSTR* param) override;
-    HRESULT STDMETHODCALLTYPE GetParam3(BSTR* param) override;
+    // IStandardError: each getter copies a value or makes a BSTR, so none can throw
+    HRESULT STDMETHODCALLTYPE GetType(int* type) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetCode(int* code) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetParam1(BSTR* param) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetParam2(BSTR* param) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetParam3(BSTR* param) noexcept override;
 
 private:
     friend ComObject;

@@ -52,6 +52,7 @@ bool LoadVerbiskInterface() noexcept {
         }
         g_module = module;
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier: the texts are optional, and every caller goes on with its default text.
         return false;
     }
     const auto get = reinterpret_cast<GetVerbiskInterfaceFunction>(

@@ -1,7 +1,5 @@
 #include "related/RelatedBundleManager.h"
 
-#include <new>
-
 #include "errors/FrameworkErrors.h"
 
 using namespace framework_errors;
@@ -13,14 +11,10 @@ RelatedBundleManager::RelatedBundleManager(IStandardLogging* logging) : log_(log
 HRESULT RelatedBundleManager::Add(LPCWSTR id, BOOTSTRAPPER_RELATED_OPERATION operation,
                                   BOOTSTRAPPER_RELATION_TYPE relationType, DWORD64 version) {
     if (!id || !*id) return E_INVALIDARG;
-    try {
-        if (!bundles_.try_emplace(id, Record{operation, relationType, version}).second) {
-            log_.Info(L"Skip adding Related Bundle that already exists. Id: %ls, Version: %llu", id,
-                      static_cast<unsigned long long>(version));
-            return S_FALSE;
-        }
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    if (!bundles_.try_emplace(id, Record{operation, relationType, version}).second) {
+        log_.Info(L"Skip adding Related Bundle that already exists. Id: %ls, Version: %llu", id,
+                  static_cast<unsigned long long>(version));
+        return S_FALSE;
     }
     return S_OK;
 }

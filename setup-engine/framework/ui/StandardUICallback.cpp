@@ -1,7 +1,8 @@
 #include "ui/StandardUICallback.h"
 
-#include <new>
 #include <utility>
+
+#include "common/Barrier.h"
 
 // --- Engine side --------------------------------------------------------------------------------------------
 
@@ -152,8 +153,14 @@ ULONG STDMETHODCALLTYPE StandardUICallback::Release() {
         delete this;
         return 0;
     }
-    if (log)
-        log.Info(L"The user interface released its callback without closing. Treating the user interface as closed.");
+    if (log) {
+        Barrier(log, L"Release", [&] {
+            log.Info(
+                L"The user interface released its callback without closing. Treating the user interface as "
+                L"closed.");
+            return S_OK;
+        });
+    }
     return static_cast<ULONG>(remaining);
 }
 
@@ -193,28 +200,29 @@ HRESULT StandardUICallback::ReadStartData(IStandardUIData* data, StandardUIStart
     return S_OK;
 }
 
-// The choices are read first and stored together: a start whose data fails to read changes nothing, and the
-// engine's thread never sees a half-read start.
 HRESULT STDMETHODCALLTYPE StandardUICallback::StartSetup(IStandardUIData* startData, HWND window) {
-    if (!startData) return E_INVALIDARG;
-    try {
-        StandardUIStartChoices choices;
-        const HRESULT hr = ReadStartData(startData, &choices);
-        if (FAILED(hr)) return hr;
-        choices.window = window && ::IsWindow(window) ? window : nullptr;
-        Record(
-            [&](State& s) {
-                s.startRequested = true;
-                s.choices = std::move(choices);
-            },
-            &StandardUIEvents::start);
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return Barrier(Log(), L"StartSetup", [&] { return Start(startData, window); });
 }
 
-HRESULT STDMETHODCALLTYPE StandardUICallback::EndSetup(int reason) {
+// The choices are read first and stored together: a start whose data fails to read changes nothing, and the
+// engine's thread never sees a half-read start.
+HRESULT StandardUICallback::Start(IStandardUIData* startData, HWND window) {
+    if (!startData) return E_INVALIDARG;
+    StandardUIStartChoices choices;
+    const HRESULT hr = ReadStartData(startData, &choices);
+    if (FAILED(hr)) return hr;
+    choices.window = window && ::IsWindow(window) ? window : nullptr;
+    Record(
+        [&](State& s) {
+            s.startRequested = true;
+            s.choices = std::move(choices);
+        },
+        &StandardUIEvents::start);
+    return S_OK;
+}
+
+// The other answers only set flags and events: nothing in them can throw.
+HRESULT STDMETHODCALLTYPE StandardUICallback::EndSetup(int reason) noexcept {
     Record(
         [reason](State& s) {
             s.setupEnded = true;
@@ -224,7 +232,7 @@ HRESULT STDMETHODCALLTYPE StandardUICallback::EndSetup(int reason) {
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE StandardUICallback::RebootHandled(VARIANT_BOOL restartNow) {
+HRESULT STDMETHODCALLTYPE StandardUICallback::RebootHandled(VARIANT_BOOL restartNow) noexcept {
     Record(
         [restartNow](State& s) {
             s.rebootHandled = true;
@@ -234,23 +242,23 @@ HRESULT STDMETHODCALLTYPE StandardUICallback::RebootHandled(VARIANT_BOOL restart
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE StandardUICallback::ErrorHandled() {
+HRESULT STDMETHODCALLTYPE StandardUICallback::ErrorHandled() noexcept {
     Record([](State& s) { s.errorHandled = true; }, &StandardUIEvents::errorHandled);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE StandardUICallback::CompleteHandled() {
+HRESULT STDMETHODCALLTYPE StandardUICallback::CompleteHandled() noexcept {
     Record([](State& s) { s.completeHandled = true; }, &StandardUIEvents::completeHandled);
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE StandardUICallback::OnUIError() {
+HRESULT STDMETHODCALLTYPE StandardUICallback::OnUIError() noexcept {
     Record([](State& s) { s.uiClosed = true; }, &StandardUIEvents::uiClosed);
     return S_OK;
 }
 
 // Any non-zero value pauses. Only the running event changes.
-HRESULT STDMETHODCALLTYPE StandardUICallback::SetPauseSetup(VARIANT_BOOL pause) {
+HRESULT STDMETHODCALLTYPE StandardUICallback::SetPauseSetup(VARIANT_BOOL pause) noexcept {
     SetEventState(&StandardUIEvents::running, pause == 0);
     return S_OK;
 }

@@ -69,12 +69,12 @@ public:
 
     // IStandardUICallback
     HRESULT STDMETHODCALLTYPE StartSetup(IStandardUIData* startData, HWND window) override;
-    HRESULT STDMETHODCALLTYPE EndSetup(int reason) override;
-    HRESULT STDMETHODCALLTYPE RebootHandled(VARIANT_BOOL restartNow) override;
-    HRESULT STDMETHODCALLTYPE ErrorHandled() override;
-    HRESULT STDMETHODCALLTYPE CompleteHandled() override;
-    HRESULT STDMETHODCALLTYPE OnUIError() override;
-    HRESULT STDMETHODCALLTYPE SetPauseSetup(VARIANT_BOOL pause) override;
+    HRESULT STDMETHODCALLTYPE EndSetup(int reason) noexcept override;
+    HRESULT STDMETHODCALLTYPE RebootHandled(VARIANT_BOOL restartNow) noexcept override;
+    HRESULT STDMETHODCALLTYPE ErrorHandled() noexcept override;
+    HRESULT STDMETHODCALLTYPE CompleteHandled() noexcept override;
+    HRESULT STDMETHODCALLTYPE OnUIError() noexcept override;
+    HRESULT STDMETHODCALLTYPE SetPauseSetup(VARIANT_BOOL pause) noexcept override;
 
     // IUnknown: the release that the user interface's teardown makes is watched (WatchForRelease).
     ULONG STDMETHODCALLTYPE Release() override;
@@ -95,6 +95,8 @@ private:
         StandardUIStartChoices choices;
     };
 
+    // StartSetup's body.
+    HRESULT Start(IStandardUIData* startData, HWND window);
     // Reads the user's choices from start data without holding any lock: the data is the user interface's object.
     HRESULT ReadStartData(IStandardUIData* data, StandardUIStartChoices* choices) const;
     // Changes the state under the state lock, then signals the event (when initialized).

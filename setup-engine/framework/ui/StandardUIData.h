@@ -21,15 +21,15 @@ public:
     void SetNARV2018Selected(bool value) noexcept { narv2018Selected_ = value; }
     void SetNARV2019Selected(bool value) noexcept { narv2019Selected_ = value; }
 
-    // IStandardUIData
-    HRESULT STDMETHODCALLTYPE GetSetupAction(int* action) override;
-    HRESULT STDMETHODCALLTYPE GetIsUpgrade(short* isUpgrade) override;
-    HRESULT STDMETHODCALLTYPE GetRemoveShared(VARIANT_BOOL* removeShared) override;
-    HRESULT STDMETHODCALLTYPE GetRemoveUserSettings(VARIANT_BOOL* remove) override;
-    HRESULT STDMETHODCALLTYPE GetSupportedLanguages(BSTR* languages) override;
-    HRESULT STDMETHODCALLTYPE GetSelectedLanguages(BSTR* languages) override;
-    HRESULT STDMETHODCALLTYPE GetNARV2018Selected(VARIANT_BOOL* selected) override;
-    HRESULT STDMETHODCALLTYPE GetNARV2019Selected(VARIANT_BOOL* selected) override;
+    // IStandardUIData: each getter copies a value or makes a BSTR, so none can throw
+    HRESULT STDMETHODCALLTYPE GetSetupAction(int* action) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetIsUpgrade(short* isUpgrade) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetRemoveShared(VARIANT_BOOL* removeShared) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetRemoveUserSettings(VARIANT_BOOL* remove) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetSupportedLanguages(BSTR* languages) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetSelectedLanguages(BSTR* languages) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetNARV2018Selected(VARIANT_BOOL* selected) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetNARV2019Selected(VARIANT_BOOL* selected) noexcept override;
 
 private:
     friend ComObject;

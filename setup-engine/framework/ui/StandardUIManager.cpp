@@ -302,19 +302,15 @@ HRESULT StandardUIManager::WaitForSetupStart(HWND* window, SetupAction* setupAct
     if (FAILED(hr)) return hr;
     if (answer == kEnd) return GetEndSetupResult();
     if (answer == kUIClosed) return setup_errors::E_UI_CLOSED;
-    try {
-        StandardUIStartChoices choices = callback_->GetStartChoices();
-        *window = choices.window;
-        *setupAction = choices.setupAction;
-        *removeShared = choices.removeShared;
-        *removeUserSettings = choices.removeUserSettings;
-        *languages = std::move(choices.selectedLanguages);
-        *narv2018Selected = choices.narv2018Selected;
-        *narv2019Selected = choices.narv2019Selected;
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    StandardUIStartChoices choices = callback_->GetStartChoices();
+    *window = choices.window;
+    *setupAction = choices.setupAction;
+    *removeShared = choices.removeShared;
+    *removeUserSettings = choices.removeUserSettings;
+    *languages = std::move(choices.selectedLanguages);
+    *narv2018Selected = choices.narv2018Selected;
+    *narv2019Selected = choices.narv2019Selected;
+    return S_OK;
 }
 
 HRESULT StandardUIManager::WaitForSetupEnd(int* endReason) {
