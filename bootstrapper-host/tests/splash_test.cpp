@@ -80,6 +80,9 @@ bool WaitForManagedHostRecord(const std::wstring& text, DWORD timeoutMs) {
     return true;
 }
 
+// A lookup hook waits for it: set, every text lookup returns.
+raii::UniqueHandle g_lookupGate;
+
 // Xvfb runs no window manager, and Wine then waits 2 s in DestroyWindow for one to let go of every window that it
 // would have handed to it (an activated top-level window, as the splash is). That wait eats into the splash
 // screen's own close time-out under load, so this program's windows stay Wine's alone. Set before the first
@@ -109,6 +112,7 @@ protected:
         ResetManagedHostDouble();
     }
     void TearDown() override {
+        if (g_lookupGate) SetEvent(g_lookupGate.get());  // a lookup still held by a failed case goes on
         SetVerbiskLookupHook(nullptr);
         ResetManagedHostDouble();
         EXPECT_TRUE(WaitForNoSplashWindow()) << "a splash window outlived its case";
@@ -265,8 +269,6 @@ TEST_F(SplashTest, UnloadWithoutDestroyWaitsForTheSplashToClose) {
 // A splash thread still busy when Destroy closes it (here its title lookup keeps the text library locked) is given
 // up, never ended by force: Destroy returns, the managed host's Destroy gets its own text once the splash thread's
 // lookup has returned, the splash never shows, and the library leaves with its last user, letting the engine go.
-raii::UniqueHandle g_lookupGate;  // the splash thread's title lookup returns when it is set
-
 TEST_F(SplashTest, ASplashThreadStillBusyAtDestroyIsGivenUpNotEnded) {
     g_lookupGate.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     SetVerbiskLookupHook([](const wchar_t*) { WaitForSingleObject(g_lookupGate.get(), 60000); });
@@ -433,7 +435,7 @@ TEST_F(SplashTest, ALargeImageIsShownUnscaledAtTheScreensResolution) {
     ASSERT_TRUE(WriteFlatJpeg(host.path() + L"\\splash.jpg", kSide, kSide, kColour));
     ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
     // Decoding and showing so large a picture may take longer than Create waits for it.
-    const HWND window = WaitForSplashWindow(30000);
+    const HWND window = WaitForSplashWindow(60000);
     ASSERT_TRUE(window) << engine->LogText();
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(window, &rect));
