@@ -44,7 +44,9 @@ HRESULT SplashScreen::Show() {
     try {
         running = SplashThread::Make({moduleFolder_, module_, productName_, minDisplayTimeMs_, kMaxDisplayTimeMs},
                                      log_.get());
-    } catch (const std::bad_alloc&) {}
+    } catch (const std::bad_alloc&) {
+        return S_OK;  // no splash screen, which never fails its caller
+    }
     if (!running) return S_OK;
     // The thread's own reference, which it lets go as it ends.
     raii::ComPtr<SplashThread> forThread{running.get()};
