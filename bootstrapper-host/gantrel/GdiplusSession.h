@@ -8,7 +8,9 @@ class GdiplusSession {
 public:
     GdiplusSession() noexcept {
         Gdiplus::GdiplusStartupInput input;
-        started_ = Gdiplus::GdiplusStartup(&token_, &input, nullptr) == Gdiplus::Ok;
+        ULONG_PTR token = 0;  // a local: no pointer into this object leaves it
+        started_ = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+        token_ = token;
     }
     ~GdiplusSession() {
         if (started_) Gdiplus::GdiplusShutdown(token_);

@@ -5,20 +5,23 @@
 // bundle engine destroys the application.
 //
 // The splash thread is a PinnedThread: the library cannot be unloaded under a running splash thread, so nothing
-// ever has to end the thread from DllMain (under the loader lock, where waiting for a thread deadlocks).
+// ever has to end the thread from DllMain (under the loader lock, where waiting for a thread deadlocks). Nor is a
+// thread ever ended by force: one that does not end within Close's wait is given up and ends on its own (see
+// SplashThread.h), and a splash that nobody closes closes itself after kMaxDisplayTimeMs, so a host that unloads
+// the library without Destroy leaves nothing behind for long.
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "IStandardLogging.h"
 #include "PinnedThread.h"
+#include "SplashThread.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
 
 class SplashScreen {
 public:
-    SplashScreen() noexcept;
+    SplashScreen() noexcept = default;
     ~SplashScreen();
     SplashScreen(const SplashScreen&) = delete;
     SplashScreen& operator=(const SplashScreen&) = delete;
@@ -29,30 +32,23 @@ public:
 
     // Starts the splash thread and waits (at most kReadyWaitMs) until its window is up or has failed. S_OK also
     // when the thread failed or was slow: the splash screen never fails its caller. S_FALSE while the thread of an
-    // earlier Show was not closed (also one that failed on its own); E_SPLASH_NOT_INITIALIZED before Initialize.
+    // earlier Show was not closed (also one that failed or closed on its own); E_SPLASH_NOT_INITIALIZED before
+    // Initialize.
     HRESULT Show();
 
-    // Asks the splash thread to end and reaps it (waits at most kCloseWaitMs, then ends it by force). Safe to call
-    // any number of times, also without Show. Call it from the thread that calls Show.
+    // Asks the splash thread to end and reaps it; a thread still busy after kCloseWaitMs is given up: it shows
+    // nothing more and ends when its work returns. Safe to call any number of times, also without Show. Call it
+    // from the thread that calls Show.
     void Close() noexcept;
 
     static constexpr DWORD kReadyWaitMs = 5000;
     static constexpr DWORD kCloseWaitMs = 5000;
-    static constexpr wchar_t kWindowClass[] = L"SetupSplashWindow";
-    static constexpr wchar_t kImageFile[] = L"splash.jpg";
+    // Many times the longest hand-over to a following user interface: a splash still up after that has lost its
+    // closer (a follower that handed over before the splash was ready, or a host gone without Destroy).
+    static constexpr DWORD kMaxDisplayTimeMs = 30000;
 
 private:
-    static void ThreadProc(void* self);
-    void RunThread();
-    void PumpMessagesUntilClosed();
-    HRESULT CreateSplashWindow();
-    HRESULT ShowPicture();
-    HRESULT ArmCloseEvent();
-    void ArmMinDisplayTime();
-    static void GetDpiScaleFactors(double* horizontal, double* vertical);
-    static void CALLBACK OnSplashCloseEvent(void* parameter, BOOLEAN timedOut);
-    static void CALLBACK OnMinDisplayTimeElapsed(void* parameter, BOOLEAN timedOut);
-    void DestroyWindowIfAny() noexcept;
+    static void ThreadProc(void* thread);
 
     bool initialized_ = false;
     std::wstring moduleFolder_;
@@ -60,14 +56,6 @@ private:
     std::wstring productName_;
     DWORD minDisplayTimeMs_ = 0;
     PinnedThread thread_;
-    std::atomic<bool> closedByFollower_ = false;  // the close event ended the thread, which is not reaped yet
-    raii::UniqueHandle closeRequest_;             // auto-reset; the splash thread's loop ends on it
-    raii::UniqueHandle closeEvent_;               // "SetupSplashScreenCloseEvent", while the splash thread runs
-    raii::UniqueHandle minDisplayEvent_;
-    raii::UniqueHandle timerSource_;  // never set: the minimum-display wait ends by its time-out
-    raii::UniqueHandle ready_;
-    std::atomic<HWND> window_ = nullptr;  // owned by the splash thread, which destroys it
-    raii::UniqueWait closeWait_;
-    raii::UniqueWait timerWait_;
+    raii::ComPtr<SplashThread> running_;  // what the thread in thread_ works on
     FailureLog log_;
 };

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "common/Barrier.h"
+
 namespace {
 
 struct StartBlock {
@@ -13,11 +15,14 @@ struct StartBlock {
 DWORD WINAPI ThreadStart(void* parameter) {
     const StartBlock start = *static_cast<StartBlock*>(parameter);
     delete static_cast<StartBlock*>(parameter);
-    start.body(start.context);
+    // A body reports its own failures; this only makes sure the library is let go whatever it threw.
+    Barrier(FailureLog{}, L"a pinned thread", [&] {
+        start.body(start.context);
+        return S_OK;
+    });
     if (start.pin) ::FreeLibraryAndExitThread(start.pin, 0);
     return 0;
 }
-
 // A reference to the module that holds this code, taken for the thread's lifetime.
 HMODULE PinOwnModule() noexcept {
     HMODULE module = nullptr;
@@ -55,11 +60,6 @@ bool PinnedThread::Join(DWORD timeoutMs) noexcept {
     if (Joinable() && ::WaitForSingleObject(thread_.get(), timeoutMs) != WAIT_OBJECT_0) return false;
     Release();
     return true;
-}
-
-void PinnedThread::Terminate() noexcept {
-    if (Joinable()) ::TerminateThread(thread_.get(), 0);
-    Release();
 }
 
 void PinnedThread::Release() noexcept {

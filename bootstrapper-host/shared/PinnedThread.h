@@ -1,8 +1,10 @@
 #pragma once
 // A thread that keeps the module holding its code loaded until the thread has ended (it leaves with
-// FreeLibraryAndExitThread). The library therefore
-// cannot be unloaded under one of its running threads, and nobody has to join a thread under the loader lock
-// (where the join could never end: a thread needs that lock to exit).
+// FreeLibraryAndExitThread). The library therefore cannot be unloaded under one of its running threads, and nobody
+// has to join a thread under the loader lock (where the join could never end: a thread needs that lock to exit).
+// A thread is never ended by force: it may hold a lock of the C runtime, the heap or another library, which would
+// then stay held for ever. An owner that cannot wait longer lets the thread go (Release): it runs on to its end and
+// only then lets its library go.
 #include <windows.h>
 
 #include "common/Raii.h"
@@ -27,10 +29,7 @@ public:
     void Join() noexcept;
     // The same with a time-out: false when the thread is still running (it stays this object's).
     bool Join(DWORD timeoutMs) noexcept;
-    // Ends the thread by force and lets it go. Its reference on the library stays taken, so the library is never
-    // unloaded under what the thread left behind.
-    void Terminate() noexcept;
-    // Lets the thread object go without waiting (the thread runs on).
+    // Lets the thread object go without waiting (the thread runs on to its end).
     void Release() noexcept;
 
 private:

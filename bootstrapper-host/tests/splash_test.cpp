@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "BundleEngineDouble.h"
 #include "common/ComObject.h"
 #include "HostFolder.h"
 #include "SampleBundle.h"
 #include "Screen.h"
+#include "SplashImage.h"
 #include "Screenshot.h"
 #include "SplashHandOver.h"
 #include "common/Format.h"
@@ -20,6 +22,8 @@ using namespace host_test;
 namespace {
 
 constexpr wchar_t kTitleKey[] = L"ProductSplashScreenWindowTitle";
+constexpr DWORD kCloseWaitMs = 5000;        // how long Close waits for the splash thread
+constexpr DWORD kMaxDisplayTimeMs = 30000;  // how long a splash that nobody closes stays up
 
 // Where the sample splash.jpg has solid colour, as fractions of its size, and the colour there.
 struct Sample {
@@ -39,6 +43,45 @@ raii::ComPtr<BundleEngineDouble> MakeEngine() {
     engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
     return engine;
 }
+
+// The references an object has now (its Release answers the count left).
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+// A call on a thread of its own, so that a call that never returns fails its case instead of hanging the program.
+class CallOnThread {
+public:
+    template <typename Call>
+    explicit CallOnThread(Call call)
+        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, call] {
+              call();
+              SetEvent(done_.get());
+          }) {}
+    ~CallOnThread() {
+        if (Returned(0))
+            thread_.join();
+        else
+            thread_.detach();  // a failed case: the call stays blocked until the program ends
+    }
+    bool Returned(DWORD timeoutMs) const { return WaitForSingleObject(done_.get(), timeoutMs) == WAIT_OBJECT_0; }
+
+private:
+    raii::UniqueHandle done_;
+    std::thread thread_;
+};
+
+// Waits until the managed host's record holds the text; false after timeoutMs.
+bool WaitForManagedHostRecord(const std::wstring& text, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); ManagedHostLog().find(text) == std::wstring::npos; Sleep(20)) {
+        if (GetTickCount() - start > timeoutMs) return false;
+    }
+    return true;
+}
+
+// A lookup hook waits for it: set, every text lookup returns.
+raii::UniqueHandle g_lookupGate;
 
 // Xvfb runs no window manager, and Wine then waits 2 s in DestroyWindow for one to let go of every window that it
 // would have handed to it (an activated top-level window, as the splash is). That wait eats into the splash
@@ -65,9 +108,12 @@ protected:
     void SetUp() override {
         LoadVerbiskDouble();
         SetVerbiskText(kTitleKey, nullptr);  // no translated title: the default one
+        SetVerbiskLookupHook(nullptr);
         ResetManagedHostDouble();
     }
     void TearDown() override {
+        if (g_lookupGate) SetEvent(g_lookupGate.get());  // a lookup still held by a failed case goes on
+        SetVerbiskLookupHook(nullptr);
         ResetManagedHostDouble();
         EXPECT_TRUE(WaitForNoSplashWindow()) << "a splash window outlived its case";
     }
@@ -194,17 +240,58 @@ TEST_F(SplashTest, NeverShownWithoutItsImage) {
     host.Destroy();
 }
 
-// The library cannot go while its splash thread runs: unloaded without Destroy, it stays until the splash closes.
+// The library cannot go while its splash thread runs: unloaded without Destroy, it stays until the splash closes,
+// by a follower's hand-over or, when none comes, by itself after its longest display time. Then the library leaves
+// and lets the engine go.
 TEST_F(SplashTest, UnloadWithoutDestroyWaitsForTheSplashToClose) {
-    HostFolder host;
-    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
-    ASSERT_TRUE(FindSplashWindow());
-    EXPECT_FALSE(host.Unload(200));
-    EXPECT_TRUE(FindSplashWindow());
+    struct Case {
+        const wchar_t* name;
+        bool handOver;
+    };
+    const Case cases[] = {{L"a follower closes it", true}, {L"nobody closes it", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto engine = MakeEngine();
+        const ULONG engineReferences = References(engine.get());
+        HostFolder host;
+        ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+        ASSERT_TRUE(FindSplashWindow());
+        EXPECT_FALSE(host.Unload(200));
+        EXPECT_TRUE(FindSplashWindow());
 
-    HandOverSplashScreen();
-    EXPECT_TRUE(WaitForNoSplashWindow());
-    EXPECT_TRUE(host.Unload());
+        if (c.handOver) HandOverSplashScreen();
+        EXPECT_TRUE(host.Unload(c.handOver ? 10000 : kMaxDisplayTimeMs + 10000));
+        EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));
+        EXPECT_EQ(engineReferences, References(engine.get()));
+    }
+}
+
+// A splash thread still busy when Destroy closes it (here its title lookup keeps the text library locked) is given
+// up, never ended by force: Destroy returns, the managed host's Destroy gets its own text once the splash thread's
+// lookup has returned, the splash never shows, and the library leaves with its last user, letting the engine go.
+TEST_F(SplashTest, ASplashThreadStillBusyAtDestroyIsGivenUpNotEnded) {
+    g_lookupGate.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    SetVerbiskLookupHook([](const wchar_t*) { WaitForSingleObject(g_lookupGate.get(), 60000); });
+    SetManagedHostDestroyLookup(L"GoodbyeText");
+    const ULONG engineReferences = References(engine.get());
+    {
+        HostFolder host;
+        ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));  // after Show's wait for the thread
+        EXPECT_FALSE(FindSplashWindow());
+
+        const CallOnThread destroy([&] { host.Destroy(); });
+        // Close gives the thread up after its wait; the managed host's Destroy then waits for the text library.
+        ASSERT_TRUE(WaitForManagedHostRecord(L"destroy\n", kCloseWaitMs + 10000));
+        EXPECT_FALSE(destroy.Returned(200));
+        SetEvent(g_lookupGate.get());
+        EXPECT_TRUE(destroy.Returned(10000)) << "the managed host's Destroy never got its text";
+        EXPECT_TRUE(WaitForManagedHostRecord(L"looked up GoodbyeText\n", 0));
+
+        EXPECT_TRUE(host.Unload());  // once the given-up thread has ended
+        EXPECT_FALSE(FindWindowW(L"SetupSplashWindow", nullptr));
+    }
+    EXPECT_EQ(engineReferences, References(engine.get()));
+    EXPECT_FALSE(engine->LogContains(L"Failed")) << engine->LogText();
 }
 
 // The host's own configuration pass decides; whatever it says, Create goes on to the managed host.
@@ -332,6 +419,35 @@ TEST_F(SplashTest, ScaledAtTheScreensResolution) {
     EXPECT_EQ(dpi, GetDeviceCaps(screen.get(), LOGPIXELSX));
     const LONG width = static_cast<LONG>(400 * dpi / 96.0 + 0.5), height = static_cast<LONG>(300 * dpi / 96.0 + 0.5);
     ExpectPicture(window, width, height, L"splash-" + std::to_wstring(dpi) + L"dpi-scaled");
+    host.Destroy();
+}
+
+// An image that would be larger than the screen once scaled is shown at its own size: no copy larger than the
+// screen is made (at 288 dots per inch this one's would take 2.3 GB). Run by ctest in the prefixes of other
+// resolutions; at 96 dots per inch nothing is scaled.
+TEST_F(SplashTest, ALargeImageIsShownUnscaledAtTheScreensResolution) {
+    constexpr COLORREF kColour = RGB(0x2E, 0x8B, 0x57);
+    constexpr int kSide = 8000;
+    const raii::ScreenDc screen;
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
+    if (dpi == 96) GTEST_SKIP() << "nothing is scaled at 96 dots per inch";
+    HostFolder host(Layout{ManagedHost::Double, false});
+    ASSERT_TRUE(WriteFlatJpeg(host.path() + L"\\splash.jpg", kSide, kSide, kColour));
+    ASSERT_EQ(S_OK, host.Create(engine.get(), &command, &application));
+    // Decoding and showing so large a picture may take longer than Create waits for it.
+    const HWND window = WaitForSplashWindow(60000);
+    ASSERT_TRUE(window) << engine->LogText();
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(kSide, rect.right - rect.left);
+    EXPECT_EQ(kSide, rect.bottom - rect.top);
+    // The screen's middle shows the picture (read until it does: the X server is another process).
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    COLORREF shown = ScreenPixel(x, y);
+    for (const DWORD start = GetTickCount(); !ColourNear(shown, kColour) && GetTickCount() - start < 5000; Sleep(50))
+        shown = ScreenPixel(x, y);
+    EXPECT_TRUE(ColourNear(shown, kColour)) << std::hex << shown;
+    EXPECT_FALSE(test_support::SaveScreenshot(L"splash-large-" + std::to_wstring(dpi) + L"dpi").empty());
     host.Destroy();
 }
 

@@ -13,6 +13,9 @@
 //                                  native prerequisite user interface, Primwick.dll from this library's folder
 //                                  (MbaPrereqBootstrapperApplicationCreate; Destroy calls its Destroy and lets
 //                                  the library go); the result is Primwick's. Comes before the user interface.
+//   MBAHOST_DOUBLE_DESTROY_LOOKUP  a text key: Destroy looks it up through Verbisk.dll, found by name as the
+//                                  user interface that follows finds the one the host loaded, and records
+//                                  "looked up <key>" once it has its answer
 //   MBAHOST_DOUBLE_LOG             every call appends one line: "create engine=<p> command=<p> application=<p>"
 //                                  (the three arguments as received) or "destroy"
 #include <windows.h>
@@ -22,6 +25,7 @@
 
 #include "CorvaneHost.h"
 #include "IStandardUI.h"
+#include "IVerbisk.h"
 #include "ProcessEnvironment.h"
 #include "SplashHandOver.h"
 #include "bundle/BootstrapperApplication.h"
@@ -35,6 +39,7 @@ constexpr wchar_t kResultVariable[] = L"MBAHOST_DOUBLE_RESULT";
 constexpr wchar_t kHandOverVariable[] = L"MBAHOST_DOUBLE_HAND_OVER";
 constexpr wchar_t kUserInterfaceVariable[] = L"MBAHOST_DOUBLE_USER_INTERFACE";
 constexpr wchar_t kRuntimeVariable[] = L"MBAHOST_DOUBLE_RUNTIME";
+constexpr wchar_t kDestroyLookupVariable[] = L"MBAHOST_DOUBLE_DESTROY_LOOKUP";
 constexpr wchar_t kLogVariable[] = L"MBAHOST_DOUBLE_LOG";
 // What a host whose runtime would not start hands on as its own initialization result.
 constexpr HRESULT kRuntimeMissing = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
@@ -101,6 +106,14 @@ HRESULT RunPrerequisiteUserInterface(IBootstrapperEngine* engine, const BOOTSTRA
     return create(kRuntimeMissing, engine, command, application);
 }
 
+// The text lookup a user interface makes as it goes, through the text library already in the process.
+void LookUpText(const std::wstring& key) {
+    const HMODULE verbisk = ::GetModuleHandleW(L"Verbisk.dll");
+    const auto get = verbisk ? ExportOf<GetVerbiskInterfaceFunction>(verbisk, kGetVerbiskInterfaceExport) : nullptr;
+    if (IVerbisk* texts = get ? get() : nullptr) texts->GetText(nullptr, key.c_str(), L"");
+    Record(L"looked up " + key);
+}
+
 }  // namespace
 
 extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* engine,
@@ -117,6 +130,7 @@ extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* eng
 
 extern "C" void WINAPI BootstrapperApplicationDestroy() {
     Record(L"destroy");
+    if (const std::wstring key = EnvironmentValue(kDestroyLookupVariable); !key.empty()) LookUpText(key);
     if (!g_prerequisiteUI) return;
     if (const auto destroy =
             ExportOf<PrerequisiteDestroy>(g_prerequisiteUI.get(), "MbaPrereqBootstrapperApplicationDestroy"))

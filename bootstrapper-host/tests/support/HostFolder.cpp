@@ -99,6 +99,7 @@ void SetVerbiskLookupHook(void (*onLookup)(const wchar_t* key)) {
 void ResetManagedHostDouble() {
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_RESULT", nullptr);
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_HAND_OVER", nullptr);
+    ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_DESTROY_LOOKUP", nullptr);
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_LOG", nullptr);
 }
 
@@ -108,6 +109,10 @@ void SetManagedHostResult(HRESULT hr) {
 
 void SetManagedHostHandOver(bool handOver) {
     ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_HAND_OVER", handOver ? L"1" : nullptr);
+}
+
+void SetManagedHostDestroyLookup(const wchar_t* key) {
+    ::SetEnvironmentVariableW(L"MBAHOST_DOUBLE_DESTROY_LOOKUP", key);
 }
 
 std::wstring ManagedHostLog() { return EnvironmentValue(L"MBAHOST_DOUBLE_LOG"); }

@@ -64,6 +64,8 @@ void SetVerbiskLookupHook(void (*onLookup)(const wchar_t* key));
 void ResetManagedHostDouble();
 void SetManagedHostResult(HRESULT hr);
 void SetManagedHostHandOver(bool handOver);
+// A text the managed host's Destroy looks up through Verbisk.dll (null: none).
+void SetManagedHostDestroyLookup(const wchar_t* key);
 std::wstring ManagedHostLog();
 
 }  // namespace host_test

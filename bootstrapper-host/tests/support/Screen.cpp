@@ -22,6 +22,13 @@ HWND FindSplashWindow() {
     return window && ::IsWindowVisible(window) ? window : nullptr;
 }
 
+HWND WaitForSplashWindow(DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    HWND window = FindSplashWindow();
+    for (; !window && ::GetTickCount() - start <= timeoutMs; window = FindSplashWindow()) ::Sleep(20);
+    return window;
+}
+
 bool WaitForNoSplashWindow(DWORD timeoutMs) {
     const DWORD start = ::GetTickCount();
     while (::FindWindowW(L"SetupSplashWindow", nullptr)) {

@@ -11,6 +11,8 @@ bool ColourNear(COLORREF actual, COLORREF expected, int tolerance = 40);
 
 // The one top-level splash window, visible; null when there is none.
 HWND FindSplashWindow();
+// Waits until the splash window is there and visible; null after timeoutMs.
+HWND WaitForSplashWindow(DWORD timeoutMs);
 // Waits until no splash window is left; false after timeoutMs.
 bool WaitForNoSplashWindow(DWORD timeoutMs = 10000);
 
