@@ -9,6 +9,9 @@ namespace {
 constexpr HRESULT kMoreData = static_cast<HRESULT>(0x800700EA);
 constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80070490);
 constexpr HRESULT kTypeMismatch = DISP_E_TYPEMISMATCH;
+// What a failed read leaves in its out-parameter: nothing the caller may take for an answer.
+constexpr LONGLONG kJunkNumber = 0x5A5A5A5A5A5A5A5A;
+constexpr wchar_t kJunkCharacter = L'\x5A5A';
 
 const wchar_t* LevelName(BOOTSTRAPPER_LOG_LEVEL level) {
     switch (level) {
@@ -249,14 +252,20 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVaria
         ++elevatedWatches_;
         changed_.notify_all();
     }
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) {
+        *pllValue = kJunkNumber;
+        return f->second;
+    }
     return NumericOf(wzVariable, pllValue);
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableString(LPCWSTR wzVariable, LPWSTR wzValue, DWORD* pcchValue) {
     if (!wzVariable || !pcchValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) {
+        if (wzValue) std::wmemset(wzValue, kJunkCharacter, *pcchValue);  // not even terminated
+        return f->second;
+    }
     HRESULT failure = S_OK;
     const auto value = StringForm(wzVariable, &failure);
     if (!value) return failure;
@@ -266,7 +275,10 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableString(LPCWSTR wzVariab
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableVersion(LPCWSTR wzVariable, DWORD64* pqwValue) {
     if (!wzVariable || !pqwValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) {
+        *pqwValue = static_cast<DWORD64>(kJunkNumber);
+        return f->second;
+    }
     return VersionOf(wzVariable, pqwValue);
 }
 
@@ -279,7 +291,10 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::FormatString(LPCWSTR wzIn, LPWSTR 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::EvaluateCondition(LPCWSTR wzCondition, BOOL* pf) {
     if (!wzCondition || !pf) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = conditionFailures_.find(wzCondition); f != conditionFailures_.end()) return f->second;
+    if (const auto f = conditionFailures_.find(wzCondition); f != conditionFailures_.end()) {
+        *pf = static_cast<BOOL>(kJunkNumber);
+        return f->second;
+    }
     if (const auto it = conditions_.find(wzCondition); it != conditions_.end()) {
         *pf = it->second ? TRUE : FALSE;
         return S_OK;
@@ -289,14 +304,28 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::EvaluateCondition(LPCWSTR wzCondit
     return S_OK;
 }
 
+HRESULT BundleEngineDouble::RefusedWrite(const wchar_t* name, const wchar_t* operation) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& [variable, hr] : script_.variableWriteFailures) {
+        if (variable != name) continue;
+        if (result_.started)
+            AppendEngineLine(
+                fmt::Format(L"%ls(%ls) refused, 0x%08lX", operation, name, static_cast<unsigned long>(hr)));
+        return hr;
+    }
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableNumeric(LPCWSTR wzVariable, LONGLONG llValue) {
     if (!wzVariable || !*wzVariable) return E_INVALIDARG;
+    if (const HRESULT refused = RefusedWrite(wzVariable, L"SetVariableNumeric"); FAILED(refused)) return refused;
     SetNumeric(wzVariable, llValue);
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableString(LPCWSTR wzVariable, LPCWSTR wzValue) {
     if (!wzVariable || !*wzVariable) return E_INVALIDARG;
+    if (const HRESULT refused = RefusedWrite(wzVariable, L"SetVariableString"); FAILED(refused)) return refused;
     if (!wzValue)
         RemoveVariable(wzVariable);  // the engine unsets a variable given no value
     else

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ScriptedPackage {
@@ -76,6 +77,8 @@ struct BundleScript {
     HRESULT planRequestResult = S_OK;
     HRESULT applyRequestResult = S_OK;
     HRESULT quitRequestResult = S_OK;
+    // Variables the engine refuses to set: SetVariableString and SetVariableNumeric fail with the HRESULT.
+    std::vector<std::pair<std::wstring, HRESULT>> variableWriteFailures;
 };
 
 // The bundle engine's enum values with their names: the words of the sample script and the texts of the engine

@@ -2,6 +2,7 @@
 // The start data that the user-interface double hands back to IStandardUICallback::StartSetup: the user's
 // choices. A plain value object behind IStandardUIData.
 #include "IStandardUIData.h"
+#include "PoisonedOut.h"
 #include "SetupAction.h"
 #include "common/ComObject.h"
 #include <map>
@@ -18,7 +19,8 @@ struct UIStartChoices {
     VARIANT_BOOL narv2019 = VARIANT_FALSE;
 
     // Faults of the data object (Read leaves them empty).
-    std::map<std::wstring, HRESULT> failures;  // getter name (L"GetRemoveShared") -> the HRESULT it fails with
+    std::map<std::wstring, HRESULT> failures;  // getter name (L"GetRemoveShared") -> the HRESULT it fails with,
+                                               // leaving a poisoned value behind (PoisonedOut.h)
     bool nullSelectedLanguages = false;        // GetSelectedLanguages succeeds with a null string
 };
 
@@ -41,11 +43,18 @@ public:
 private:
     friend ComObject;
     ~UIStartDataDouble() = default;
-    // The scripted failure of the getter, else its answer.
-    template <typename Answering>
-    HRESULT Answer(const wchar_t* getter, Answering&& answering) const {
+    // The scripted failure of the getter, which leaves a poisoned value in the out-parameter, else its answer.
+    template <typename T, typename Answering>
+    HRESULT Answer(const wchar_t* getter, T* out, Answering&& answering) const {
         const auto it = choices_.failures.find(getter);
-        return it != choices_.failures.end() ? it->second : answering();
+        if (it == choices_.failures.end()) return answering();
+        if (out) Poison(out);
+        return it->second;
+    }
+    static void Poison(BSTR* out) { *out = PoisonedText(); }
+    template <typename T>
+    static void Poison(T* out) {
+        *out = static_cast<T>(kPoisonedValue);
     }
 
     const UIStartChoices choices_;
