@@ -9,6 +9,9 @@ namespace {
 constexpr HRESULT kMoreData = static_cast<HRESULT>(0x800700EA);
 constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80070490);
 constexpr HRESULT kTypeMismatch = DISP_E_TYPEMISMATCH;
+// What a failed read leaves in its out-parameter: nothing the caller may take for an answer.
+constexpr LONGLONG kJunkNumber = 0x5A5A5A5A5A5A5A5A;
+constexpr wchar_t kJunkCharacter = L'\x5A5A';
 
 const wchar_t* LevelName(BOOTSTRAPPER_LOG_LEVEL level) {
     switch (level) {
@@ -250,7 +253,10 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableNumeric(LPCWSTR wzVaria
         ++elevatedWatches_;
         changed_.notify_all();
     }
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) {
+        *pllValue = kJunkNumber;
+        return f->second;
+    }
     return NumericOf(wzVariable, pllValue);
 }
 
@@ -258,7 +264,10 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableString(LPCWSTR wzVariab
     ThrowIfScripted(L"GetVariableString");
     if (!wzVariable || !pcchValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) {
+        if (wzValue) std::wmemset(wzValue, kJunkCharacter, *pcchValue);  // not even terminated
+        return f->second;
+    }
     HRESULT failure = S_OK;
     const auto value = StringForm(wzVariable, &failure);
     if (!value) return failure;
@@ -269,7 +278,10 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::GetVariableVersion(LPCWSTR wzVaria
     ThrowIfScripted(L"GetVariableVersion");
     if (!wzVariable || !pqwValue) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) return f->second;
+    if (const auto f = variableFailures_.find(wzVariable); f != variableFailures_.end()) {
+        *pqwValue = static_cast<DWORD64>(kJunkNumber);
+        return f->second;
+    }
     return VersionOf(wzVariable, pqwValue);
 }
 
@@ -284,7 +296,10 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::EvaluateCondition(LPCWSTR wzCondit
     ThrowIfScripted(L"EvaluateCondition");
     if (!wzCondition || !pf) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(mutex_);
-    if (const auto f = conditionFailures_.find(wzCondition); f != conditionFailures_.end()) return f->second;
+    if (const auto f = conditionFailures_.find(wzCondition); f != conditionFailures_.end()) {
+        *pf = static_cast<BOOL>(kJunkNumber);
+        return f->second;
+    }
     if (const auto it = conditions_.find(wzCondition); it != conditions_.end()) {
         *pf = it->second ? TRUE : FALSE;
         return S_OK;
@@ -294,9 +309,22 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::EvaluateCondition(LPCWSTR wzCondit
     return S_OK;
 }
 
+HRESULT BundleEngineDouble::RefusedWrite(const wchar_t* name, const wchar_t* operation) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const auto& [variable, hr] : script_.variableWriteFailures) {
+        if (variable != name) continue;
+        if (result_.started)
+            AppendEngineLine(
+                fmt::Format(L"%ls(%ls) refused, 0x%08lX", operation, name, static_cast<unsigned long>(hr)));
+        return hr;
+    }
+    return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableNumeric(LPCWSTR wzVariable, LONGLONG llValue) {
     ThrowIfScripted(L"SetVariableNumeric");
     if (!wzVariable || !*wzVariable) return E_INVALIDARG;
+    if (const HRESULT refused = RefusedWrite(wzVariable, L"SetVariableNumeric"); FAILED(refused)) return refused;
     SetNumeric(wzVariable, llValue);
     return S_OK;
 }
@@ -304,6 +332,7 @@ HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableNumeric(LPCWSTR wzVaria
 HRESULT STDMETHODCALLTYPE BundleEngineDouble::SetVariableString(LPCWSTR wzVariable, LPCWSTR wzValue) {
     ThrowIfScripted(L"SetVariableString");
     if (!wzVariable || !*wzVariable) return E_INVALIDARG;
+    if (const HRESULT refused = RefusedWrite(wzVariable, L"SetVariableString"); FAILED(refused)) return refused;
     if (!wzValue)
         RemoveVariable(wzVariable);  // the engine unsets a variable given no value
     else

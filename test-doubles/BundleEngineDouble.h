@@ -88,7 +88,7 @@ public:
     // Truth of a condition text for EvaluateCondition. Unscripted: a bare variable name is true when the
     // variable is set and not 0 or empty; anything else is false.
     void SetCondition(const std::wstring& condition, bool value);
-    // Fails EvaluateCondition for this text with hr.
+    // Fails EvaluateCondition for this text with hr (leaving junk in its out-parameter).
     void SetConditionFailure(const std::wstring& condition, HRESULT hr);
 
     // --- Variables (any time, any thread) ------------------------------------------------------------------
@@ -100,7 +100,8 @@ public:
     std::optional<LONGLONG> Numeric(const std::wstring& name) const;
     std::optional<std::wstring> String(const std::wstring& name) const;  // any type, in its string form
     std::optional<DWORD64> Version(const std::wstring& name) const;
-    // Fails the next reads of this variable (all three getters) with hr; S_OK removes the failure.
+    // Fails the next reads of this variable (all three getters) with hr, leaving junk in the out-parameters as a
+    // careless engine might; S_OK removes the failure. Writes fail as the script's variableWriteFailures say.
     void SetVariableFailure(const std::wstring& name, HRESULT hr);
 
     // --- The log ------------------------------------------------------------------------------------------
@@ -191,6 +192,8 @@ private:
     HRESULT Forbidden(int slot, const wchar_t* name);
     // Throws into the caller when the script makes the method throw (BundleScript::throws), noting it in the log.
     void ThrowIfScripted(const wchar_t* method);
+    // The script's refusal to set the variable (S_OK: none); a running engine logs it.
+    HRESULT RefusedWrite(const wchar_t* name, const wchar_t* operation);
     HRESULT RecordRequest(RequestKind kind, DWORD value, HRESULT result);
     std::optional<std::wstring> StringForm(const std::wstring& name, HRESULT* failure) const;
     HRESULT NumericOf(const std::wstring& name, LONGLONG* value) const;  // caller holds the lock

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ScriptedPackage {
@@ -87,6 +88,8 @@ struct BundleScript {
     HRESULT quitRequestResult = S_OK;
 
     std::vector<ScriptedThrow> throws;
+    // Variables the engine refuses to set: SetVariableString and SetVariableNumeric fail with the HRESULT.
+    std::vector<std::pair<std::wstring, HRESULT>> variableWriteFailures;
 };
 
 // The bundle engine's enum values with their names: the words of the sample script and the texts of the engine

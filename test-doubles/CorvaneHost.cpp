@@ -1,4 +1,5 @@
 #include "CorvaneHost.h"
+#include "PoisonedOut.h"
 
 #include "Screenshot.h"
 #include "BundleVariables.h"
@@ -259,6 +260,7 @@ bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& config
 
 bool RunSampleBundle(SampleBundle& bundle, const std::wstring& bundleFolder, const StartApplication& start,
                      SampleRun* run, bool handOverSplash) {
+    ForgetPoisonedUses();  // what an earlier run did is that run's problem
     run->engine = MakeComObject<BundleEngineDouble>();
     UIScript ui = bundle.ui;
     ui.handOverSplash = handOverSplash;

@@ -1,5 +1,6 @@
 #include "ManagedUIDouble.h"
 #include "IStandardError.h"
+#include "PoisonedOut.h"
 #include "SplashHandOver.h"
 #include "common/Format.h"
 #include <chrono>
@@ -241,6 +242,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
             choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
             choice.throws = script_.throws;  // only the getters' names count there
+            choice.failures = script_.failures;  // those of the data's getters
             // Help and more help the user interface shows itself, then ends as a user-interface-only action.
             if (choice.action == SETUP_ACTION_HELP || choice.action == SETUP_ACTION_MORE_HELP) {
                 PostEndSetup(END_REASON_UI_ONLY_ACTION_DONE);
@@ -424,6 +426,13 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::DisplayPrimaryLanguageInfo(VARIANT_BO
 // --- IUnknown -----------------------------------------------------------------------------------------------
 
 HRESULT STDMETHODCALLTYPE ManagedUIDouble::QueryInterface(REFIID riid, void** object) {
+    if (object && IsEqualIID(riid, IID_IStandardUIConfig)) {
+        // A scripted failure leaves a pointer behind, as a careless peer does.
+        if (const auto it = script_.failures.find(L"QueryInterface"); it != script_.failures.end()) {
+            *object = PoisonedUIConfig();
+            return it->second;
+        }
+    }
     if (object && IsEqualIID(riid, IID_IStandardUIConfig) && script_.implementConfig) {
         *object = static_cast<IStandardUIConfig*>(this);
         AddRef();

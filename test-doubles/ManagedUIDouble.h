@@ -55,6 +55,8 @@ struct UIScript {
     // splash protocol). Off by default: the named events are machine-wide.
     bool handOverSplash = false;
     // A method (by name, e.g. L"OnStartup", L"SetUILanguage") that fails with the HRESULT and answers nothing.
+    // Also L"QueryInterface" (for IStandardUIConfig) and the getters of the start data handed to StartSetup
+    // (L"GetSelectedLanguages"): these leave a poisoned value in their out-parameter (PoisonedOut.h).
     std::map<std::wstring, HRESULT> failures;
     // A method that throws into the engine (PeerThrow.h) after it is recorded: one of the user interface's own
     // methods, or a getter of the start data it hands to StartSetup (L"GetSetupAction", ...). A start the engine

@@ -1,5 +1,6 @@
 #include "SampleBundle.h"
 #include "BundleVariables.h"
+#include "PoisonedOut.h"
 #include "common/Format.h"
 #include "common/Raii.h"
 #include <cwchar>
@@ -181,6 +182,34 @@ bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* er
                                 b->timeoutMs = static_cast<DWORD>(n);
                                 return true;
                             }},
+                       },
+                       error);
+}
+
+// <name>:<HRESULT>, the name being everything before the last colon.
+auto NamedResult(std::vector<std::pair<std::wstring, HRESULT>>* out) {
+    return [out](const std::wstring& v) {
+        const size_t colon = v.rfind(L':');
+        HRESULT hr = S_OK;
+        if (colon == std::wstring::npos || colon == 0 || !ParseHresult(Trim(v.substr(colon + 1)), &hr) || SUCCEEDED(hr))
+            return false;
+        out->emplace_back(Trim(v.substr(0, colon)), hr);
+        return true;
+    };
+}
+
+// The bundle engine's refusals: its requests, variable writes and reads, and conditions.
+bool LoadEngineSection(const ScriptSection& s, SampleBundle* b, std::wstring* error) {
+    BundleScript& script = b->script;
+    return ReadSection(s,
+                       {
+                           {L"detect", Result(&script.detectRequestResult)},
+                           {L"plan", Result(&script.planRequestResult)},
+                           {L"apply", Result(&script.applyRequestResult)},
+                           {L"quit", Result(&script.quitRequestResult)},
+                           {L"setVariable", NamedResult(&script.variableWriteFailures)},
+                           {L"getVariable", NamedResult(&b->variableReadFailures)},
+                           {L"condition", NamedResult(&b->conditionFailures)},
                        },
                        error);
 }
@@ -374,6 +403,7 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                                                                                : std::optional<std::wstring>(v);
                                 return true;
                             }},
+                           {L"storedKey", OptionalFlag(&e->storedKey)},
                            {L"pendingDelete", OptionalFlag(&e->pendingDelete)},
                            {L"uiCalls",
                             [e](const std::wstring& v) {
@@ -388,6 +418,7 @@ bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* 
                             }},
                            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
                            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
+                           {L"logOnce", [e](const std::wstring& v) { return e->logOnce.push_back(v), true; }},
                            {L"programs", ExpectedList(&e->programs)},
                            {L"productClosed", OptionalFlag(&e->productClosed)},
                            {L"runOnce",
@@ -451,18 +482,31 @@ const wchar_t* StateName(int state) {
 
 std::wstring PlannedText(const BundleEngineDouble::PlannedPackage& p) { return p.id + L":" + NameOf(p.requested); }
 
-// The stored requested components of a bundle, or nothing when no value is stored.
+// The bundle's key of stored requested components.
+std::wstring StoredRequestsKey(const std::wstring& bundleName) {
+    return L"Software\\Orinthal\\Installer\\" + bundleName;
+}
+
+// The stored requested components of a bundle, nothing when no value is stored, "(damaged)" for a value that is no
+// text.
 std::optional<std::wstring> StoredRequests(const std::wstring& bundleName) {
-    const std::wstring key = L"Software\\Orinthal\\Installer\\" + bundleName;
     raii::RegKey opened;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, opened.put()) != ERROR_SUCCESS)
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, StoredRequestsKey(bundleName).c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                        opened.put()) != ERROR_SUCCESS)
         return std::nullopt;
     wchar_t value[4096] = {};
     DWORD size = sizeof(value);
-    if (::RegGetValueW(opened.get(), nullptr, L"InstallRequestedComponents", RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-        return std::nullopt;
+    const LSTATUS status =
+        ::RegGetValueW(opened.get(), nullptr, L"InstallRequestedComponents", RRF_RT_REG_SZ, nullptr, value, &size);
+    if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (status != ERROR_SUCCESS) return L"(damaged)";
     return std::wstring(value);
+}
+
+bool StoredRequestsKeyExists(const std::wstring& bundleName) {
+    raii::RegKey opened;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, StoredRequestsKey(bundleName).c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                           opened.put()) == ERROR_SUCCESS;
 }
 
 // The user interface's calls, each as "Name" and as "Name(args)".
@@ -577,6 +621,8 @@ bool SampleBundle::Load(const ScriptFile& file, SampleBundle* b, std::wstring* e
         bool ok = true;
         if (EqualsNoCase(name, L"bundle"))
             ok = LoadBundleSection(s, b, error);
+        else if (EqualsNoCase(name, L"engine"))
+            ok = LoadEngineSection(s, b, error);
         else if (EqualsNoCase(name, L"command"))
             ok = LoadCommandSection(s, &b->command, error);
         else if (EqualsNoCase(name, L"ui"))
@@ -627,6 +673,15 @@ void SampleBundle::ApplyTo(BundleEngineDouble& engine) const {
     for (const auto& [name, value] : numbers) engine.SetNumeric(name, value);
     for (const auto& [name, value] : versions) engine.SetVersion(name, value);
     for (const auto& [text, truth] : conditions) engine.SetCondition(text, truth);
+    for (const auto& [name, hr] : variableReadFailures) engine.SetVariableFailure(name, hr);
+    for (const auto& [text, hr] : conditionFailures) engine.SetConditionFailure(text, hr);
+}
+
+bool LogNamesExitCode(const BundleEngineDouble& engine, DWORD exitCode) {
+    const std::wstring code = fmt::Format(L"0x%08lX", static_cast<unsigned long>(exitCode));
+    for (const auto& line : engine.LogLines())
+        if (line.text.rfind(L"SetupApp: ", 0) == 0 && line.text.find(code) != std::wstring::npos) return true;
+    return false;
 }
 
 std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDouble& engine,
@@ -635,6 +690,11 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
     const auto r = engine.Result();
     for (const auto& v : engine.Violations()) problems.push_back(L"violation: " + v);
     if (!r.ended) problems.push_back(L"the run did not end");
+    if (const long uses = PoisonedUses())
+        problems.push_back(fmt::Format(L"a failed call's out-parameter was used (%ld times)", uses));
+    if (r.exitCode && FAILED(static_cast<HRESULT>(*r.exitCode)) && !LogNamesExitCode(engine, *r.exitCode))
+        problems.push_back(fmt::Format(L"no line of the application names the exit code 0x%08lX",
+                                       static_cast<unsigned long>(*r.exitCode)));
     if (ui) {
         for (const wchar_t* reserved : {L"Reserved13", L"Reserved14"})
             if (ui->CallCount(reserved))
@@ -689,6 +749,12 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
             problems.push_back(L"stored requested components: expected " + e.storedRequests->value_or(L"(none)") +
                                L", got " + stored.value_or(L"(none)"));
     }
+    if (e.storedKey) {
+        const bool exists = StoredRequestsKeyExists(engine.String(bundle_variables::kWixBundleName).value_or(L""));
+        if (exists != *e.storedKey)
+            problems.push_back(exists ? L"the bundle's key of stored requested components is still there"
+                                      : L"the bundle's key of stored requested components is gone");
+    }
     if (e.pendingDelete) {
         const bool marked =
             IsMarkedForDeletion(engine.String(bundle_variables::kWixBundleOriginalSource).value_or(L""));
@@ -708,6 +774,9 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
         if (!engine.LogContains(text)) problems.push_back(L"the log lacks: " + text);
     for (const auto& text : e.logLacks)
         if (engine.LogContains(text)) problems.push_back(L"the log holds: " + text);
+    for (const auto& text : e.logOnce)
+        if (const size_t n = engine.LogCount(text); n != 1)
+            problems.push_back(fmt::Format(L"the log holds %zu times (not once): %ls", n, text.c_str()));
     return problems;
 }
 

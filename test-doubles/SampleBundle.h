@@ -39,11 +39,14 @@ struct RunExpectation {
     std::vector<std::pair<std::wstring, std::wstring>> variables;  // bundle variables (string form) after the run
     // The stored requested components of the run's bundle (WixBundleName): the "|" list, or unset for none.
     std::optional<std::optional<std::wstring>> storedRequests;
+    // Whether the bundle's key of stored requested components (HKLM Software\Orinthal\Installer\<name>) exists.
+    std::optional<bool> storedKey;
     std::optional<bool> pendingDelete;  // the bundle file is (or is not) marked for deletion at the next restart
     std::vector<std::pair<std::wstring, size_t>> uiCalls;  // how often the user interface saw a call: "Name" or
                                                            // "Name(args)"
     std::vector<std::wstring> logContains;                 // each must be part of some log line
     std::vector<std::wstring> logLacks;                    // none may be part of any log line
+    std::vector<std::wstring> logOnce;                     // each must be part of exactly one log line
     // The programs the run started, as ProductDouble::Programs gives them.
     std::optional<std::vector<std::wstring>> programs;
     // The command under HKCU RunOnce that starts the product after a restart, or unset for none.
@@ -60,6 +63,10 @@ struct SampleBundle {
     std::vector<std::pair<std::wstring, LONGLONG>> numbers;
     std::vector<std::pair<std::wstring, DWORD64>> versions;
     std::vector<std::pair<std::wstring, bool>> conditions;
+    // The engine's refusals of reads ([engine] getVariable, condition); those of requests and writes are the
+    // script's.
+    std::vector<std::pair<std::wstring, HRESULT>> variableReadFailures;
+    std::vector<std::pair<std::wstring, HRESULT>> conditionFailures;
     RunExpectation expect;
     ProductScript product;
     DWORD timeoutMs = BundleEngineDouble::kDefaultRunTimeoutMs;
@@ -78,13 +85,16 @@ struct SampleBundle {
 
 // The differences between the expectation and the run; empty when the run came out as expected. A run whose user
 // interface was not the double (Primwick's own dialogs) passes no ui: what the double records (uiStates, uiCalls)
-// cannot then be expected.
+// cannot then be expected. Whatever is expected, a run must end, no peer's failed out-parameter may have been
+// used, and a run that ends with a failing exit code must have a line of the application that names it.
 std::vector<std::wstring> CheckRun(const RunExpectation& expect, const BundleEngineDouble& engine,
                                    const ManagedUIDouble* ui);
 inline std::vector<std::wstring> CheckRun(const RunExpectation& expect, const BundleEngineDouble& engine,
                                           const ManagedUIDouble& ui) {
     return CheckRun(expect, engine, &ui);
 }
+// Whether a line of the application ("SetupApp: ...") names the exit code as 0x%08lX.
+bool LogNamesExitCode(const BundleEngineDouble& engine, DWORD exitCode);
 // The differences in what the run did to the product: the programs it started and the RunOnce entry.
 std::vector<std::wstring> CheckProduct(const RunExpectation& expect, const std::vector<std::wstring>& programs,
                                        const std::optional<std::wstring>& runOnce);

@@ -13,31 +13,32 @@ std::wstring TakeString(IStandardUIData* data, HRESULT (STDMETHODCALLTYPE IStand
 }  // namespace
 
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSetupAction(int* action) {
-    return Answer(L"GetSetupAction", [&] { return GiveOut<int>(action, choices_.action); });
+    return Answer(L"GetSetupAction", action, [&] { return GiveOut<int>(action, choices_.action); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetIsUpgrade(short* isUpgrade) {
-    return Answer(L"GetIsUpgrade", [&] { return GiveOut(isUpgrade, choices_.isUpgrade); });
+    return Answer(L"GetIsUpgrade", isUpgrade, [&] { return GiveOut(isUpgrade, choices_.isUpgrade); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveShared(VARIANT_BOOL* v) {
-    return Answer(L"GetRemoveShared", [&] { return GiveOut(v, choices_.removeShared); });
+    return Answer(L"GetRemoveShared", v, [&] { return GiveOut(v, choices_.removeShared); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetRemoveUserSettings(VARIANT_BOOL* v) {
-    return Answer(L"GetRemoveUserSettings", [&] { return GiveOut(v, choices_.removeUserSettings); });
+    return Answer(L"GetRemoveUserSettings", v, [&] { return GiveOut(v, choices_.removeUserSettings); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSupportedLanguages(BSTR* languages) {
-    return Answer(L"GetSupportedLanguages", [&] { return GiveText(languages, choices_.supportedLanguages); });
+    return Answer(L"GetSupportedLanguages", languages,
+                  [&] { return GiveText(languages, choices_.supportedLanguages); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetSelectedLanguages(BSTR* languages) {
-    return Answer(L"GetSelectedLanguages", [&] {
+    return Answer(L"GetSelectedLanguages", languages, [&] {
         if (choices_.nullSelectedLanguages) return GiveOut(languages, static_cast<BSTR>(nullptr));
         return GiveText(languages, choices_.selectedLanguages);
     });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2018Selected(VARIANT_BOOL* v) {
-    return Answer(L"GetNARV2018Selected", [&] { return GiveOut(v, choices_.narv2018); });
+    return Answer(L"GetNARV2018Selected", v, [&] { return GiveOut(v, choices_.narv2018); });
 }
 HRESULT STDMETHODCALLTYPE UIStartDataDouble::GetNARV2019Selected(VARIANT_BOOL* v) {
-    return Answer(L"GetNARV2019Selected", [&] { return GiveOut(v, choices_.narv2019); });
+    return Answer(L"GetNARV2019Selected", v, [&] { return GiveOut(v, choices_.narv2019); });
 }
 
 UIStartChoices UIStartDataDouble::Read(IStandardUIData* data) {

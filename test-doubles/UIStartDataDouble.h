@@ -3,6 +3,7 @@
 // choices. A plain value object behind IStandardUIData.
 #include "IStandardUIData.h"
 #include "PeerThrow.h"
+#include "PoisonedOut.h"
 #include "SetupAction.h"
 #include "common/ComObject.h"
 #include <map>
@@ -19,7 +20,8 @@ struct UIStartChoices {
     VARIANT_BOOL narv2019 = VARIANT_FALSE;
 
     // Faults of the data object (Read leaves them empty).
-    std::map<std::wstring, HRESULT> failures;  // getter name (L"GetRemoveShared") -> the HRESULT it fails with
+    std::map<std::wstring, HRESULT> failures;  // getter name (L"GetRemoveShared") -> the HRESULT it fails with,
+                                               // leaving a poisoned value behind (PoisonedOut.h)
     std::map<std::wstring, PeerThrow> throws;  // getter name -> what it throws into the caller
     bool nullSelectedLanguages = false;        // GetSelectedLanguages succeeds with a null string
 };
@@ -43,13 +45,21 @@ public:
 private:
     friend ComObject;
     ~UIStartDataDouble() = default;
-    // The scripted fault of the getter, else its answer.
-    template <typename Answering>
-    HRESULT Answer(const wchar_t* getter, Answering&& answering) const {
+    // The scripted fault of the getter (a throw, or a failure that leaves a poisoned value in the
+    // out-parameter), else its answer.
+    template <typename T, typename Answering>
+    HRESULT Answer(const wchar_t* getter, T* out, Answering&& answering) const {
         if (const auto thrown = choices_.throws.find(getter); thrown != choices_.throws.end())
             ThrowAsPeer(thrown->second);
         const auto it = choices_.failures.find(getter);
-        return it != choices_.failures.end() ? it->second : answering();
+        if (it == choices_.failures.end()) return answering();
+        if (out) Poison(out);
+        return it->second;
+    }
+    static void Poison(BSTR* out) { *out = PoisonedText(); }
+    template <typename T>
+    static void Poison(T* out) {
+        *out = static_cast<T>(kPoisonedValue);
     }
 
     const UIStartChoices choices_;

@@ -116,7 +116,14 @@ HRESULT StandardMBAHost::ForwardToManagedHost(const std::wstring& path, IBootstr
     const auto create = reinterpret_cast<PFN_BOOTSTRAPPER_APPLICATION_CREATE>(
         reinterpret_cast<void*>(::GetProcAddress(managedHost_.get(), kCreateExport)));
     if (!create) return HRESULT_FROM_WIN32(::GetLastError());
-    return create(engine, command, application);
+    if (!application) return create(engine, command, application);  // the managed host answers a null out itself
+    // The bundle engine gets the application only from a call that succeeded: what a failed call left behind is
+    // neither handed on nor released.
+    *application = nullptr;
+    IBootstrapperApplication* created = nullptr;
+    const HRESULT hr = create(engine, command, &created);
+    if (SUCCEEDED(hr)) *application = created;
+    return hr;
 }
 
 HRESULT StandardMBAHost::ShowSplashScreen(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAND* command) {

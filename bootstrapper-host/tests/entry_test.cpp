@@ -47,13 +47,17 @@ protected:
     size_t verbiskSeen_ = VerbiskLog().size();
 };
 
-TEST_F(HostEntryTest, HandsTheEngineCallOnUnchangedAndDestroysTheManagedHost) {
+// The managed host gets the engine and the command unchanged, and an out-pointer of Gantrel's own: the engine's
+// receives only what a call that succeeded gave.
+TEST_F(HostEntryTest, HandsTheEngineCallOnAndDestroysTheManagedHost) {
     HostFolder host(kNoSplash);
     ASSERT_TRUE(host.loaded());
     EXPECT_EQ(S_OK, host.Create(engine.get(), &command, &application));
-    EXPECT_EQ(fmt::Format(L"create engine=%p command=%p application=%p\n", static_cast<void*>(engine.get()),
-                          static_cast<void*>(&command), static_cast<void*>(&application)),
-              ManagedHostLog());
+    const std::wstring call = fmt::Format(L"create engine=%p command=%p application=", static_cast<void*>(engine.get()),
+                                          static_cast<void*>(&command));
+    const std::wstring log = ManagedHostLog();
+    EXPECT_EQ(call, log.substr(0, call.size()));
+    EXPECT_NE(fmt::Format(L"%p\n", static_cast<void*>(nullptr)), log.substr(call.size()));
     EXPECT_TRUE(IsLoaded(L"mbahost.dll"));
 
     host.Destroy();
@@ -83,6 +87,7 @@ TEST_F(HostEntryTest, TheManagedHostsResultCountsAsItsSuccessOrItsFailure) {
         SetManagedHostResult(c.managedHost);
         HostFolder host(kNoSplash);
         EXPECT_EQ(c.expected, host.Create(engine.get(), &command, &application));
+        EXPECT_EQ(nullptr, application);  // what a failing host leaves behind is not handed on
         host.Destroy();
     }
 }

@@ -9,6 +9,7 @@
 #include "IStandardUICallback.h"
 #include "PrimwickErrors.h"
 #include "SetupAction.h"
+#include "common/OutParams.h"
 #include "dialogs/Anchor.h"
 #include "dialogs/BaseDlg.h"
 #include "dialogs/DialogIds.h"
@@ -27,7 +28,8 @@ constexpr INT_PTR kDialogAborted = 3;
 
 std::wstring TakeParam(IStandardError* error, HRESULT (STDMETHODCALLTYPE IStandardError::*getter)(BSTR*)) {
     raii::Bstr value;
-    if (!error || FAILED((error->*getter)(value.put())) || !value.get()) return L"";
+    if (!error || FAILED(ReceiveFromPeer(&value, [&](BSTR* out) { return (error->*getter)(out); })) || !value.get())
+        return L"";
     return value.get();
 }
 

@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include "DialogDriver.h"
+#include "PoisonedOut.h"
 #include "ScratchFiles.h"
 #include "PrimwickErrors.h"
 #include "Recorders.h"
+#include "common/ComObject.h"
+#include "common/OutParams.h"
 #include "manager/UIManager.h"
 #include "threads/UIMTAThreadManager.h"
 
@@ -55,6 +58,38 @@ TEST_F(ErrorText, FillsTheDescriptionOfTheErrorsType) {
         ASSERT_EQ(S_OK, manager->GetErrorText(error.get(), library, &text));
         EXPECT_EQ(c.expected, text);
     }
+}
+
+namespace {
+
+// An error object whose parameters cannot be read, and whose failing getters leave a text behind that must not be
+// touched.
+class UnreadableParamsError final : public ComObject<UnreadableParamsError, IStandardError, IID_IStandardError> {
+public:
+    HRESULT STDMETHODCALLTYPE GetType(int* type) override { return GiveOut(type, 6); }
+    HRESULT STDMETHODCALLTYPE GetCode(int* code) override { return GiveOut(code, static_cast<int>(E_FAIL)); }
+    HRESULT STDMETHODCALLTYPE GetParam1(BSTR* param) override { return Unreadable(param); }
+    HRESULT STDMETHODCALLTYPE GetParam2(BSTR* param) override { return Unreadable(param); }
+    HRESULT STDMETHODCALLTYPE GetParam3(BSTR* param) override { return Unreadable(param); }
+
+private:
+    friend ComObject;
+    ~UnreadableParamsError() = default;
+    static HRESULT Unreadable(BSTR* param) {
+        *param = PoisonedText();
+        return E_OUTOFMEMORY;
+    }
+};
+
+}  // namespace
+
+TEST_F(ErrorText, UnreadableParametersLeaveTheirPlaceholdersEmpty) {
+    auto error = MakeComObject<UnreadableParamsError>();
+    ForgetPoisonedUses();
+    std::wstring text;
+    ASSERT_EQ(S_OK, manager->GetErrorText(error.get(), library, &text));
+    EXPECT_EQ(L"The file given with  cannot be read: ", text);
+    EXPECT_EQ(PoisonedUses(), 0);
 }
 
 TEST_F(ErrorText, WithoutAnErrorTheDefaultTypeShowsItsOwnCode) {

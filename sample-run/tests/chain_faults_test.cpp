@@ -213,6 +213,23 @@ const FaultCase kCases[] = {
      L"Engine: Package Tidewell exited with code 0",
      {},
      L"AdditionalSettingsFile::Process status: No additional settings file is in use."},
+    // The bundle engine grants the elevation at start-up, then refuses the detect that follows.
+    {"EngineRefusesTheDetectAfterElevation",
+     "[command]\naction = install\n[ui]\nstart = start\n[bundle]\nelevation = elevated\n[engine]\n"
+     "detect = 0x80004005\n",
+     nullptr,
+     S_OK,
+     E_FAIL,
+     L"SetupApp: Failed to begin detection, 0x80004005",
+     {}},
+    // The user interface fails a call: the engine fails the cache with its own code, which the log names.
+    {"UserInterfaceRefusesTheCurrentComponent",
+     "[command]\naction = install\n[ui]\nfail = OnCurrentComponentChange:0x80004005\n",
+     nullptr,
+     S_OK,
+     kInstallFailure,
+     L"SetupApp: Failed to complete setup. Quitting with exit code, 0x80070643",
+     {}},
     {"PackageFails", kInstall, [](Chain& c) { ExitingPackage(c, L"Tidewell", ERROR_INSTALL_FAILURE); }, S_OK,
      kInstallFailure, L"Engine: Package Tidewell exited with code 1603", kRolledBack},
     {"PackageFailsAfterOneAskedForARestart", kInstall,
@@ -246,6 +263,10 @@ TEST_P(ChainFaults, EndsWithTheRightCodeALogLineAndNothingRunning) {
         ASSERT_TRUE(result.exitCode.has_value());
         EXPECT_EQ(Hex(static_cast<HRESULT>(*result.exitCode)), Hex(c.exitCode));
         EXPECT_EQ(result.rolledBack, c.rolledBack);
+        // Whatever the road, a run that fails has a line of its own that names the code it ends with.
+        if (FAILED(c.exitCode)) {
+            EXPECT_TRUE(LogNamesExitCode(*run.engine.get(), *result.exitCode));
+        }
     }
     if (*c.logLine) {
         EXPECT_TRUE(run.engine->LogContains(c.logLine)) << Narrow(c.logLine);

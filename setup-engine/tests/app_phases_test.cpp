@@ -265,6 +265,22 @@ TEST_F(AppPhases, FailedRetryRequestEndsTheRun) {
     EXPECT_EQ(Quits(), std::vector<std::wstring>{L"0x80004005"});
 }
 
+// The exit code of a failing run is named once where the run ends, and a quit that the engine refuses is logged
+// (nothing else is left to do: only the engine can end the run).
+TEST_F(AppPhases, QuitNamesAFailingExitCodeAndLogsARefusal) {
+    app->OnApplyComplete(S_OK, BOOTSTRAPPER_APPLY_RESTART_NONE);
+    EXPECT_EQ(engine->LogCount(L"Quitting with exit code"), 0u);
+
+    BundleScript script;
+    script.quitRequestResult = E_FAIL;
+    engine->SetScript(script);
+    app->OnPlanComplete(kAccessDenied);
+    EXPECT_EQ(Quits(), (std::vector<std::wstring>{L"0x0", L"0x80070005"}));
+    EXPECT_EQ(engine->LogCount(L"SetupApp: Failed to complete setup. Quitting with exit code, 0x80070005"), 1u);
+    EXPECT_TRUE(
+        engine->LogContains(L"SetupApp: Failed to quit the bundle engine with exit code 0x80070005, 0x80004005"));
+}
+
 TEST_F(AppPhases, PrerequisiteFirstInstallPlansAnUninstallPass) {
     manager->script.prereq = true;
     manager->script.bundleInstalled = false;

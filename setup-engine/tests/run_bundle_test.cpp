@@ -8,6 +8,10 @@
 // which never run at the same time.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <utility>
+
 #include "BundleScenario.h"
 #include "ScratchFiles.h"
 
@@ -87,6 +91,129 @@ elevationError = 0x80004005
 exitCode = 0
 executed = NARV64, Tidewell
 logContains = SetupApp: Failed to begin elevation at startup. Continuing with regular elevation., 0x80004005
+)"},
+
+    // --- The bundle engine refuses a request: the run ends with the refusal (or, where the run goes on without
+    //     it, logs it); whatever the road, a line names the exit code -------------------------------------------
+    {"DetectRefusedAfterTheElevationEndsTheRun",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = elevated
+[engine]
+detect = 0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 8
+planned =
+uiCalls = OnStartup:0, OnError:1, OnComplete:1, OnShutdown:1
+logContains = Engine: Elevation: granted, WixBundleElevated = 1
+logContains = SetupApp: Failed to begin detection, 0x80004005
+)"},
+    {"DetectRefusedWhenAlreadyElevatedEndsTheRun",
+     LR"(
+[engine]
+detect = 0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 8
+uiCalls = OnStartup:0, OnError:1
+logContains = SetupApp: The setup was run elevated
+logContains = SetupApp: Failed to begin detection, 0x80004005
+)"},
+    {"DetectRefusedAfterAFailedElevationEndsTheRun",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+elevation = error
+elevationError = 0x80070005
+[engine]
+detect = 0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 8
+uiCalls = OnStartup:0, OnError:1
+logContains = SetupApp: Failed to elevate at startup. Continuing with regular elevation., 0x80070005
+logContains = SetupApp: Failed to begin detection, 0x80004005
+)"},
+    {"PlanRefusedEndsTheRun",
+     LR"(
+[engine]
+plan = 0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 1, 2, 8
+executed =
+uiCalls = OnError:1
+logContains = Engine: Plan requested: install; refused, 0x80004005
+)"},
+    {"ApplyRefusedEndsTheRun",
+     LR"(
+[engine]
+apply = 0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 1, 2, 8
+executed =
+uiCalls = OnError:1
+logContains = Engine: Apply requested; refused, 0x80004005
+)"},
+    {"RemoveUserSettingsRefusedEndsTheRun",
+     LR"(
+[engine]
+setVariable = RemoveUserSettings:0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 1, 8
+planned =
+logContains = SetupApp: Failed to set remove user settings numeric variable, 0x80004005
+)"},
+    {"ProductLanguagesRefusedGoOnWithoutThem",
+     LR"(
+[engine]
+setVariable = TidewellProductLanguages:0x80004005
+[expect]
+exitCode = 0
+executed = NARV64, Tidewell
+variable = TidewellProductLanguages = (not set)
+logContains = SetupApp: Failed to set post install product languages. Ignoring error and continuing., 0x80004005
+)"},
+
+    // --- A user interface that breaks the rules: what a failed call leaves in its out-parameter is never used,
+    //     and a failing call ends the run with a code that the log names ----------------------------------------
+    {"ConfigurationQueryFailingWithAPointerLeftBehind",
+     LR"(
+[ui]
+fail = QueryInterface:0x80004005
+[expect]
+exitCode = 0x80004005
+uiStates = 8
+uiCalls = OnStartup:0, OnError:1, DisplayRemoveUserSettingsOption:0
+logContains = SetupApp: QueryInterface failed to obtain the IStandardUIConfig interface.
+logContains = SetupApp: QueryInterface failed to obtain the IStandardUIConfig interface., 0x80004005
+)"},
+    {"StartDataFailingToGiveTheLanguagesWithATextLeftBehind",
+     LR"(
+[ui]
+fail = GetSelectedLanguages:0x80004005
+[expect]
+exitCode = 0
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64, Tidewell
+)"},
+    {"CurrentComponentRefusedEndsWithTheEnginesCodeNamed",
+     LR"(
+[ui]
+fail = OnCurrentComponentChange:0x80004005
+[expect]
+exitCode = 0x80070643
+uiStates = 1, 2, 3, 8
+executed =
+uiCalls = OnError:1
+logContains = SetupApp: Failed to change UI current component. Id: NARV64, 0x80004005
+logContains = SetupApp: Failed to complete setup. Quitting with exit code, 0x80070643
 )"},
 
     // --- Silent runs and runs that end at detect begin --------------------------------------------------------
@@ -773,8 +900,69 @@ planned = Runtime:none, Core:none, Addon:none, Locked:none, Optional:none
 )"},
 };
 
+// A stored value of requested components that cannot be read as the list (another program's write, a damaged
+// hive) counts as nothing stored, said once: the install replaces it, the repair goes on without it and the
+// uninstall removes it with its key, so that the product can always be removed.
+constexpr wchar_t kStoreDamaged[] =
+    L"SetupApp: Failed to read the stored requested components: the stored value is damaged. Treating it as absent. "
+    L"Ignoring error and continuing., 0x8007000D";
+
+struct DamagedStoreRoad {
+    const char* name;
+    const wchar_t* script;  // [expect] of the road, logOnce of the damage line is added
+};
+
+const DamagedStoreRoad kDamagedStoreRoads[] = {
+    {"Install",
+     LR"(
+[expect]
+exitCode = 0
+executed = NARV64, Tidewell
+storedRequests = VCRuntime|NARV64|Tidewell
+)"},
+    {"Repair",
+     LR"(
+[bundle]
+installed = 1
+[package NARV64]
+state = present
+[package Tidewell]
+state = present
+[command]
+action = repair
+[expect]
+exitCode = 0
+planned = VCRuntime:repair, NARV64:repair, Tidewell:repair
+executed = VCRuntime, NARV64, Tidewell
+)"},
+    {"Uninstall",
+     LR"(
+[bundle]
+installed = 1
+[package NARV64]
+state = present
+[package Tidewell]
+state = present
+[command]
+action = uninstall
+[expect]
+exitCode = 0
+executed = Tidewell, NARV64
+storedRequests = (none)
+storedKey = 0
+)"},
+};
+
+const std::pair<const char*, test_support::DamagedStore> kDamages[] = {
+    {"WrongType", test_support::DamagedStore::WrongType},
+    {"OddByteCount", test_support::DamagedStore::OddByteCount},
+    {"Unterminated", test_support::DamagedStore::Unterminated},
+};
+
 class BundleRun : public ::testing::TestWithParam<Scenario> {};
 class PlanningRules : public ::testing::TestWithParam<Scenario> {};
+class DamagedStoredRequests : public ::testing::TestWithParam<
+                                  std::tuple<DamagedStoreRoad, std::pair<const char*, test_support::DamagedStore>>> {};
 
 }  // namespace
 
@@ -788,6 +976,21 @@ INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Corvane, PlanningRules, ::testing::ValuesIn(kPlanningCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(DamagedStoredRequests, NeverBlockTheRun) {
+    const auto& [road, damage] = GetParam();
+    const std::string name = std::string("DamagedStore") + road.name + damage.first;
+    const std::wstring script = std::wstring(road.script) + L"logOnce = " + kStoreDamaged + L"\n";
+    Scenario scenario{name.c_str(), script.c_str()};
+    scenario.damagedStore = damage.second;
+    test_support::PlayScenario(scenario, test_support::DataFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corvane, DamagedStoredRequests,
+                         ::testing::Combine(::testing::ValuesIn(kDamagedStoreRoads), ::testing::ValuesIn(kDamages)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).first;
+                         });
 
 // OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it, and the
 // start-up publishes the bundle's folder without its trailing backslash.

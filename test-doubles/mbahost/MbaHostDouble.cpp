@@ -2,7 +2,8 @@
 // engine's call on to. The library is unloaded at every Destroy, so it keeps nothing of its own between loads:
 // its behaviour comes from the process environment, read at each call, and its record goes there too.
 //
-//   MBAHOST_DOUBLE_RESULT          the HRESULT BootstrapperApplicationCreate returns, in hex (default 0, S_OK)
+//   MBAHOST_DOUBLE_RESULT          the HRESULT BootstrapperApplicationCreate returns, in hex (default 0, S_OK); a
+//                                  failure leaves a pointer behind in the out-parameter, as a careless host might
 //   MBAHOST_DOUBLE_HAND_OVER       "1": play the follower first, as the user interface that follows does
 //                                  (HandOverSplashScreen)
 //   MBAHOST_DOUBLE_USER_INTERFACE  the address (hex) of an IStandardUI in this process: play the managed host for
@@ -125,6 +126,8 @@ extern "C" HRESULT WINAPI BootstrapperApplicationCreate(IBootstrapperEngine* eng
     if (role.runtimeMissing) return RunPrerequisiteUserInterface(engine, command, application);
     if (role.handOver) HandOverSplashScreen();
     if (role.userInterface) return RunManagedUserInterface(role.userInterface, engine, command, application);
+    if (FAILED(role.result) && application)
+        *application = reinterpret_cast<IBootstrapperApplication*>(static_cast<ULONG_PTR>(0x5A5A5A50));
     return role.result;
 }
 

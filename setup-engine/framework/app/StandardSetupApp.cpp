@@ -147,7 +147,20 @@ bool StandardSetupApp::PhaseEndedRun(HRESULT hrStatus, const wchar_t* failedLine
 bool StandardSetupApp::ShouldReport() { return setupManager_ ? !setupManager_->IsErrorShown() : true; }
 
 void StandardSetupApp::Quit(DWORD exitCode) {
-    if (engine_) engine_->Quit(exitCode);
+    // Whatever road a failing run took, this one line names the code it ends with.
+    if (FAILED(static_cast<HRESULT>(exitCode)))
+        log_.Tolerated(static_cast<HRESULT>(exitCode), L"Failed to complete setup. Quitting with exit code");
+    if (!engine_) return;
+    const HRESULT hr = engine_->Quit(exitCode);
+    if (FAILED(hr)) log_.Tolerated(hr, L"Failed to quit the bundle engine with exit code 0x%08lX", exitCode);
+}
+
+void StandardSetupApp::BeginDetect() {
+    const HRESULT hr = engine_->Detect(nullptr);
+    if (FAILED(hr)) {
+        log_.Tolerated(hr, L"Failed to begin detection");
+        PhaseError(hr, true);
+    }
 }
 
 int StandardSetupApp::RecommendationUnlessDefault(int recommendation) {
@@ -169,7 +182,7 @@ HRESULT StandardSetupApp::CompleteAction(int actionId, HRESULT status) {
         return E_INVALIDARG;
     }
     if (SUCCEEDED(status)) {
-        if (engine_) engine_->Detect(nullptr);
+        if (engine_) BeginDetect();
     } else {
         PhaseError(status, ShouldReport());
     }
@@ -194,8 +207,7 @@ HRESULT StandardSetupApp::Startup() {
         if (hr == S_OK) return S_OK;
         if (FAILED(hr)) log_.Tolerated(hr, L"Failed to begin elevation at startup. Continuing with regular elevation.");
     }
-    hr = engine_->Detect(nullptr);
-    if (FAILED(hr)) PhaseError(hr, true);
+    BeginDetect();
     return S_OK;
 }
 
@@ -221,8 +233,7 @@ int StandardSetupApp::EngineError(BOOTSTRAPPER_ERROR_TYPE errorType, DWORD dwCod
     // Any other failure of the prompt: as when the request cannot begin, detect without it; the engine asks again
     // when it needs the rights.
     log_.Tolerated(HRESULT_FROM_WIN32(dwCode), L"Failed to elevate at startup. Continuing with regular elevation.");
-    const HRESULT hr = engine_->Detect(nullptr);
-    if (FAILED(hr)) PhaseError(hr, true);
+    BeginDetect();
     return nRecommendation;
 }
 

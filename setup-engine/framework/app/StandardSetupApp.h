@@ -125,7 +125,10 @@ private:
     // that failed earlier (afterFailureCode) ends the run here, and the answer is true.
     bool PhaseEndedRun(HRESULT hrStatus, const wchar_t* failedLine, HRESULT afterFailureCode);
     bool ShouldReport();  // not IsErrorShown
+    // Asks the engine to end the run with the exit code; a failing code is logged first.
     void Quit(DWORD exitCode);
+    // Asks the engine to detect (the engine must be held); a refusal ends the run.
+    void BeginDetect();
     int RecommendationUnlessDefault(int recommendation);
     int PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_REQUEST_STATE* state);
     int CacheCompleteWithError(HRESULT guardCode, bool verify, LPCWSTR id, HRESULT status, int recommendation);

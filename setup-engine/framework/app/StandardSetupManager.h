@@ -182,6 +182,8 @@ private:
     HRESULT VerifySetup(SetupAction action, bool bundleInstalled);
     HRESULT OfferLanguageChoices(SetupAction action, std::wstring* supportedText, std::wstring* selectedLanguages);
     void PreCreateUserKey();
+    // The stored requested components; a damaged value reads as none stored (logged once per damageLogged).
+    HRESULT ReadStoredRequests(ComponentIdSet* ids, bool* damageLogged);
     HRESULT AnyRelatedUpgrade(bool* found);
 
     // Planning rules (StandardSetupManagerPlanning.cpp); each true when it decided the package's state.

@@ -332,9 +332,25 @@ HRESULT StandardSetupManager::OfferLanguageChoices(SetupAction action, std::wstr
 
 // ---- components ------------------------------------------------------------------------------------------------
 
+// A stored value that cannot be read as the list (wrong type, odd size, no terminator) counts as nothing stored:
+// it must not stop the install that replaces it, nor the repair, nor the uninstall that removes it.
+HRESULT StandardSetupManager::ReadStoredRequests(ComponentIdSet* ids, bool* damageLogged) {
+    const HRESULT hr = ReadInstallRequestedComponents(engine_.get(), ids);
+    if (hr != HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) return hr;
+    ids->clear();
+    if (!*damageLogged) {
+        *damageLogged = true;
+        log_.Tolerated(hr,
+                       L"Failed to read the stored requested components: the stored value is damaged. Treating it "
+                       L"as absent. Ignoring error and continuing.");
+    }
+    return E_NO_STORED_REQUESTED_COMPONENTS;
+}
+
 HRESULT StandardSetupManager::InitializeComponents() {
     ComponentIdSet stored;
-    HRESULT hr = ReadInstallRequestedComponents(engine_.get(), &stored);
+    bool damageLogged = false;
+    HRESULT hr = ReadStoredRequests(&stored, &damageLogged);
     if (hr == E_NO_STORED_REQUESTED_COMPONENTS) {
         stored.clear();
     } else if (FAILED(hr)) {
@@ -349,7 +365,7 @@ HRESULT StandardSetupManager::InitializeComponents() {
     }
 
     storedRequestedComponents_.clear();
-    hr = ReadInstallRequestedComponents(engine_.get(), &storedRequestedComponents_);
+    hr = ReadStoredRequests(&storedRequestedComponents_, &damageLogged);
     if (hr == E_NO_STORED_REQUESTED_COMPONENTS) {
         storedRequestedComponentsPresent_ = false;
     } else if (FAILED(hr)) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/Barrier.h"
+#include "common/OutParams.h"
 
 // --- Engine side --------------------------------------------------------------------------------------------
 
@@ -185,7 +186,8 @@ HRESULT StandardUICallback::ReadStartData(IStandardUIData* data, StandardUIStart
 
     // No languages (a failure or a null string) is an empty list, not an error.
     raii::Bstr languages;
-    if (SUCCEEDED(data->GetSelectedLanguages(languages.put())) && languages.get())
+    if (SUCCEEDED(ReceiveFromPeer(&languages, [&](BSTR* out) { return data->GetSelectedLanguages(out); })) &&
+        languages.get())
         choices->selectedLanguages.assign(languages.get(), ::SysStringLen(languages.get()));
 
     flag = VARIANT_FALSE;

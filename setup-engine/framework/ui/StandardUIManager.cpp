@@ -1,6 +1,7 @@
 #include "ui/StandardUIManager.h"
 
 #include "SetupErrors.h"
+#include "common/OutParams.h"
 #include "errors/FrameworkErrors.h"
 
 namespace {
@@ -175,9 +176,7 @@ HRESULT StandardUIManager::OnVerifySetupMessage(IStandardError* message) {
 // --- Forwarders to IStandardUIConfig (sent in a silent run too) ---------------------------------------------
 
 HRESULT StandardUIManager::QueryConfig(raii::ComPtr<IStandardUIConfig>* config) const {
-    const HRESULT hr = ui_->QueryInterface(IID_IStandardUIConfig, config->put_void());
-    if (FAILED(hr)) return hr;
-    return *config ? S_OK : E_NOINTERFACE;
+    return QueryPeer(ui_.get(), IID_IStandardUIConfig, config);
 }
 
 template <typename Call>

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include "common/OutParams.h"
 #include "errors/FrameworkErrors.h"
 #include "process/ModulePath.h"
 
@@ -19,21 +20,24 @@ constexpr IID kIID_IXMLDOMDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 
 constexpr ULONGLONG kMaxDocumentBytes = 8ull * 1024 * 1024;
 
 // The element interface of a node, for attribute reads.
-HRESULT AsElement(IXMLDOMNode* node, IXMLDOMElement** element) {
+HRESULT AsElement(IXMLDOMNode* node, raii::ComPtr<IXMLDOMElement>* element) {
     if (!node) return E_INVALIDARG;
-    return node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element));
+    return QueryPeer(node, IID_IXMLDOMElement, element);
 }
 
 // The raw attribute value: S_OK with a VT_BSTR variant, E_ATTRIBUTE_NOT_FOUND or a failure.
 HRESULT GetAttributeValue(IXMLDOMNode* node, const wchar_t* name, VARIANT* value) {
     if (!name) return E_INVALIDARG;
     raii::ComPtr<IXMLDOMElement> element;
-    HRESULT hr = AsElement(node, element.put());
+    HRESULT hr = AsElement(node, &element);
     if (FAILED(hr)) return hr;
     raii::Bstr attributeName{name};
     if (!attributeName.get()) return E_OUTOFMEMORY;
-    hr = element->getAttribute(attributeName.get(), value);
-    if (FAILED(hr)) return hr;
+    VARIANT received;
+    ::VariantInit(&received);
+    hr = element->getAttribute(attributeName.get(), &received);
+    if (FAILED(hr)) return hr;  // whatever a failed call left in received is not ours to clear
+    *value = received;
     if (hr == S_FALSE) return E_ATTRIBUTE_NOT_FOUND;  // MSXML answers S_FALSE (and VT_NULL) for an absent one
     if (V_VT(value) != VT_BSTR) return E_ATTRIBUTE_NOT_TEXT;
     return S_OK;
@@ -48,7 +52,10 @@ HRESULT Query(IXMLDOMNode* context, const wchar_t* path,
     if (!context || !path) return E_INVALIDARG;
     raii::Bstr query{path};
     if (!query.get()) return E_OUTOFMEMORY;
-    return (context->*select)(query.get(), result);
+    Result* received = nullptr;
+    const HRESULT hr = (context->*select)(query.get(), &received);
+    if (SUCCEEDED(hr)) *result = received;
+    return hr;
 }
 
 // The whole file, at most kMaxDocumentBytes.
@@ -87,7 +94,7 @@ HRESULT ProhibitDocumentTypes(IXMLDOMDocument* document) {
     hr = document->put_validateOnParse(VARIANT_FALSE);
     if (FAILED(hr)) return hr;
     raii::ComPtr<IXMLDOMDocument2> document2;
-    if (FAILED(document->QueryInterface(kIID_IXMLDOMDocument2, document2.put_void()))) return S_OK;
+    if (FAILED(QueryPeer(document, kIID_IXMLDOMDocument2, &document2))) return S_OK;
     raii::Bstr name{L"ProhibitDTD"};
     if (!name.get()) return E_OUTOFMEMORY;
     VARIANT value;
@@ -178,11 +185,11 @@ HRESULT GetRootName(IXMLDOMDocument* document, std::wstring* name) {
     name->clear();
     if (!document) return E_INVALIDARG;
     raii::ComPtr<IXMLDOMElement> root;
-    HRESULT hr = document->get_documentElement(root.put());
+    HRESULT hr = ReceiveFromPeer(&root, [&](IXMLDOMElement** out) { return document->get_documentElement(out); });
     if (FAILED(hr)) return hr;
     if (!root) return S_FALSE;
     raii::Bstr text;
-    hr = root->get_nodeName(text.put());
+    hr = ReceiveFromPeer(&text, [&](BSTR* out) { return root->get_nodeName(out); });
     if (FAILED(hr)) return hr;
     if (text.get()) name->assign(text.get(), ::SysStringLen(text.get()));
     return S_OK;
@@ -198,9 +205,11 @@ HRESULT NextNode(IXMLDOMNodeList* nodes, IXMLDOMNode** node) {
     if (!node) return E_INVALIDARG;
     *node = nullptr;
     if (!nodes) return E_INVALIDARG;
-    HRESULT hr = nodes->nextNode(node);
+    IXMLDOMNode* received = nullptr;
+    const HRESULT hr = nodes->nextNode(&received);
     if (FAILED(hr)) return hr;
-    return *node ? S_OK : S_FALSE;
+    *node = received;
+    return received ? S_OK : S_FALSE;
 }
 
 HRESULT GetAttributeText(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {

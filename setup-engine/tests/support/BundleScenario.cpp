@@ -74,6 +74,34 @@ void StoreRequests(const std::wstring& bundleName, const std::wstring& ids) {
               ERROR_SUCCESS);
 }
 
+void StoreDamagedRequests(const std::wstring& bundleName, DamagedStore damage) {
+    // The registry adds a forgotten terminator when one follows the counted text: here none does.
+    const std::wstring ids = L"VCRuntime|NARV64|";
+    DWORD type = REG_SZ;
+    DWORD bytes = static_cast<DWORD>((ids.size() - 1) * sizeof(wchar_t));
+    const BYTE* data = reinterpret_cast<const BYTE*>(ids.c_str());
+    const DWORD number = 7;
+    switch (damage) {
+        case DamagedStore::None:
+            return;
+        case DamagedStore::WrongType:
+            type = REG_DWORD;
+            data = reinterpret_cast<const BYTE*>(&number);
+            bytes = sizeof(number);
+            break;
+        case DamagedStore::OddByteCount:
+            bytes = static_cast<DWORD>(ids.size() * sizeof(wchar_t)) + 1;
+            break;
+        case DamagedStore::Unterminated:
+            break;
+    }
+    raii::RegKey key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), 0, nullptr, 0,
+                                KEY_WRITE | KEY_WOW64_64KEY, nullptr, key.put(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExW(key.get(), L"InstallRequestedComponents", 0, type, data, bytes), ERROR_SUCCESS);
+}
+
 void ForgetRequests(const std::wstring& bundleName) {
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), KEY_WOW64_64KEY, 0);
 }
@@ -110,6 +138,7 @@ void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
     if (c.storedBefore) {
         ASSERT_NO_FATAL_FAILURE(StoreRequests(bundleName, c.storedBefore));
     }
+    ASSERT_NO_FATAL_FAILURE(StoreDamagedRequests(bundleName, c.damagedStore));
     raii::UniqueHandle otherSetup;
     if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
 

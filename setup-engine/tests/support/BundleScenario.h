@@ -9,6 +9,9 @@
 
 namespace test_support {
 
+// A stored value of requested components that cannot be read as the list.
+enum class DamagedStore { None, WrongType, OddByteCount, Unterminated };
+
 struct Scenario {
     const char* name;
     const wchar_t* script;                  // added to the chain (Bundle.ini of the data folder); {bundle} names
@@ -18,6 +21,7 @@ struct Scenario {
     bool otherSetupRunning = false;         // another setup holds the single-instance mutex during the run
     bool prerequisite = false;              // the prerequisite road: the framework's application over a
                                             // NARVSetupManagerBase with the prerequisite flag, in this process
+    DamagedStore damagedStore = DamagedStore::None;  // stored before the run instead of storedBefore
 };
 
 // Plays the scenario on the chain and configuration of the data folder; its failures are the test's.
@@ -31,6 +35,7 @@ std::wstring ReadAscii(const std::wstring& path);
 
 // Requests stored under a bundle name by an earlier install, and their removal.
 void StoreRequests(const std::wstring& bundleName, const std::wstring& ids);
+void StoreDamagedRequests(const std::wstring& bundleName, DamagedStore damage);
 void ForgetRequests(const std::wstring& bundleName);
 
 }  // namespace test_support
