@@ -301,22 +301,37 @@ TEST(UIThread, AJobThatThrowsEndsSetupThroughTheManagerAndTheThreadGoesOn) {
     EXPECT_TRUE(engineLog.record.Lines().empty()) << engineLog.record.Text();
 }
 
-// A job whose call into the engine throws is logged, and the engine hears that the user interface failed, so that
-// none of its waits is left without an answer; the thread goes on.
-TEST(MTAThread, AJobWhoseEngineCallThrowsIsLoggedAndEndsSetup) {
-    LogRecorder log;
-    CallbackRecorder engine;
-    engine.throwOnStart = true;
-    auto mta = UIMTAThreadManager::Create();
-    ASSERT_TRUE(mta);
-    ASSERT_EQ(S_OK, mta->Initialize(&log));
-    ASSERT_EQ(S_OK, mta->SetCallback(&engine));
-    ASSERT_EQ(S_OK, mta->StartSetup(nullptr, nullptr));
-    ASSERT_TRUE(engine.record.WaitFor(L"EndSetup(2)"));
-    EXPECT_EQ((std::vector<std::wstring>{L"StartSetup(0,null)", L"OnUIError", L"EndSetup(2)"}), engine.record.Lines());
-    EXPECT_TRUE(log.record.Has(LogRecorder::WithCode(
-        E_OUTOFMEMORY, L"Failed to complete a job for the engine: it threw an exception (std::bad_alloc)")))
-        << log.record.Text();
-    ASSERT_EQ(S_OK, mta->ErrorHandled());
-    EXPECT_TRUE(engine.record.WaitFor(L"ErrorHandled"));
+// A start whose call into the engine throws, or that the engine refuses, is logged, and the engine hears that the
+// user interface failed, so that none of its waits is left without an answer; the thread goes on.
+TEST(MTAThread, AStartTheEngineThrowsOnOrRefusesIsLoggedAndEndsSetup) {
+    struct Case {
+        const char* name;
+        bool throws;
+        HRESULT refusal;
+        HRESULT loggedCode;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {"throws", true, S_OK, E_OUTOFMEMORY,
+         L"Failed to complete a job for the engine: it threw an exception (std::bad_alloc)"},
+        {"refuses", false, E_INVALIDARG, E_INVALIDARG, L"Failed to start setup in the engine; setup ends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogRecorder log;
+        CallbackRecorder engine;
+        engine.throwOnStart = c.throws;
+        engine.startResult = c.refusal;
+        auto mta = UIMTAThreadManager::Create();
+        ASSERT_TRUE(mta);
+        ASSERT_EQ(S_OK, mta->Initialize(&log));
+        ASSERT_EQ(S_OK, mta->SetCallback(&engine));
+        ASSERT_EQ(S_OK, mta->StartSetup(nullptr, nullptr));
+        ASSERT_TRUE(engine.record.WaitFor(L"EndSetup(2)"));
+        EXPECT_EQ((std::vector<std::wstring>{L"StartSetup(0,null)", L"OnUIError", L"EndSetup(2)"}),
+                  engine.record.Lines());
+        EXPECT_TRUE(log.record.Has(LogRecorder::WithCode(c.loggedCode, c.line))) << log.record.Text();
+        ASSERT_EQ(S_OK, mta->ErrorHandled());
+        EXPECT_TRUE(engine.record.WaitFor(L"ErrorHandled"));
+    }
 }

@@ -77,15 +77,15 @@ void UIMTAThreadManager::ThreadProc(void* context) {
     const HANDLE events[] = {self->jobEvent_.get(), self->quitEvent_.get()};
     while (::MsgWaitForMultipleObjects(2, events, FALSE, INFINITE, 0) == WAIT_OBJECT_0) {
         self->queue_.ProcessOne(self->jobEvent_.get(), FailureLog{self->logger_.get()}, L"a job for the engine",
-                                [self](HRESULT) noexcept { self->EndSetupAfterThrow(); });
+                                [self](HRESULT) noexcept { self->EndSetupAfterFailure(); });
     }
     self->queue_.CancelAll();
     ::CoUninitialize();
 }
 
-// A call into the engine threw: the engine hears that the user interface failed, as from the user interface's own
-// error handler, so that none of its waits is left without an answer.
-void UIMTAThreadManager::EndSetupAfterThrow() noexcept {
+// A call into the engine threw, or the engine refused the start: the engine hears that the user interface failed,
+// as from the user interface's own error handler, so that none of its waits is left without an answer.
+void UIMTAThreadManager::EndSetupAfterFailure() noexcept {
     raii::ComPtr<IStandardUICallback> callback;
     {
         raii::CriticalSectionLock lock(callbackLock_);
@@ -155,9 +155,15 @@ HRESULT UIMTAThreadManager::StartSetup(IStandardUIData* startData, HWND window) 
     static const Codes codes{E_MTA_START_SETUP_NOT_READY, E_MTA_START_SETUP_NOT_QUEUED,
                              L"Failed to add start setup job"};
     return Barrier(FailureLog{this}, L"StartSetup", [&] {
-        return PostCallback(codes, [data = raii::ComPtr<IStandardUIData>(startData), window](IStandardUICallback& c) {
-            c.StartSetup(data.get(), window);
-        });
+        return PostCallback(
+            codes, [this, data = raii::ComPtr<IStandardUIData>(startData), window](IStandardUICallback& c) {
+                // A start the engine refused leaves its thread waiting for one that never comes.
+                const HRESULT hr = c.StartSetup(data.get(), window);
+                if (FAILED(hr)) {
+                    FailureLog{logger_.get()}.Failed(hr, L"Failed to start setup in the engine; setup ends");
+                    EndSetupAfterFailure();
+                }
+            });
     });
 }
 

@@ -62,7 +62,7 @@ private:
     HRESULT PostCallback(const Codes& codes, typename TargetJob<IStandardUICallback>::Work work);
     static void ThreadProc(void* self);
     // A job threw: ends setup on the engine's side.
-    void EndSetupAfterThrow() noexcept;
+    void EndSetupAfterFailure() noexcept;
 
     raii::ComPtr<IStandardLogging> logger_;
     raii::CriticalSection callbackLock_;  // the engine's thread sets the callback while the UI thread posts

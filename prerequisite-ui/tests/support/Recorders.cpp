@@ -95,7 +95,7 @@ HRESULT CallbackRecorder::StartSetup(IStandardUIData* startData, HWND window) {
     startWindow = window;
     record.Add(fmt::Format(L"StartSetup(%d,%ls)", action, window ? L"window" : L"null"));
     if (throwOnStart) ThrowAsPeer(PeerThrow::Allocation);
-    return S_OK;
+    return startResult;
 }
 
 HRESULT CallbackRecorder::EndSetup(int reason) {

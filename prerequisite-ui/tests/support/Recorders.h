@@ -68,7 +68,8 @@ public:
 
     Record record;
     HWND startWindow = nullptr;
-    bool throwOnStart = false;  // StartSetup throws into its caller after recording, as a peer that breaks the rules
+    bool throwOnStart = false;   // StartSetup throws into its caller after recording, as a peer that breaks the rules
+    HRESULT startResult = S_OK;  // what StartSetup answers after recording
 };
 
 }  // namespace prereq_test
