@@ -18,16 +18,19 @@ apt_get() {
     rc=0
     out=$(LC_ALL=C apt-get "$@" 2>&1) || rc=$?
     [ $rc -eq 0 ] && return 0
-    if ! grep -q "Could not get lock" <<<"$out" || [ $((SECONDS - started)) -ge "$lock_wait" ]; then
-      printf '%s\n' "$out" >&2
-      [ $said -eq 0 ] || echo "The package manager's lock was not free within $lock_wait s (APT_LOCK_WAIT)." >&2
-      return $rc
+    if grep -q "Could not get lock" <<<"$out" && [ $((SECONDS - started)) -lt "$lock_wait" ]; then
+      if [ $said -eq 0 ]; then
+        echo "$(grep -m1 "Could not get lock" <<<"$out" | sed 's/^E: //'): waiting for it, up to $lock_wait s."
+        said=1
+      fi
+      sleep 5
+      continue
     fi
-    if [ $said -eq 0 ]; then
-      echo "$(grep -m1 "Could not get lock" <<<"$out" | sed 's/^E: //'): waiting for it, up to $lock_wait s."
-      said=1
+    printf '%s\n' "$out" >&2
+    if grep -q "Could not get lock" <<<"$out"; then
+      echo "The package manager's lock was not free within $lock_wait s (APT_LOCK_WAIT)." >&2
     fi
-    sleep 5
+    return $rc
   done
 }
 
