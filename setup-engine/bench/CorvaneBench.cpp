@@ -239,7 +239,7 @@ int wmain(int argc, wchar_t** argv) {
     } variants[] = {
         {"pass-through", passThrough},
         {"Corvane, one Settings.ini section per package", listed.Start()},
-        {"Corvane, one Settings.ini section for a group of all packages", grouped.Start()},
+        {"Corvane, one Settings.ini section per component group (three)", grouped.Start()},
     };
     constexpr size_t kVariants = sizeof(variants) / sizeof(variants[0]);
 
