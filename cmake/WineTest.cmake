@@ -92,13 +92,23 @@ function(add_wine_gtest)
   endif()
 endfunction()
 
-# add_wine_command_test(NAME n COMMAND exe args...): a non-gtest program run under wine64 in the test prefix.
+# add_wine_command_test(NAME n COMMAND exe args... [XVFB] [RESOURCE_LOCK names...]): a non-gtest program run under
+# wine64 in the test prefix; XVFB and RESOURCE_LOCK as for add_wine_gtest.
 function(add_wine_command_test)
-  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME" "COMMAND;RESOURCE_LOCK" ${ARGN})
   if(BUNDLE_TEST_BUILD)
     add_test(NAME ${T_NAME} COMMAND ${WINE_RUN} ${T_COMMAND})
+    set(labels wine)
+    set(locks ${T_RESOURCE_LOCK})
+    if(T_XVFB)
+      list(APPEND labels xvfb)
+      list(APPEND locks screen)
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
-      FIXTURES_REQUIRED wine_prefix LABELS wine TIMEOUT 180
+      FIXTURES_REQUIRED wine_prefix LABELS "${labels}" TIMEOUT 180
       ENVIRONMENT "WINEPREFIX=${BUNDLE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+    if(locks)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${locks}")
+    endif()
   endif()
 endfunction()

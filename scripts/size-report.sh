@@ -8,19 +8,20 @@ build=$root/build/i686
 floor=$build/scripts/size-floor/EmptyFloor.dll
 # deliverable, path in the build tree, aim in KB (1 KB = 1024 bytes)
 items=(
-  "Corvane.dll setup-engine/Corvane.dll 700"
-  "Gantrel.dll bootstrapper-host/Gantrel.dll 700"
-  "Primwick.dll prerequisite-ui/Primwick.dll 700"
-  "Tidewell.exe post-install/Tidewell.exe 900"
-  "Quellit.exe stop/Quellit.exe 40"
+  "Corvane.dll setup-engine/Corvane.dll 600"
+  "Gantrel.dll bootstrapper-host/Gantrel.dll 450"
+  "Primwick.dll prerequisite-ui/Primwick.dll 680"
+  "Tidewell.exe post-install/Tidewell.exe 470"
+  "Quellit.exe stop/Quellit.exe 20"
 )
 size() { stat -c %s "$1"; }
 kb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1024 }'; }
 if [ ! -f "$floor" ]; then echo "size report: $floor is not built (run scripts/build.sh)" >&2; exit 1; fi
 floorBytes=$(size "$floor")
-echo "Shipping sizes (i686, static runtime, unused sections dropped, stripped; 1 KB = 1024 bytes)"
-printf '%-14s %12s %10s %14s %8s  %s\n' deliverable bytes KB "above floor" aim verdict
-printf '%-14s %12s %10s %14s %8s  %s\n' "(floor)" "$floorBytes" "$(kb "$floorBytes")" "" "" "empty static C++ DLL"
+echo "Shipping sizes (i686, built for size, static runtime, unused sections dropped, stripped; 1 KB = 1024 bytes)"
+printf '%-14s %12s %10s %14s %8s %10s  %s\n' deliverable bytes KB "above floor" aim "below aim" verdict
+printf '%-14s %12s %10s %14s %8s %10s  %s\n' "(floor)" "$floorBytes" "$(kb "$floorBytes")" "" "" "" \
+  "empty static C++ DLL"
 status=0
 for item in "${items[@]}"; do
   read -r name path aim <<<"$item"
@@ -30,7 +31,7 @@ for item in "${items[@]}"; do
   bytes=$(size "$file")
   verdict="within aim"
   [ "$bytes" -lt $((aim * 1024)) ] || verdict="OVER aim"
-  printf '%-14s %12s %10s %14s %8s  %s %s\n' "$name" "$bytes" "$(kb "$bytes")" "$(kb $((bytes - floorBytes)))" \
-    "$aim" "$verdict" "$stripped"
+  printf '%-14s %12s %10s %14s %8s %10s  %s %s\n' "$name" "$bytes" "$(kb "$bytes")" "$(kb $((bytes - floorBytes)))" \
+    "$aim" "$(kb $((aim * 1024 - bytes)))" "$verdict" "$stripped"
 done
 exit $status

@@ -1,9 +1,11 @@
 // SplashBench: the time from the bundle engine's call of BootstrapperApplicationCreate to the splash window's
 // first paint, beside the time this process needs to decode and draw the same image alone (GDI+ started, the JPEG
-// decoded, a layered window given the picture and shown). Not part of the test run:
-//   SplashBench.exe [runs]     (Gantrel.dll, splash.jpg and the host configuration in host\ next to it,
-//                               mbahost.dll in the doubles' build folder)
-// Each run loads a fresh copy of Gantrel.dll, so every run pays for a first start as the bundle engine's does.
+// decoded, a layered window given the picture and shown).
+//   SplashBench.exe [runs | --short]     (Gantrel.dll, splash.jpg and the host configuration in host\ next to it,
+//                                         mbahost.dll in the doubles' build folder; --short: one run)
+// Each run loads a fresh copy of Gantrel.dll, so every run pays for a first start as the bundle engine's does. A run
+// must show the splash screen, close it at Destroy and let the library go; when one does not, the benchmark says
+// why, prints no figures and exits with 1.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -59,7 +61,20 @@ HWND FindSplash() { return FindWindowW(L"SetupSplashWindow", nullptr); }
 
 std::wstring g_here;
 
-double GantrelRun(int run) {
+constexpr double kGoneWithinMs = 10000;
+
+// Waits until the window that find gives is gone; false when it is still there after kGoneWithinMs.
+bool WaitUntilGone(HWND (*find)()) {
+    const double start = Now();
+    while (find()) {
+        if (Now() - start > kGoneWithinMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// One run through Gantrel; the time from Create to the first paint, or -1 with the reason in failure.
+double GantrelRun(int run, std::string* failure) {
     const std::wstring folder =
         g_here + L"\\bench-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(run);
     CreateDirectoryW(folder.c_str(), nullptr);
@@ -82,14 +97,36 @@ double GantrelRun(int run) {
     const auto destroy = reinterpret_cast<PFN_BOOTSTRAPPER_APPLICATION_DESTROY>(
         reinterpret_cast<void*>(GetProcAddress(gantrel, "BootstrapperApplicationDestroy")));
     double elapsed = -1;
-    if (create && destroy) {
+    if (!create || !destroy) {
+        *failure = "Gantrel.dll cannot be loaded or lacks its exports";
+    } else {
         const double start = Now();
-        if (SUCCEEDED(create(engine.get(), &command, &application))) elapsed = WaitForPaint(start, &FindSplash);
+        const HRESULT hr = create(engine.get(), &command, &application);
+        if (FAILED(hr)) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "BootstrapperApplicationCreate failed, 0x%08lX",
+                          static_cast<unsigned long>(hr));
+            *failure = text;
+        } else {
+            elapsed = WaitForPaint(start, &FindSplash);
+            if (elapsed < 0) *failure = "the splash screen did not appear within 10 s";
+        }
         destroy();
+        if (elapsed >= 0 && !WaitUntilGone(&FindSplash)) {
+            *failure = "the splash screen was still shown 10 s after BootstrapperApplicationDestroy";
+            elapsed = -1;
+        }
     }
-    FreeLibrary(gantrel);
-    while (GetModuleHandleW(L"Gantrel.dll")) Sleep(10);
-    for (const wchar_t* file : {L"Gantrel.dll", L"mbahost.dll", L"splash.jpg"})
+    if (gantrel) FreeLibrary(gantrel);
+    // Its splash thread holds the library until it ends.
+    const double freed = Now();
+    while (GetModuleHandleW(L"Gantrel.dll") && Now() - freed < kGoneWithinMs) Sleep(10);
+    if (GetModuleHandleW(L"Gantrel.dll") && elapsed >= 0) {
+        *failure = "Gantrel.dll was still loaded 10 s after it was freed";
+        elapsed = -1;
+    }
+    for (const wchar_t* file :
+         {L"Gantrel.dll", L"mbahost.dll", L"splash.jpg", L"Settings.ini", L"BootstrapperApplicationData.xml"})
         DeleteFileW((folder + L"\\" + file).c_str());
     RemoveDirectoryW(folder.c_str());
     return elapsed;
@@ -150,31 +187,55 @@ double AloneOnNewThreadRun() {
     return result < 0 ? result : result + started;
 }
 
-double Median(std::vector<double> values) {
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    int runs = 10;
+    if (argc > 1) runs = std::string(argv[1]) == "--short" ? 1 : std::max(1, std::atoi(argv[1]));
     g_here = GetOwnModuleFolder();
     const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
     SetProcessDPIAware();    // as the host makes the process, so both sides draw alike
     std::vector<double> host, alone, aloneThread;
+    int failures = 0;
     for (int i = 0; i < runs; ++i) {
-        host.push_back(GantrelRun(i));
-        alone.push_back(AloneRun());
-        aloneThread.push_back(AloneOnNewThreadRun());
+        std::string failure;
+        const double h = GantrelRun(i, &failure);
+        const double a = AloneRun();
+        const double t = AloneOnNewThreadRun();
+        if (h < 0 || a < 0 || t < 0) {
+            if (failure.empty()) failure = "the image alone did not appear within 10 s";
+            std::printf("run %2d: did not end as expected: %s\n", i + 1, failure.c_str());
+            ++failures;
+            continue;
+        }
+        host.push_back(h);
+        alone.push_back(a);
+        aloneThread.push_back(t);
         std::printf(
             "run %2d: Create to first paint %6.1f ms; decode and draw alone %6.1f ms, on a new thread %6.1f ms\n",
-            i + 1, host.back(), alone.back(), aloneThread.back());
+            i + 1, h, a, t);
     }
-    const double h = Median(host), a = Median(alone), t = Median(aloneThread);
-    std::printf(
-        "median of %d runs: Create to first paint %.1f ms; decode and draw alone %.1f ms (ratio %.2f), "
-        "on a new thread %.1f ms (ratio %.2f)\n",
-        runs, h, a, a > 0 ? h / a : 0.0, t, t > 0 ? h / t : 0.0);
-    return h < 0 || a < 0 || t < 0 ? 1 : 0;
+    if (failures > 0) {
+        std::printf("no figures: %d of %d runs did not end as expected\n", failures, runs);
+        return 1;
+    }
+    const Spread h = SpreadOf(host), a = SpreadOf(alone), t = SpreadOf(aloneThread);
+    std::printf("%d runs, median (minimum to maximum):\n", runs);
+    std::printf("  Create to first paint: %.1f ms (%.1f to %.1f)\n", h.median, h.min, h.max);
+    std::printf("  decode and draw alone, same thread: %.1f ms (%.1f to %.1f), ratio of the medians %.2f\n", a.median,
+                a.min, a.max, h.median / a.median);
+    std::printf("  decode and draw alone, new thread: %.1f ms (%.1f to %.1f), ratio of the medians %.2f\n", t.median,
+                t.min, t.max, h.median / t.median);
+    return 0;
 }

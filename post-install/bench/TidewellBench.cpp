@@ -3,6 +3,9 @@
 // by side. The three phases alternate over several rounds, each round in another order, so that neither a
 // warming cache nor a slowing disk favours one of them; the report gives each phase's median and spread and
 // the ratio of processing to the bare writes of the same round.
+// Every phase must have written what the file asks for (read back at the end of each phase: the first and last
+// entry of every language); when one did not, the benchmark says so, prints no figures and exits with 1.
+//   tidewell_bench.exe [--short]     (--short: 100 entries, one round, to prove that it still works)
 // Everything it makes lies under a product name of its own in ProgramData and in the temporary folder, and
 // is removed at the end.
 #include "AdditionalSettingsFile.h"
@@ -23,8 +26,6 @@
 
 namespace {
 
-constexpr int EntryCount = 2000;
-constexpr int Rounds = 7;
 constexpr int FileCount = 20;
 const wchar_t* const Languages[] = {L"deu", L"fra", L"enu"};
 
@@ -59,6 +60,25 @@ void ResetLanguageFolders(const std::wstring& settingsRoot) {
         ::SHCreateDirectoryExW(nullptr, (settingsRoot + L"\\" + lang).c_str(), nullptr);
 }
 
+struct Options {
+    int entries = 2000;
+    int rounds = 7;
+};
+
+// Whether the profile files hold the first and the last write of every language.
+bool Written(const std::vector<Write>& writes) {
+    const size_t languages = sizeof(Languages) / sizeof(Languages[0]);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (i >= languages && i < writes.size() - languages) continue;
+        const Write& write = writes[i];
+        wchar_t value[64] = {};
+        ::GetPrivateProfileStringW(write.section.c_str(), write.key.c_str(), L"", value, 64, write.file.c_str());
+        if (write.value != value) return false;
+    }
+    return true;
+}
+
+// The time of one processing; negative when it failed.
 double TimeProcess(const std::wstring& settingsRoot, const std::wstring& sourceDir, const std::wstring& settingsFile,
                    const ProductInfo& productInfo, const std::wstring& logOption) {
     ResetLanguageFolders(settingsRoot);
@@ -70,8 +90,8 @@ double TimeProcess(const std::wstring& settingsRoot, const std::wstring& sourceD
     const LARGE_INTEGER start = Now();
     const bool ok = additionalSettings.Process(L"install", sourceDir, settingsFile, productInfo);
     const LARGE_INTEGER end = Now();
-    if (!ok) std::fprintf(stderr, "Process failed\n");
-    return Seconds(start, end);
+    if (!ok) std::printf("  the processing failed\n");
+    return ok ? Seconds(start, end) : -1;
 }
 
 struct Spread {
@@ -87,7 +107,15 @@ Spread SpreadOf(std::vector<double> values) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::wstring(argv[i]) != L"--short") {
+            std::printf("usage: tidewell_bench.exe [--short]\n");
+            return 2;
+        }
+        options = {100, 1};
+    }
     wchar_t tempBuffer[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, tempBuffer);
     const std::wstring work = std::wstring(tempBuffer) + L"tidewell-bench-" + std::to_wstring(::GetCurrentProcessId());
@@ -103,7 +131,7 @@ int wmain() {
     // The generated file and the list of writes it stands for.
     std::string text = "[Configuration Changes]\r\n";
     std::vector<Write> writes;
-    for (int i = 0; i < EntryCount; ++i) {
+    for (int i = 0; i < options.entries; ++i) {
         const std::string file = "Config" + std::to_string(i % FileCount) + ".ini";
         const std::string section = "Section" + std::to_string(i % 7);
         const std::string key = "Key" + std::to_string(i);
@@ -132,35 +160,47 @@ int wmain() {
     enum Phase { WithLog, WithoutLog, Bare, PhaseCount };
     const char* const names[PhaseCount] = {"processing, log on", "processing, log off", "bare profile writes"};
     std::array<std::vector<double>, PhaseCount> seconds;
-    for (int round = 0; round < Rounds; ++round) {
+    int failures = 0;
+    for (int round = 0; round < options.rounds; ++round) {
         for (int step = 0; step < PhaseCount; ++step) {
             const int phase = (round + step) % PhaseCount;
+            double time = -1;
             if (phase == WithLog)
-                seconds[phase].push_back(
-                    TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, work + L"\\Logs\\Bench.log"));
+                time = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, work + L"\\Logs\\Bench.log");
             else if (phase == WithoutLog)
-                seconds[phase].push_back(TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, L""));
+                time = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, L"");
             else
-                seconds[phase].push_back(bareWrites());
+                time = bareWrites();
+            if (time < 0 || !Written(writes)) {
+                std::printf("round %d: %s did not end as expected (%s)\n", round + 1, names[phase],
+                            time < 0 ? "it failed" : "the settings files lack entries it was to write");
+                ++failures;
+            }
+            seconds[phase].push_back(time);
         }
     }
 
-    std::printf("entries: %d, languages: 3, profile writes per phase: %zu, rounds: %d\n", EntryCount, writes.size(),
-                Rounds);
-    std::printf("%-22s %9s %9s %9s\n", "phase", "median s", "min s", "max s");
-    for (int phase = 0; phase < PhaseCount; ++phase) {
-        const Spread spread = SpreadOf(seconds[phase]);
-        std::printf("%-22s %9.3f %9.3f %9.3f\n", names[phase], spread.median, spread.min, spread.max);
-    }
-    std::printf("%-22s %9s %9s %9s\n", "ratio to bare writes", "median", "min", "max");
-    for (int phase : {WithLog, WithoutLog}) {
-        std::vector<double> ratios;
-        for (int round = 0; round < Rounds; ++round) ratios.push_back(seconds[phase][round] / seconds[Bare][round]);
-        const Spread spread = SpreadOf(ratios);
-        std::printf("%-22s %9.2f %9.2f %9.2f\n", names[phase], spread.median, spread.min, spread.max);
+    std::printf("entries: %d, languages: 3, profile writes per phase: %zu, rounds: %d\n", options.entries,
+                writes.size(), options.rounds);
+    if (failures == 0) {
+        std::printf("%-22s %9s %9s %9s\n", "phase", "median s", "min s", "max s");
+        for (int phase = 0; phase < PhaseCount; ++phase) {
+            const Spread spread = SpreadOf(seconds[phase]);
+            std::printf("%-22s %9.3f %9.3f %9.3f\n", names[phase], spread.median, spread.min, spread.max);
+        }
+        std::printf("%-22s %9s %9s %9s\n", "ratio to bare writes", "median", "min", "max");
+        for (int phase : {WithLog, WithoutLog}) {
+            std::vector<double> ratios;
+            for (int round = 0; round < options.rounds; ++round)
+                ratios.push_back(seconds[phase][round] / seconds[Bare][round]);
+            const Spread spread = SpreadOf(ratios);
+            std::printf("%-22s %9.2f %9.2f %9.2f\n", names[phase], spread.median, spread.min, spread.max);
+        }
+    } else {
+        std::printf("no figures: %d of %d phase runs did not end as expected\n", failures, options.rounds * PhaseCount);
     }
 
     RemoveTree(productRoot);
     RemoveTree(work);
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

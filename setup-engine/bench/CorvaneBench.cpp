@@ -1,9 +1,12 @@
-// Corvane's own cost on a bundle run. A 50-package silent install is played by the bundle-engine double twice per
-// round: once with the application that the real Corvane.dll creates, once with a pass-through application that
-// answers every callback with the engine's default and only moves the engine from phase to phase. Both use the
-// same engine double and the same bundle, in alternating order over several rounds; the difference of the medians
-// is Corvane's time. A last pair of interactive runs, one in which the user starts at once and one in which the
-// user takes four seconds, shows what the process spends while the engine waits for the user interface.
+// Corvane's own cost on a bundle run. A 50-package silent install of the product's bundle is played by the
+// bundle-engine double twice per round: once with the application that the real Corvane.dll creates, once with a
+// pass-through application that answers every callback with the engine's default and only moves the engine from
+// phase to phase. Both use the same engine double and the same bundle, in alternating order over several rounds;
+// the difference of the medians is Corvane's time. A last pair of interactive runs, one in which the user starts at
+// once and one in which the user takes a while, shows what the process spends while the engine waits for the user
+// interface. Every run must end as the bundle expects (exit code 0, every package executed): a variant with a run
+// that did not gets no figures, and the benchmark then exits with 1.
+//   corvane_bench.exe [--short]     (--short: one round and a short wait, to prove that it still works)
 #include <windows.h>
 
 #include <algorithm>
@@ -20,9 +23,12 @@
 namespace {
 
 constexpr int kPackages = 50;
-constexpr int kRounds = 7;
-constexpr DWORD kStartDelayMs = 4000;
 constexpr wchar_t kBundleName[] = L"Corvane benchmark";
+
+struct Options {
+    int rounds = 7;
+    DWORD startDelayMs = 4000;
+};
 
 // Answers every callback as the engine's default and moves the engine on: detect, plan install, apply, quit.
 class PassThroughApp final : public SetupAppBase {
@@ -77,14 +83,39 @@ struct Measure {
     bool ok = false;
 };
 
-// The bundle: kPackages packages, none installed; silent unless interactive.
-std::wstring Script(bool interactive, DWORD startDelayMs) {
+std::wstring PackageId(int i) { return fmt::Format(L"P%02d", i); }
+
+// The product's bundle with kPackages packages, none installed; silent unless interactive. P01 is the product's
+// package, P02 its English language package and P03 its English start package, as the product's setup needs them;
+// the rest are further packages. The run must execute every package; an interactive one must also close the running
+// product through the stop program and start the new product from productFolder, as after every first install.
+std::wstring Script(bool interactive, DWORD startDelayMs, const std::wstring& productFolder) {
     std::wstring text = fmt::Format(
-        L"[numbers]\nWixBundleElevated = 1\n[strings]\nWixBundleName = %ls\n"
+        L"[numbers]\nWixBundleElevated = 1\nEnableSetupLanguageSelection = 1\nP01_OSTRELLO = 0\n"
+        L"[strings]\nWixBundleName = %ls\nNARV64PackageId = P01\nNARV32PackageId = P01\nNARVVersion = 2020.2\n"
+        L"SupportedSetupLanguages = enu\nDefinedSetupLanguages = enu\nDefinedSetupPrimaryLanguage =\n"
+        L"P01_INSTALL_SAFE = 0\nP01_REMOTE_ONLY = 0\n[conditions]\nVersionNT64 = 1\n"
         L"[command]\naction = install\ndisplay = %ls\n[ui]\nstartDelayMs = %lu\n",
         kBundleName, interactive ? L"full" : L"none", startDelayMs);
-    for (int i = 1; i <= kPackages; ++i) text += fmt::Format(L"[package P%02d]\n", i);
-    return text + L"[expect]\nexitCode = 0\n";
+    // The product's installer writes its key while the bundle runs; here it is there from the start.
+    if (interactive) text += L"[product]\nregistered = 1\ntarget = " + productFolder + L"\n";
+    std::wstring executed;
+    for (int i = 1; i <= kPackages; ++i) {
+        text += L"[package " + PackageId(i) + L"]\n";
+        executed += (i > 1 ? L", " : L"") + PackageId(i);
+    }
+    text += L"[expect]\nexitCode = 0\nexecuted = " + executed + L"\n";
+    if (interactive) text += L"programs = Quellit.exe hidden, Quellit.exe end, qtx.exe normal, qtx.exe end\n";
+    return text;
+}
+
+// A run that did not end as expected: what differed and the engine log's errors, for the reader to see why.
+void ReportFailure(const SampleRun& run) {
+    if (!run.error.empty()) std::printf("    %ls\n", run.error.c_str());
+    for (const auto& problem : run.problems) std::printf("    %ls\n", problem.c_str());
+    if (!run.engine) return;
+    for (const auto& line : run.engine->LogLines())
+        if (line.level == BOOTSTRAPPER_LOG_LEVEL_ERROR) std::printf("    log: %ls\n", line.text.c_str());
 }
 
 Measure Play(const std::wstring& script, const std::wstring& bundleFolder, const StartApplication& start) {
@@ -92,7 +123,7 @@ Measure Play(const std::wstring& script, const std::wstring& bundleFolder, const
     SampleBundle bundle;
     std::wstring error;
     if (!ScriptFile::Parse(script, &file, &error) || !SampleBundle::Load(file, &bundle, &error)) {
-        std::printf("The bundle cannot be read: %ls\n", error.c_str());
+        std::printf("    the bundle cannot be read: %ls\n", error.c_str());
         return {};
     }
     SampleRun run;
@@ -102,19 +133,27 @@ Measure Play(const std::wstring& script, const std::wstring& bundleFolder, const
     m.ok = RunSampleBundle(bundle, bundleFolder, start, &run);
     m.wall = Now() - wall;
     m.cpu = ProcessCpuSeconds() - cpu;
-    if (!m.ok)
-        for (const auto& p : run.problems) std::printf("  run problem: %ls\n", p.c_str());
+    if (!m.ok) ReportFailure(run);
     return m;
 }
 
-double Median(std::vector<double> values) {
+struct Spread {
+    double median;
+    double min;
+    double max;
+};
+
+Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values[values.size() / 2], values.front(), values.back()};
 }
 
-// Settings.ini and the bundle data for kPackages packages. Listed: each package has a component section of its own
-// (read with the profile functions, a few reads per package). Grouped: one section names a component group that
-// holds every package, so that the file is read the same whatever the number of packages.
+double Median(const std::vector<double>& values) { return SpreadOf(values).median; }
+
+// Settings.ini and the bundle data. Listed: each package has a component section of its own (read with the profile
+// functions, a few reads per package). Grouped: one section names a component group that holds every package but
+// the language and start packages, which have a section for their own group each, so that the file is read the
+// same whatever the number of packages.
 void WriteConfiguration(const std::wstring& folder, bool grouped) {
     std::string components;
     std::string sections;
@@ -125,16 +164,25 @@ void WriteConfiguration(const std::wstring& folder, bool grouped) {
         char id[8];
         std::snprintf(id, sizeof(id), "P%02d", i);
         data += std::string("  <WixPackageProperties Package=\"") + id + "\" />\r\n";
-        if (grouped) {
-            data += std::string("  <StandardComponentData ComponentId=\"") + id + "\" ComponentGroupId=\"All\" />\r\n";
-        } else {
+        std::string component = std::string("  <StandardComponentData ComponentId=\"") + id + "\"";
+        if (i == 2) {
+            component += " ComponentGroupId=\"NARVLanguage\" LanguageCode=\"enu\" SetupLanguages=\"enu\"";
+        } else if (i == 3) {
+            component += " ComponentGroupId=\"NARVStart\" LanguageCode=\"enu\" SetupLanguages=\"enu\"";
+        } else if (grouped) {
+            component += " ComponentGroupId=\"All\"";
+        }
+        data += component + " />\r\n";
+        if (!grouped) {
             components += std::string(i > 1 ? "|" : "") + id;
             sections += std::string("[") + id + "]\r\nComponentId=" + id + "\r\n";
         }
     }
     if (grouped) {
-        components = "Everything";
-        sections = "[Everything]\r\nComponentId=All\r\n";
+        components = "Everything|Languages|Start";
+        sections =
+            "[Everything]\r\nComponentId=All\r\n[Languages]\r\nComponentId=NARVLanguage\r\n"
+            "[Start]\r\nComponentId=NARVStart\r\n";
     }
     test_support::WriteAnsi(folder + L"\\Settings.ini", "[default]\r\nComponents=" + components + "\r\n" + sections);
     test_support::WriteAnsi(folder + L"\\BootstrapperApplicationData.xml", data + "</BootstrapperApplicationData>\r\n");
@@ -160,9 +208,23 @@ struct CorvaneCopy {
     }
 };
 
+bool ParseOptions(int argc, wchar_t** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::wstring(argv[i]) != L"--short") {
+            std::printf("usage: corvane_bench.exe [--short]\n");
+            return false;
+        }
+        options->rounds = 1;
+        options->startDelayMs = 500;
+    }
+    return true;
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) return 2;
     CorvaneCopy listed(L"bench-run-listed", false);
     CorvaneCopy grouped(L"bench-run-grouped", true);
     if (!listed.ok || !grouped.ok) return 1;
@@ -177,42 +239,95 @@ int wmain() {
     } variants[] = {
         {"pass-through", passThrough},
         {"Corvane, one Settings.ini section per package", listed.Start()},
-        {"Corvane, one Settings.ini section for a group of all packages", grouped.Start()},
+        {"Corvane, one Settings.ini section per component group (three)", grouped.Start()},
     };
     constexpr size_t kVariants = sizeof(variants) / sizeof(variants[0]);
 
-    std::printf("%d-package silent install, %d rounds, the variants in a rotating order\n", kPackages, kRounds);
-    const std::wstring silent = Script(false, 0);
+    std::printf("%d-package silent install, %d rounds, the variants in a rotating order\n", kPackages, options.rounds);
+    const test_support::ScratchFolder product;
+    const std::wstring productFolder = product.path() + L"\\Product";
+    const std::wstring silent = Script(false, 0, productFolder);
     std::vector<double> wall[kVariants], cpu[kVariants];
-    for (int round = 0; round < kRounds; ++round) {
+    int failures[kVariants] = {};
+    for (int round = 0; round < options.rounds; ++round) {
         for (size_t turn = 0; turn < kVariants; ++turn) {
             const size_t v = (round + turn) % kVariants;
             const Measure m = Play(silent, listed.configuration.path(), variants[v].start);
-            if (!m.ok) std::printf("  round %d: the run of %s did not end as expected\n", round + 1, variants[v].name);
+            if (!m.ok) {
+                std::printf("  round %d: the run of %s did not end as expected\n", round + 1, variants[v].name);
+                ++failures[v];
+                continue;
+            }
             wall[v].push_back(m.wall);
             cpu[v].push_back(m.cpu);
         }
     }
+    bool ok = true;
     for (size_t v = 0; v < kVariants; ++v) {
-        std::printf("%s: median %.1f ms wall (%.1f to %.1f), %.1f ms CPU\n", variants[v].name, Median(wall[v]) * 1e3,
-                    *std::min_element(wall[v].begin(), wall[v].end()) * 1e3,
-                    *std::max_element(wall[v].begin(), wall[v].end()) * 1e3, Median(cpu[v]) * 1e3);
-        if (v == 0) continue;
+        if (failures[v] > 0) {
+            std::printf("%s: no figures, %d of %d runs did not end as expected\n", variants[v].name, failures[v],
+                        options.rounds);
+            ok = false;
+            continue;
+        }
+        const Spread w = SpreadOf(wall[v]);
+        std::printf("%s: median %.1f ms wall (%.1f to %.1f), %.1f ms CPU\n", variants[v].name, w.median * 1e3,
+                    w.min * 1e3, w.max * 1e3, Median(cpu[v]) * 1e3);
+        if (v == 0 || failures[0] > 0) continue;
         const double addedWall = Median(wall[v]) - Median(wall[0]);
         const double addedCpu = Median(cpu[v]) - Median(cpu[0]);
         std::printf("  added: %.1f ms wall, %.1f ms CPU; %.3f ms wall, %.3f ms CPU per package\n", addedWall * 1e3,
                     addedCpu * 1e3, addedWall * 1e3 / kPackages, addedCpu * 1e3 / kPackages);
     }
 
-    // The user keeps the engine waiting at the start: the CPU time of the wait is the difference of the two runs.
-    const Measure atOnce = Play(Script(true, 0), listed.configuration.path(), grouped.Start());
-    const Measure waiting = Play(Script(true, kStartDelayMs), listed.configuration.path(), grouped.Start());
-    std::printf("interactive install, the user starts at once: %.1f ms wall, %.1f ms CPU\n", atOnce.wall * 1e3,
-                atOnce.cpu * 1e3);
-    std::printf("interactive install, the user starts after %lu ms: %.1f ms wall, %.1f ms CPU (%.1f ms CPU more)\n",
-                kStartDelayMs, waiting.wall * 1e3, waiting.cpu * 1e3, (waiting.cpu - atOnce.cpu) * 1e3);
+    // The user keeps the engine waiting at the start: the CPU time of the wait is the difference of the two runs of
+    // a round (the pair in alternating order).
+    std::printf("interactive install, %d rounds: the user starts at once, and after %lu ms\n", options.rounds,
+                options.startDelayMs);
+    const std::wstring atOnceScript = Script(true, 0, productFolder);
+    const std::wstring waitingScript = Script(true, options.startDelayMs, productFolder);
+    std::vector<double> atOnceWall, atOnceCpu, waitingWall, waitingCpu, waitCpu;
+    int interactiveFailures = 0;
+    for (int round = 0; round < options.rounds; ++round) {
+        Measure atOnce, waiting;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                atOnce = Play(atOnceScript, listed.configuration.path(), grouped.Start());
+            } else {
+                waiting = Play(waitingScript, listed.configuration.path(), grouped.Start());
+            }
+        }
+        if (!atOnce.ok || !waiting.ok) {
+            std::printf("  round %d: %s\n", round + 1,
+                        atOnce.ok    ? "the run whose user waits did not end as expected"
+                        : waiting.ok ? "the run whose user starts at once did not end as expected"
+                                     : "neither run ended as expected");
+            ++interactiveFailures;
+            continue;
+        }
+        atOnceWall.push_back(atOnce.wall);
+        atOnceCpu.push_back(atOnce.cpu);
+        waitingWall.push_back(waiting.wall);
+        waitingCpu.push_back(waiting.cpu);
+        waitCpu.push_back(waiting.cpu - atOnce.cpu);
+    }
+    if (interactiveFailures > 0) {
+        std::printf("interactive install: no figures, %d of %d rounds did not end as expected\n", interactiveFailures,
+                    options.rounds);
+        ok = false;
+    } else {
+        const auto print = [](const char* what, const std::vector<double>& values) {
+            const Spread s = SpreadOf(values);
+            std::printf("  %s: median %.1f ms (%.1f to %.1f)\n", what, s.median * 1e3, s.min * 1e3, s.max * 1e3);
+        };
+        print("the user starts at once, wall", atOnceWall);
+        print("the user starts at once, CPU", atOnceCpu);
+        print("the user waits, wall", waitingWall);
+        print("the user waits, CPU", waitingCpu);
+        print("CPU spent while the user waits (difference in a round)", waitCpu);
+    }
 
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Orinthal\\Installer\\") + kBundleName).c_str(),
                       KEY_WOW64_64KEY, 0);
-    return 0;
+    return ok ? 0 : 1;
 }
