@@ -23,7 +23,10 @@ done
 prefix=$root/build/x86_64/wineprefix
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix.sh" "$prefix"
-wineserver -p >/dev/null 2>&1 &
+# Waited for (it returns once it listens). Started in the background, it could lose the race to the first
+# test's own server, which is not persistent: that one ends whenever the prefix is idle for 3 seconds, under
+# whatever starts then. A server that already runs (exit code 2) is left as it is.
+wineserver -p >/dev/null 2>&1 || true
 trap 'WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true' EXIT
 
 cd "$root/build/x86_64"

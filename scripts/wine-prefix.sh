@@ -5,13 +5,14 @@ set -euo pipefail
 prefix=${1:?usage: wine-prefix.sh PREFIX [DPI]}
 dpi=${2:-}
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine64=/usr/lib/wine/wine64
+# Through the test runner's wrapper: a process start without it fails now and then (see wine-run.sh).
+run=$(dirname "$0")/wine-run.sh
 if [ ! -f "$prefix/.bundle-ready" ]; then
   mkdir -p "$prefix"
-  "$wine64" wineboot -i >/dev/null 2>&1
-  "$wine64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+  "$run" wineboot -i >/dev/null 2>&1
+  "$run" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
   if [ -n "$dpi" ]; then
-    "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   fi
   wineserver -w
   touch "$prefix/.bundle-ready"
