@@ -6,6 +6,9 @@
 // Each run loads a fresh copy of Gantrel.dll, so every run pays for a first start as the bundle engine's does. A run
 // must show the splash screen, close it at Destroy and let the library go; when one does not, the benchmark says
 // why, prints no figures and exits with 1.
+// The splash's first paint is watched from a thread of its own: Create goes on after the splash is up (it loads the
+// managed host and hands the call on), and a watch that began when Create returned would count that load as well.
+// How long Create itself took is printed beside it.
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BundleEngineDouble.h"
@@ -47,10 +51,12 @@ bool Painted(HWND window) {
     return centre != CLR_INVALID && centre != RGB(0, 0, 0);
 }
 
+constexpr double kPaintWithinMs = 10000;
+
 double WaitForPaint(double start, HWND (*find)()) {
     for (;;) {
         if (Painted(find())) return Now() - start;
-        if (Now() - start > 10000) return -1;
+        if (Now() - start > kPaintWithinMs) return -1;
         MSG message;  // a window of this thread needs its messages to appear
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         Sleep(0);
@@ -58,6 +64,58 @@ double WaitForPaint(double start, HWND (*find)()) {
 }
 
 HWND FindSplash() { return FindWindowW(L"SetupSplashWindow", nullptr); }
+
+// Watches for the splash's first paint on a thread of its own, from the time Begin gives.
+class SplashPaintWatch {
+public:
+    SplashPaintWatch() : thread_([this] { Watch(); }) { WaitForSingleObject(ready_.get(), INFINITE); }
+    ~SplashPaintWatch() {
+        SetEvent(stop_.get());
+        SetEvent(go_.get());
+        thread_.join();
+    }
+    SplashPaintWatch(const SplashPaintWatch&) = delete;
+    SplashPaintWatch& operator=(const SplashPaintWatch&) = delete;
+
+    void Begin(double start) {
+        start_ = start;
+        SetEvent(go_.get());
+    }
+    // The time from Begin's start to the first paint; -1 when none came within kPaintWithinMs.
+    double FirstPaint() {
+        WaitForSingleObject(done_.get(), INFINITE);
+        return painted_;
+    }
+
+private:
+    void Watch() {
+        {
+            // This thread's display connection is opened before the clock starts, not at the first look.
+            const raii::ScreenDc screen;
+            GetPixel(screen.get(), 0, 0);
+        }
+        SetEvent(ready_.get());
+        WaitForSingleObject(go_.get(), INFINITE);
+        // A look every millisecond rather than a spin, so that the watch takes little from the thread it watches.
+        while (WaitForSingleObject(stop_.get(), 0) == WAIT_TIMEOUT) {
+            if (Painted(FindSplash())) {
+                painted_ = Now() - start_;
+                break;
+            }
+            if (Now() - start_ > kPaintWithinMs) break;
+            WaitForSingleObject(stop_.get(), 1);
+        }
+        SetEvent(done_.get());
+    }
+
+    raii::UniqueHandle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    raii::UniqueHandle go_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    raii::UniqueHandle stop_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    raii::UniqueHandle done_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    double start_ = 0;
+    double painted_ = -1;
+    std::thread thread_;  // last: it starts on the members above
+};
 
 std::wstring g_here;
 
@@ -73,8 +131,9 @@ bool WaitUntilGone(HWND (*find)()) {
     return true;
 }
 
-// One run through Gantrel; the time from Create to the first paint, or -1 with the reason in failure.
-double GantrelRun(int run, std::string* failure) {
+// One run through Gantrel; the time from Create to the first paint, or -1 with the reason in failure. Create's own
+// time goes to created.
+double GantrelRun(int run, double* created, std::string* failure) {
     const std::wstring folder =
         g_here + L"\\bench-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(run);
     CreateDirectoryW(folder.c_str(), nullptr);
@@ -100,15 +159,18 @@ double GantrelRun(int run, std::string* failure) {
     if (!create || !destroy) {
         *failure = "Gantrel.dll cannot be loaded or lacks its exports";
     } else {
+        SplashPaintWatch watch;
         const double start = Now();
+        watch.Begin(start);
         const HRESULT hr = create(engine.get(), &command, &application);
+        *created = Now() - start;
         if (FAILED(hr)) {
             char text[64];
             std::snprintf(text, sizeof(text), "BootstrapperApplicationCreate failed, 0x%08lX",
                           static_cast<unsigned long>(hr));
             *failure = text;
         } else {
-            elapsed = WaitForPaint(start, &FindSplash);
+            elapsed = watch.FirstPaint();
             if (elapsed < 0) *failure = "the splash screen did not appear within 10 s";
         }
         destroy();
@@ -135,15 +197,16 @@ double GantrelRun(int run, std::string* failure) {
 HWND g_alone = nullptr;
 HWND FindAlone() { return g_alone; }
 
-// The same work without the host: start GDI+, decode, draw into a layered window, show it.
-double AloneRun() {
+void RegisterAloneWindowClass() {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"SplashBenchWindow";
     RegisterClassW(&windowClass);
+}
 
-    const double start = Now();
+// The same work without the host: start GDI+, decode, draw into a layered window, show it. Timed from start.
+double AloneRun(double start) {
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &input, nullptr);
@@ -172,19 +235,25 @@ double AloneRun() {
 }
 
 // The same work on a thread of its own, as a splash screen needs one: a new thread's first window costs more
-// (under Wine each thread opens its own display connection).
-DWORD WINAPI AloneOnThread(void* result) {
-    *static_cast<double*>(result) = AloneRun();
+// (under Wine each thread opens its own display connection). Timed from before the thread is made, as the splash
+// is: the new thread's start counts.
+struct AloneThreadRun {
+    double start;
+    double result;
+};
+
+DWORD WINAPI AloneOnThread(void* parameter) {
+    auto* run = static_cast<AloneThreadRun*>(parameter);
+    run->result = AloneRun(run->start);
     return 0;
 }
 
 double AloneOnNewThreadRun() {
-    double result = -1;
-    const double start = Now();
-    const raii::UniqueHandle thread{CreateThread(nullptr, 0, &AloneOnThread, &result, 0, nullptr)};
-    const double started = Now() - start;
+    AloneThreadRun run{Now(), -1};
+    const raii::UniqueHandle thread{CreateThread(nullptr, 0, &AloneOnThread, &run, 0, nullptr)};
+    if (!thread) return -1;
     WaitForSingleObject(thread.get(), INFINITE);
-    return result < 0 ? result : result + started;
+    return run.result;
 }
 
 struct Spread {
@@ -206,12 +275,14 @@ int main(int argc, char** argv) {
     g_here = GetOwnModuleFolder();
     const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
     SetProcessDPIAware();    // as the host makes the process, so both sides draw alike
-    std::vector<double> host, alone, aloneThread;
+    RegisterAloneWindowClass();
+    std::vector<double> host, created, alone, aloneThread;
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
         std::string failure;
-        const double h = GantrelRun(i, &failure);
-        const double a = AloneRun();
+        double c = -1;
+        const double h = GantrelRun(i, &c, &failure);
+        const double a = AloneRun(Now());
         const double t = AloneOnNewThreadRun();
         if (h < 0 || a < 0 || t < 0) {
             if (failure.empty()) failure = "the image alone did not appear within 10 s";
@@ -220,19 +291,23 @@ int main(int argc, char** argv) {
             continue;
         }
         host.push_back(h);
+        created.push_back(c);
         alone.push_back(a);
         aloneThread.push_back(t);
         std::printf(
-            "run %2d: Create to first paint %6.1f ms; decode and draw alone %6.1f ms, on a new thread %6.1f ms\n",
-            i + 1, h, a, t);
+            "run %2d: Create to first paint %6.1f ms (Create returned after %6.1f ms); decode and draw alone %6.1f ms, "
+            "on a new thread %6.1f ms\n",
+            i + 1, h, c, a, t);
     }
     if (failures > 0) {
         std::printf("no figures: %d of %d runs did not end as expected\n", failures, runs);
         return 1;
     }
-    const Spread h = SpreadOf(host), a = SpreadOf(alone), t = SpreadOf(aloneThread);
+    const Spread h = SpreadOf(host), c = SpreadOf(created), a = SpreadOf(alone), t = SpreadOf(aloneThread);
     std::printf("%d runs, median (minimum to maximum):\n", runs);
     std::printf("  Create to first paint: %.1f ms (%.1f to %.1f)\n", h.median, h.min, h.max);
+    std::printf("  Create returned (with the managed-host double's load and call): %.1f ms (%.1f to %.1f)\n", c.median,
+                c.min, c.max);
     std::printf("  decode and draw alone, same thread: %.1f ms (%.1f to %.1f), ratio of the medians %.2f\n", a.median,
                 a.min, a.max, h.median / a.median);
     std::printf("  decode and draw alone, new thread: %.1f ms (%.1f to %.1f), ratio of the medians %.2f\n", t.median,
