@@ -11,24 +11,20 @@
 
 namespace test_support {
 
-namespace {
-
-bool PngEncoder(CLSID* clsid) {
+bool ImageEncoder(const wchar_t* mimeType, CLSID* clsid) {
     UINT count = 0, size = 0;
     if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || !size) return false;
     std::vector<BYTE> buffer(size);
     auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
     if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
     for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/png") {
+        if (std::wstring(encoders[i].MimeType) == mimeType) {
             *clsid = encoders[i].Clsid;
             return true;
         }
     }
     return false;
 }
-
-}  // namespace
 
 std::wstring SaveScreenshot(const RECT& area, const std::wstring& name) {
     const std::filesystem::path folder = std::filesystem::path(ProgramFolder()) / L"screenshots";
@@ -51,7 +47,7 @@ std::wstring SaveScreenshot(const RECT& area, const std::wstring& name) {
         }
         CLSID png{};
         Gdiplus::Bitmap image(bitmap.get(), nullptr);
-        saved = PngEncoder(&png) && image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+        saved = ImageEncoder(L"image/png", &png) && image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
     }
     Gdiplus::GdiplusShutdown(token);
     return saved ? path : std::wstring();

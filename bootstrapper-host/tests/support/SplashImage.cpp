@@ -4,26 +4,12 @@
 #include <gdiplus.h>
 
 #include <memory>
-#include <vector>
+
+#include "Screenshot.h"
 
 namespace host_test {
 
 namespace {
-
-bool JpegEncoder(CLSID* clsid) {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || !size) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/jpeg") {
-            *clsid = encoders[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
 
 struct DisposeImage {
     void operator()(Gdiplus::GpBitmap* bitmap) const { Gdiplus::DllExports::GdipDisposeImage(bitmap); }
@@ -43,7 +29,8 @@ bool Write(const std::wstring& path, int width, int height, COLORREF colour) {
     const std::unique_ptr<Gdiplus::GpGraphics, DeleteGraphics> graphics{opened};
     const Gdiplus::Color fill(GetRValue(colour), GetGValue(colour), GetBValue(colour));
     CLSID jpeg{};
-    return GdipGraphicsClear(graphics.get(), fill.GetValue()) == Gdiplus::Ok && JpegEncoder(&jpeg) &&
+    return GdipGraphicsClear(graphics.get(), fill.GetValue()) == Gdiplus::Ok &&
+           test_support::ImageEncoder(L"image/jpeg", &jpeg) &&
            GdipSaveImageToFile(bitmap.get(), path.c_str(), &jpeg, nullptr) == Gdiplus::Ok;
 }
 
