@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,15 @@ bool ParseLength(const std::wstring& text, ULONGLONG& length) {
     if (text.empty() || text.size() > 19 || text.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
     length = std::wcstoull(text.c_str(), nullptr, 10);
     return true;
+}
+
+// The last line of an FTP server's answer, which holds its final reply code.
+std::wstring LastLine(const std::wstring& response) {
+    const auto last = response.find_last_not_of(L"\r\n\t ");
+    if (last == std::wstring::npos) return {};
+    const auto before = response.find_last_of(L"\r\n", last);
+    const size_t first = before == std::wstring::npos ? 0 : before + 1;
+    return response.substr(first, last + 1 - first);
 }
 
 }  // namespace
@@ -768,10 +778,12 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
 
     DWORD result = ReadAll(remote, file.get(), L"FtpGet");
     ::FlushFileBuffers(file.get());
-    // A data connection that closed early ends the read like the end of the file.
+    if (remote) ::InternetCloseHandle(remote);
+    // A data connection that closed early ends the read like the end of the file: the server's reply to the
+    // transfer, or the size it gave, tells the two apart.
+    if (result == ERROR_SUCCESS) result = CheckFtpTransferReply();
     if (result == ERROR_SUCCESS && sizeKnown) result = CheckLength(file.get(), announced, L"FtpGet");
     if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
-    if (remote) ::InternetCloseHandle(remote);
     if (result == tidewell::DownloadTimedOut) CloseFtp();  // its transfer may still be under way
     file.reset();
     Log(L"FtpGet - Result: %lu", result);
@@ -799,12 +811,21 @@ bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG
         }
     }
     // "213 <size>" on the last line of the answer.
-    const auto last = response.find_last_not_of(L"\r\n\t ");
-    if (last == std::wstring::npos) return false;
-    const auto before = response.find_last_of(L"\r\n", last);
-    const size_t first = before == std::wstring::npos ? 0 : before + 1;
-    const std::wstring line = response.substr(first, last + 1 - first);
+    const std::wstring line = LastLine(response);
     return line.size() > 4 && line.compare(0, 4, L"213 ") == 0 && ParseLength(line.substr(4), size);
+}
+
+DWORD InternetUtility::CheckFtpTransferReply() {
+    DWORD error = 0;
+    wchar_t text[260] = {};
+    DWORD length = 260;
+    if (!::InternetGetLastResponseInfoW(&error, text, &length)) return ERROR_SUCCESS;
+    text[259] = L'\0';
+    const std::wstring line = LastLine(text);
+    if (line.size() < 3 || (line[0] != L'4' && line[0] != L'5') || !std::iswdigit(line[1]) || !std::iswdigit(line[2]))
+        return ERROR_SUCCESS;
+    Log(L"FtpGet - The server ended the transfer with: %ls", line.c_str());
+    return tidewell::DownloadCut;
 }
 
 LONG InternetUtility::GetFileSize(const std::wstring& path) {

@@ -70,6 +70,10 @@ private:
     DWORD CheckAnswer(ULONGLONG& announced);
     // The size the FTP server gives for the remote file, asked in binary mode; false when it gives none.
     bool FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG& size);
+    // The server's reply to a transfer, which WinInet reads as the remote file's handle closes: DownloadCut when
+    // it says the transfer failed (4xx, 5xx), else 0. Only a failure counts, since a WinInet that reads no such
+    // reply leaves an earlier, positive one.
+    DWORD CheckFtpTransferReply();
 
     // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
     // which carries it); `op` and `call` name them in the log, `resultLabel` is how `op` spells its result.

@@ -473,6 +473,7 @@ TEST_F(Downloads, OnlyACompleteAnswerIsADownload) {
         {L"http://" + Http + L"/overlong", tidewell::DownloadCut},
         {L"http://" + Http + L"/truncated", tidewell::DownloadCut},
         {L"ftp://" + Ftp + L"/CutComponentInstaller.exe", tidewell::DownloadCut},
+        {L"ftp://" + Ftp + L"/AbortComponentInstaller.exe", tidewell::DownloadCut},  // no SIZE, then 426
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -492,6 +493,8 @@ TEST_F(Downloads, OnlyACompleteAnswerIsADownload) {
     EXPECT_NE(std::string::npos,
               text.find("FtpGet - The server announced " +
                         std::to_string(ReadBytes(Served(L"ComponentInstaller.exe")).size()) + " bytes."));
+    EXPECT_NE(std::string::npos, text.find("FtpGet - The server announced no size."));
+    EXPECT_NE(std::string::npos, text.find("FtpGet - The server ended the transfer with: 426"));
 }
 
 // Credentials written in the address go with a redirect only to the scheme, host and port they were written for,
@@ -617,6 +620,7 @@ TEST_F(RunnerFixture, DownloadsThatFailStartNoInstaller) {
         {"http://" + Narrow(Http) + "/chunked/cut", tidewell::DownloadUnverifiableAnswer},
         {"http://" + Narrow(Http) + "/trickle-body", tidewell::DownloadTimedOut},
         {"ftp://" + Narrow(Ftp) + "/CutComponentInstaller.exe", tidewell::DownloadCut},
+        {"ftp://" + Narrow(Ftp) + "/AbortComponentInstaller.exe", tidewell::DownloadCut},
     };
     const auto runner = Runner();
     for (const auto& c : cases) {

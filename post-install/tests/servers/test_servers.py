@@ -41,8 +41,9 @@ HTTP paths:
   /http09              no status line and no header: the body alone, ended by closing the connection
   /overlong            200 that announces 1000 bytes and sends 3000
 FTP files whose names begin with "Cut" are sent cut after their first 1000 bytes, while SIZE gives their whole
-size; those whose names begin with "Stall" send nothing for STALL seconds and then end (the server's thread of
-that connection waits meanwhile, as a server that hangs does).
+size; those whose names begin with "Abort" have no SIZE and their transfer fails after 1000 bytes (the data
+connection closes, then the server answers 426); those whose names begin with "Stall" send nothing for STALL
+seconds and then end (the server's thread of that connection waits meanwhile, as a server that hangs does).
 """
 import base64
 import http.server
@@ -301,23 +302,40 @@ def main():
             time.sleep(STALL)
             return b""
 
+    class Aborted(io.BytesIO):
+        """A file that fails to read after its first bytes, as a disk or a source that breaks mid-transfer."""
+        def read(self, *args):
+            data = super().read(*args)
+            if not data:
+                raise OSError(5, "the source broke off")
+            return data
+
     class CuttingFS(AbstractedFS):
         def open(self, filename, mode):
             f = super().open(filename, mode)
             name = os.path.basename(filename)
-            if not name.startswith("Cut") and not name.startswith("Stall"):
+            if not name.startswith(("Cut", "Stall", "Abort")):
                 return f
             with f:
-                cut = io.BytesIO(f.read(1000)) if name.startswith("Cut") else Stalled()
+                first = f.read(1000)
+            cut = io.BytesIO(first) if name.startswith("Cut") else Aborted(first) if name.startswith("Abort") \
+                else Stalled()
             cut.name = filename
             return cut
+
+    class FtpHandler(FTPHandler):
+        def ftp_SIZE(self, path):
+            if os.path.basename(path).startswith("Abort"):
+                self.respond("502 SIZE not implemented.")
+                return
+            return super().ftp_SIZE(path)
 
     logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(served)
-    FTPHandler.authorizer = authorizer
-    FTPHandler.abstracted_fs = CuttingFS
-    ftp = ThreadedFTPServer(("127.0.0.1", 0), FTPHandler)
+    FtpHandler.authorizer = authorizer
+    FtpHandler.abstracted_fs = CuttingFS
+    ftp = ThreadedFTPServer(("127.0.0.1", 0), FtpHandler)
     threading.Thread(target=ftp.serve_forever, kwargs={"handle_exit": False}, daemon=True).start()
     addresses["FTP"] = "%s:%d" % ftp.address[:2]
 
