@@ -55,8 +55,10 @@ void Process(SimpleJobQueue& queue, HANDLE event) {
     queue.ProcessOne(event, FailureLog{}, L"a job", [](HRESULT) noexcept {});
 }
 
-// A user-interface manager that only answers GetSetupDlgHwnd; the thread manager needs no more of it.
-class IdleManager final : public ComObject<IdleManager, IUIManager, IID_IUIManager> {
+// A user-interface manager that only answers GetSetupDlgHwnd; the thread manager needs no more of it. More are
+// further interfaces of Self.
+template <typename Self, typename... More>
+class QuietManager : public ComObject<Self, IUIManager, IID_IUIManager, More...> {
 public:
     HWND GetSetupDlgHwnd() override { return nullptr; }
     HRESULT SetCallback(IUIMTACallback*) override { return S_OK; }
@@ -70,28 +72,18 @@ public:
     HRESULT OnComplete() override { return S_OK; }
     HRESULT OnShutdown() override { return S_OK; }
     HRESULT SetupWaitOnShutdownForUIClosed() override { return S_OK; }
+};
 
+class IdleManager final : public QuietManager<IdleManager> {
 private:
     friend ComObject;
     ~IdleManager() = default;
 };
 
 // A user-interface manager whose error handler records what it is given, and whose jobs record that they ran.
-class ErrorHandlingManager final : public ComObject<ErrorHandlingManager, IUIManager, IID_IUIManager,
-                                                    ComInterface<IErrorHandler, IID_IErrorHandler>> {
+class ErrorHandlingManager final
+    : public QuietManager<ErrorHandlingManager, ComInterface<IErrorHandler, IID_IErrorHandler>> {
 public:
-    HWND GetSetupDlgHwnd() override { return nullptr; }
-    HRESULT SetCallback(IUIMTACallback*) override { return S_OK; }
-    HRESULT OnStartup(IStandardUIData*) override { return S_OK; }
-    HRESULT OnProgressChange(int) override { return S_OK; }
-    HRESULT OnStateChange(int, bool) override { return S_OK; }
-    HRESULT OnCurrentComponentChange(LPCWSTR) override { return S_OK; }
-    HRESULT OnError(IStandardError*) override { return S_OK; }
-    HRESULT OnVerifySetupMessage(IStandardError*) override { return S_OK; }
-    HRESULT OnReboot(bool) override { return S_OK; }
-    HRESULT OnComplete() override { return S_OK; }
-    HRESULT OnShutdown() override { return S_OK; }
-    HRESULT SetupWaitOnShutdownForUIClosed() override { return S_OK; }
     HRESULT HandleUIError(HRESULT hr, LPCWSTR text) override {
         record.Add(LogRecorder::WithCode(hr, text ? text : L""));
         return S_OK;
