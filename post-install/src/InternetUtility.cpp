@@ -44,6 +44,14 @@ struct AsyncRecord {
     DWORD_PTR lastContext = 0;  // the utility's thread only
 };
 
+// The server's last answer that WinInet keeps for this thread, cut to the buffer; empty when there is none.
+void ReadLastResponse(wchar_t (&text)[260]) {
+    DWORD error = 0;
+    DWORD length = 260;
+    if (!::InternetGetLastResponseInfoW(&error, text, &length)) text[0] = L'\0';
+    text[259] = L'\0';
+}
+
 AsyncRecord& Async() {
     static AsyncRecord record;
     return record;
@@ -68,11 +76,8 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
                 async.result = result->dwResult;
                 async.error = result->dwError;
             }
-            DWORD error = 0;
-            DWORD size = 260;
             wchar_t response[260] = {};
-            if (!::InternetGetLastResponseInfoW(&error, response, &size)) response[0] = L'\0';
-            response[259] = L'\0';
+            ReadLastResponse(response);
             std::wcscpy(async.response, response);
             ::SetEvent(async.requestCompleteEvent);
             break;
@@ -797,11 +802,8 @@ bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG
         AsyncRecord& async = Async();
         const DWORD_PTR context = BeginOperation(nullptr);
         if (::FtpCommandW(ftp_, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), context, nullptr)) {
-            DWORD error = 0;
             wchar_t text[260] = {};
-            DWORD length = 260;
-            if (!::InternetGetLastResponseInfoW(&error, text, &length)) text[0] = L'\0';
-            text[259] = L'\0';
+            ReadLastResponse(text);
             response = text;
         } else {
             // A refusal (such as 550 for a file of unknown size) leaves the size unknown.
@@ -816,11 +818,8 @@ bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG
 }
 
 DWORD InternetUtility::CheckFtpTransferReply() {
-    DWORD error = 0;
     wchar_t text[260] = {};
-    DWORD length = 260;
-    if (!::InternetGetLastResponseInfoW(&error, text, &length)) return ERROR_SUCCESS;
-    text[259] = L'\0';
+    ReadLastResponse(text);
     const std::wstring line = LastLine(text);
     if (line.size() < 3 || (line[0] != L'4' && line[0] != L'5') || !std::iswdigit(line[1]) || !std::iswdigit(line[2]))
         return ERROR_SUCCESS;
