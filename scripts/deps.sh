@@ -5,7 +5,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
       binutils-mingw-w64-x86-64 wine wine64 xvfb xauth libboost-dev msitools wixl openssl python3 python3-pyftpdlib
-      googletest)
+      googletest clang-format)
 lock_wait=${APT_LOCK_WAIT:-600}
 
 # apt-get, tried again every 5 s while it is refused a lock that another process holds (its messages in English, as

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 
 status=0
+# Every tracked C++ file as .clang-format lays it out.
+"$root/scripts/check-format.sh" || status=1
 "$root/scripts/check-exports.sh" "$root/build/i686/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
 "$root/scripts/check-exports.sh" "$root/build/x86_64/setup-engine/Corvane.dll" 1:CreateLoggingImpl 2:CreateSetupAppImpl || status=1
 for arch in i686 x86_64; do

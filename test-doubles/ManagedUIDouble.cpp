@@ -241,7 +241,7 @@ HRESULT STDMETHODCALLTYPE ManagedUIDouble::OnStartup(IStandardUIData* startData)
             choice.removeUserSettings = script_.removeUserSettings ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2018 = script_.narv2018 ? VARIANT_TRUE : VARIANT_FALSE;
             choice.narv2019 = script_.narv2019 ? VARIANT_TRUE : VARIANT_FALSE;
-            choice.throws = script_.throws;  // only the getters' names count there
+            choice.throws = script_.throws;      // only the getters' names count there
             choice.failures = script_.failures;  // those of the data's getters
             // Help and more help the user interface shows itself, then ends as a user-interface-only action.
             if (choice.action == SETUP_ACTION_HELP || choice.action == SETUP_ACTION_MORE_HELP) {

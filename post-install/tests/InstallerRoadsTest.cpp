@@ -80,18 +80,18 @@ protected:
 TEST_F(InstallerRoads, InstallRepairAndUninstallRunTheComponents) {
     const std::string http = Narrow(ServerAddress());
     WriteBytes(settings,
-              "[options]\r\nAdditionalComponents=Local|Fetched|Package\r\n"
-              "[Local]\r\nName=Local Tool\r\nFile=ComponentInstaller.exe\r\ninstallArguments=/install\r\n"
-              "repairArguments=/repair\r\nuninstallArguments=/uninstall\r\n"
-              "[Fetched]\r\nName=Fetched Tool\r\nFile=Fetched\\Setup.exe\r\nArguments=/fetched TOKEN=s3cret\r\n"
-              "URL=http://" +
-                  http + "/files/Missing.exe;http://" + http +
-                  "/files/ComponentInstaller.exe\r\n"
-                  "[Package]\r\nName=Run Package\r\nFile=msiexec\r\nArguments=/qn /i RunA.msi\r\n"
-                  "ProductCode=" +
-                  Narrow(RunA) +
-                  "\r\nUpgradeCode={5A1C2E10-0B7D-4C31-9E11-7A0D3B1F00BB}\r\n"
-                  "[Devices]\r\nAddSpeechSynthesizer1=Eloquence|enu|eloq\r\n");
+               "[options]\r\nAdditionalComponents=Local|Fetched|Package\r\n"
+               "[Local]\r\nName=Local Tool\r\nFile=ComponentInstaller.exe\r\ninstallArguments=/install\r\n"
+               "repairArguments=/repair\r\nuninstallArguments=/uninstall\r\n"
+               "[Fetched]\r\nName=Fetched Tool\r\nFile=Fetched\\Setup.exe\r\nArguments=/fetched TOKEN=s3cret\r\n"
+               "URL=http://" +
+                   http + "/files/Missing.exe;http://" + http +
+                   "/files/ComponentInstaller.exe\r\n"
+                   "[Package]\r\nName=Run Package\r\nFile=msiexec\r\nArguments=/qn /i RunA.msi\r\n"
+                   "ProductCode=" +
+                   Narrow(RunA) +
+                   "\r\nUpgradeCode={5A1C2E10-0B7D-4C31-9E11-7A0D3B1F00BB}\r\n"
+                   "[Devices]\r\nAddSpeechSynthesizer1=Eloquence|enu|eloq\r\n");
 
     // Install: every component runs; the downloaded one from the run's private folder, which goes with it.
     ASSERT_EQ(0u, RunTidewell(Arguments(L"install", L"--sourcedir " + Quote(source)), tmp));
@@ -135,10 +135,10 @@ TEST_F(InstallerRoads, InstallRepairAndUninstallRunTheComponents) {
 
 TEST_F(InstallerRoads, AnInstallWhoseComponentsAllFailFails) {
     WriteBytes(settings,
-              "[options]\r\nAdditionalComponents=Nowhere|Refused\r\n"
-              "[Nowhere]\r\nName=Nowhere\r\nFile=Nowhere.exe\r\n"
-              "[Refused]\r\nName=Refused\r\nFile=ComponentInstaller.exe\r\nArguments=/exit=1603\r\n"
-              "FailCodes=1603\r\n");
+               "[options]\r\nAdditionalComponents=Nowhere|Refused\r\n"
+               "[Nowhere]\r\nName=Nowhere\r\nFile=Nowhere.exe\r\n"
+               "[Refused]\r\nName=Refused\r\nFile=ComponentInstaller.exe\r\nArguments=/exit=1603\r\n"
+               "FailCodes=1603\r\n");
     EXPECT_EQ(0u, RunTidewell(Arguments(L"install", L"--sourcedir " + Quote(source)), tmp));
     const auto messages = Messages();
     EXPECT_TRUE(HasMessage(messages,

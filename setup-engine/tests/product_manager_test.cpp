@@ -24,7 +24,6 @@ constexpr HRESULT kNotFound = H(0x80070490);
 std::wstring ProductVersion() { return L"ProductManagerTest-" + std::to_wstring(::GetCurrentProcessId()); }
 std::wstring ProductKey() { return L"SOFTWARE\\Orinthal\\NARV\\" + ProductVersion(); }
 
-
 // The product's manager with the parts these operations use and nothing else: no configuration, no user interface.
 class ProductManager final : public NARVSetupManager {
 public:
@@ -64,7 +63,8 @@ protected:
     test_support::ScratchFolder folder;
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     raii::ComPtr<StandardComponentManager> components = MakeComObject<StandardComponentManager>();
-    raii::ComPtr<test_support::FolderAppInfo> appInfo = MakeComObject<test_support::FolderAppInfo>(nullptr, folder.path());
+    raii::ComPtr<test_support::FolderAppInfo> appInfo =
+        MakeComObject<test_support::FolderAppInfo>(nullptr, folder.path());
     raii::ComPtr<ProductManager> manager = MakeComObject<ProductManager>();
 };
 
