@@ -114,11 +114,11 @@ HRESULT CheckSavedPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog&
     std::wstring language;
     const HRESULT hr = ReadSavedPrimaryLanguage(engine, log, &language);
     if (FAILED(hr)) {
-        log.Tolerated(hr, L"Failed to retrieve saved NARV primary language.");
+        log.Failed(hr, L"Failed to retrieve saved NARV primary language.");
         return setup_errors::E_SAVED_LANGUAGES_MISSING;
     }
     if (language.empty()) {
-        log.Tolerated(hr, L"Retrieves saved NARV primary language was empty.");
+        log.Failed(hr, L"Retrieves saved NARV primary language was empty.");
         return setup_errors::E_SAVED_LANGUAGES_MISSING;
     }
     return S_OK;
