@@ -615,9 +615,9 @@ struct StandardConfigManager::Extraction {
 };
 
 template <typename Copy>
-HRESULT StandardConfigManager::Extract(const Extraction& extraction, bool haveReader, Copy copy) {
+HRESULT StandardConfigManager::Extract(const Extraction& extraction, Copy copy) {
     if (!processed_) return NotProcessed(extraction.notProcessed);
-    if (!commandLine_ || !haveReader) return extraction.noReader;
+    if (!HasReaders()) return extraction.noReader;
     bool requested = false;
     HRESULT hr = (commandLine_.get()->*extraction.isRequested)(&requested);
     if (FAILED(hr)) return log_.Failed(hr, L"%ls", extraction.isRequestedFailed);
@@ -639,8 +639,7 @@ HRESULT StandardConfigManager::ExtractSettingsFile() {
         L"ExtractSettingsFile called when ExtractSettings file was not requested",
         L"Failed to retrieve extract settings file parameter from the command line object",
     };
-    return Extract(settings, settingsFile_ != nullptr,
-                   [&](const wchar_t* target) { return settingsFile_->CopyTo(target); });
+    return Extract(settings, [&](const wchar_t* target) { return settingsFile_->CopyTo(target); });
 }
 
 HRESULT StandardConfigManager::ExtractAdditionalSettingsFile() {
@@ -655,8 +654,7 @@ HRESULT StandardConfigManager::ExtractAdditionalSettingsFile() {
         L"Failed to retrieve extract additionalsettings file parameter from the command line object",
     };
     // The example file that ships next to the setup engine, not the one in use.
-    return Extract(additional, additionalSettings_ != nullptr,
-                   [&](const wchar_t* target) { return additionalSettings_->CopyTo(target); });
+    return Extract(additional, [&](const wchar_t* target) { return additionalSettings_->CopyTo(target); });
 }
 
 // --- Components -------------------------------------------------------------------------------------------------

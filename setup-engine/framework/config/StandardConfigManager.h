@@ -96,7 +96,7 @@ private:
     HRESULT MarkUpgradeControl(StandardComponentManager* components);
     struct Extraction;
     template <typename Copy>
-    HRESULT Extract(const Extraction& extraction, bool haveReader, Copy copy);
+    HRESULT Extract(const Extraction& extraction, Copy copy);
     HRESULT RemovePrefix(IBootstrapperEngine* engine, const ModifyStringBurnVariableData& record);
 
     const InstalledBundle installedBundle_;

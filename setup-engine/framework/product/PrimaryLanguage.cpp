@@ -69,14 +69,23 @@ HRESULT ChooseNewPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& 
     return S_OK;
 }
 
-// Each member of group in turn: its language code (an empty one fails with emptyCode), then visit (id, code),
-// whose failure ends the walk. Members before a failing one have been visited.
+// What a walk of a language group fails with: a member without a language code, no member for the primary language.
+struct GroupFailures {
+    HRESULT emptyCode;
+    HRESULT notFoundCode;
+    const wchar_t* notFoundLine;  // takes the primary language
+};
+
+// Each member of group in turn: its language code (an empty one fails), then visit (id, whether it is the primary
+// language's member), whose failure ends the walk. Members before a failing one have been visited. A group without
+// the primary language's member fails after the walk.
 template <typename Visit>
 HRESULT VisitGroupMembers(IStandardComponentManagerAccess* components, const FailureLog& log, const wchar_t* group,
-                          HRESULT emptyCode, Visit visit) {
+                          const std::wstring& primary, const GroupFailures& failures, Visit visit) {
     std::vector<std::wstring> ids;
     HRESULT hr = components->IterateComponentGroup(group, &ids);
     if (FAILED(hr)) return hr;
+    bool found = false;
     for (const auto& id : ids) {
         std::wstring languageCode;
         hr = components->GetComponentLanguageCode(id.c_str(), &languageCode);
@@ -86,13 +95,16 @@ HRESULT VisitGroupMembers(IStandardComponentManagerAccess* components, const Fai
                               L"Language. ComponentId: %ls",
                               id.c_str());
         if (languageCode.empty())
-            return log.Failed(emptyCode,
+            return log.Failed(failures.emptyCode,
                               L"Failed to retrieve component language code when setting NARVLanguage Primary "
                               L"Language. The returned value was empty. It should not be empty. ComponentId: %ls",
                               id.c_str());
-        hr = visit(id, languageCode);
+        const bool isPrimary = config::EqualsNoCase(languageCode, primary);
+        found = found || isPrimary;
+        hr = visit(id, isPrimary);
         if (FAILED(hr)) return hr;
     }
+    if (!found) return log.Failed(failures.notFoundCode, failures.notFoundLine, primary.c_str());
     return S_OK;
 }
 
@@ -147,12 +159,12 @@ HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction ac
     const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
     const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
 
-    bool found = false;
-    const HRESULT hr = VisitGroupMembers(
-        components, log, kLanguageComponentGroup, E_LANGUAGE_MEMBER_CODE_EMPTY,
-        [&](const std::wstring& id, const std::wstring& languageCode) {
-            const bool isPrimary = config::EqualsNoCase(languageCode, primary);
-            found = found || isPrimary;
+    static constexpr GroupFailures kFailures = {
+        E_LANGUAGE_MEMBER_CODE_EMPTY, E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP,
+        L"Failed to set NARV Language Primary Language MSI property. Primary Language was not found. PrimaryLanguage: "
+        L"%ls"};
+    return VisitGroupMembers(
+        components, log, kLanguageComponentGroup, primary, kFailures, [&](const std::wstring& id, bool isPrimary) {
             const std::wstring variable = id + bundle_variables::kPrimaryLanguageSuffix;
             const HRESULT set = engine->SetVariableString(variable.c_str(), isPrimary ? L"1" : L"0");
             if (FAILED(set))
@@ -162,13 +174,6 @@ HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction ac
                                   id.c_str());
             return S_OK;
         });
-    if (FAILED(hr)) return hr;
-    if (!found)
-        return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP,
-                          L"Failed to set NARV Language Primary Language MSI property. Primary Language was not found. "
-                          L"PrimaryLanguage: %ls",
-                          primary.c_str());
-    return S_OK;
 }
 
 HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction action, const std::wstring& primary,
@@ -178,12 +183,11 @@ HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction act
     const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
     const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
 
-    bool found = false;
-    const HRESULT hr = VisitGroupMembers(
-        components, log, kStartComponentGroup, E_START_MEMBER_CODE_EMPTY,
-        [&](const std::wstring& id, const std::wstring& languageCode) {
-            const bool requested = config::EqualsNoCase(languageCode, primary);
-            found = found || requested;
+    static constexpr GroupFailures kFailures = {
+        E_START_MEMBER_CODE_EMPTY, E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
+        L"Failed to set NARV Start requested setup state. Primary Language was not found. PrimaryLanguage: %ls"};
+    return VisitGroupMembers(
+        components, log, kStartComponentGroup, primary, kFailures, [&](const std::wstring& id, bool requested) {
             const HRESULT set = components->SetComponentRequested(id.c_str(), requested);
             if (FAILED(set))
                 return log.Failed(set,
@@ -196,11 +200,4 @@ HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction act
                 id.c_str(), config::TrueFalse(requested), primary.c_str());
             return S_OK;
         });
-    if (FAILED(hr)) return hr;
-    if (!found)
-        return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
-                          L"Failed to set NARV Start requested setup state. Primary Language was not found. "
-                          L"PrimaryLanguage: %ls",
-                          primary.c_str());
-    return S_OK;
 }
