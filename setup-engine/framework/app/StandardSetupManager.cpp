@@ -49,14 +49,6 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
     return S_OK;
 }
 
-void StandardSetupManager::AttachProductParts(IBootstrapperEngine* engine, IAppInfo* appInfo, IStandardLogging* logging,
-                                              StandardComponentManager* components) {
-    engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
-    appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
-    log_ = FailureLog{logging};
-    componentManager_ = raii::ComPtr<StandardComponentManager>(components);
-}
-
 void StandardSetupManager::Uninitialize() {
     initialized_ = false;
     log_ = FailureLog{};

@@ -118,7 +118,12 @@ protected:
     // Only the parts that the product's own steps use, without a configuration or a user interface: how a product
     // manager's steps are driven one by one. Null parts are released.
     void AttachProductParts(IBootstrapperEngine* engine, IAppInfo* appInfo, IStandardLogging* logging,
-                            StandardComponentManager* components);
+                            StandardComponentManager* components) {
+        engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
+        appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
+        log_ = FailureLog{logging};
+        componentManager_ = raii::ComPtr<StandardComponentManager>(components);
+    }
 
 private:
     friend ComObject;
