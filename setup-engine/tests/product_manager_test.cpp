@@ -28,11 +28,8 @@ std::wstring ProductKey() { return L"SOFTWARE\\Orinthal\\NARV\\" + ProductVersio
 class ProductManager final : public NARVSetupManager {
 public:
     void Wire(IBootstrapperEngine* engine, IAppInfo* appInfo, IStandardLogging* logging,
-              IStandardComponentManagerAccess* components) {
-        engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
-        appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
-        log_ = FailureLog{logging};
-        componentAccess_ = raii::ComPtr<IStandardComponentManagerAccess>(components);
+              StandardComponentManager* components) {
+        AttachProductParts(engine, appInfo, logging, components);
     }
 };
 

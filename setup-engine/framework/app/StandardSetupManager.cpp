@@ -10,13 +10,12 @@ StandardSetupManager::~StandardSetupManager() { Uninitialize(); }
 bool StandardSetupManager::Guard(HRESULT code, unsigned parts) {
     bool ok = initialized_;
     if (parts & kConfig) ok = ok && configManager_;
-    if (parts & kConfigInterface) ok = ok && configuration_;
     if (parts & kUI) ok = ok && uiManager_;
     if (parts & kEngine) ok = ok && engine_;
     if (parts & kComponents) ok = ok && componentManager_;
     if (parts & kRelated) ok = ok && relatedBundles_;
     if (parts & kConfigured) ok = ok && configurationHandled_;
-    if (!ok) log_.Tolerated(code, L"A function was called before the Setup Manager was initialized");
+    if (!ok) log_.Failed(code, L"A function was called before the Setup Manager was initialized");
     return ok;
 }
 
@@ -30,7 +29,6 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
 
     configManager_ = MakeComObject<StandardConfigManager>();
     if (!configManager_) return log_.Failed(E_CREATE_CONFIG_MANAGER, L"Failed to create Config Manager");
-    configuration_ = raii::ComPtr<IStandardConfigManager>(configManager_.get());
     HRESULT hr = configManager_->Initialize(command, appInfo, logging);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize ConfigManager");
 
@@ -41,7 +39,6 @@ HRESULT StandardSetupManager::Initialize(IBootstrapperEngine* engine, const BOOT
 
     componentManager_ = MakeComObject<StandardComponentManager>();
     if (!componentManager_) return log_.Failed(E_CREATE_COMPONENT_MANAGER, L"Failed to create Component Manager");
-    componentAccess_ = raii::ComPtr<IStandardComponentManagerAccess>(componentManager_.get());
     hr = componentManager_->Initialize(logging);
     if (FAILED(hr)) return hr;
 
@@ -75,12 +72,10 @@ void StandardSetupManager::Uninitialize() {
         configManager_->Uninitialize();
         configManager_.reset();
     }
-    configuration_.reset();
     if (componentManager_) {
         componentManager_->Clear();
         componentManager_.reset();
     }
-    componentAccess_.reset();
     relatedBundles_.reset();
 }
 

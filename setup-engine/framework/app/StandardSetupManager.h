@@ -108,6 +108,40 @@ public:
     HRESULT GetVerifySetupMessage(std::wstring* message) override;
 
 protected:
+    // What the product's managers build on: the run's log, the engine, the library's module information, and the
+    // configuration and component managers through their interfaces.
+    const FailureLog& Log() const { return log_; }
+    IBootstrapperEngine* Engine() const { return engine_.get(); }
+    IAppInfo* AppInfo() const { return appInfo_.get(); }
+    IStandardConfigManager* Configuration() const { return configManager_.get(); }
+    IStandardComponentManagerAccess* ComponentAccess() const { return componentManager_.get(); }
+    // Only the parts that the product's own steps use, without a configuration or a user interface: how a product
+    // manager's steps are driven one by one. Null parts are released.
+    void AttachProductParts(IBootstrapperEngine* engine, IAppInfo* appInfo, IStandardLogging* logging,
+                            StandardComponentManager* components) {
+        engine_ = raii::ComPtr<IBootstrapperEngine>(engine);
+        appInfo_ = raii::ComPtr<IAppInfo>(appInfo);
+        log_ = FailureLog{logging};
+        componentManager_ = raii::ComPtr<StandardComponentManager>(components);
+    }
+
+private:
+    friend ComObject;
+    // The last reference releases what Initialize created (nothing is left after Shutdown).
+    void OnFinalRelease() { Uninitialize(); }
+
+    // True when initialized and every named part is there; else logs the guard line with code.
+    enum Part : unsigned {
+        kConfig = 1,
+        kUI = 2,
+        kEngine = 4,
+        kComponents = 8,
+        kRelated = 16,
+        kConfigured = 32,  // HandleConfiguration has run
+    };
+    bool Guard(HRESULT code, unsigned parts);
+    IStandardLogging* Logging() const { return log_.get(); }
+
     // The language steps that the start, the planning and the detect completion call (see
     // StandardSetupManagerLanguages.cpp).
     HRESULT DetermineSelectedSetupLanguages(std::wstring* languages, bool allowSeveral);
@@ -120,24 +154,45 @@ protected:
     // when they cannot be read or are none.
     HRESULT ReadSavedSetupLanguagesForRun(LanguageList* saved);
 
-    // True when initialized and every named part is there; else logs the guard line with code.
-    enum Part : unsigned {
-        kConfig = 1,
-        kUI = 2,
-        kEngine = 4,
-        kComponents = 8,
-        kRelated = 16,
-        kConfigInterface = 32,
-        kConfigured = 64,  // HandleConfiguration has run
+    // Start steps (StandardSetupManagerStart.cpp). What the user interface offers at the start, and what the user
+    // chose when setup starts.
+    struct StartChoices {
+        SetupAction action = SETUP_ACTION_NONE;
+        bool removeShared = false;
+        bool removeUserSettings = false;
+        std::wstring languages;  // "," list
+        bool narv2018 = false;
+        bool narv2019 = false;
     };
-    bool Guard(HRESULT code, unsigned parts);
-    IStandardLogging* Logging() const { return log_.get(); }
+    HRESULT OfferStart(StartChoices* offered);
+    HRESULT AcceptStart(const StartChoices& offered, bool* complete);
+    HRESULT HandleExtractionAction(SetupAction action, bool* handled);
+    HRESULT CheckUpgradeControlMsi(SetupAction action);
+    HRESULT VerifySetup(SetupAction action, bool bundleInstalled);
+    HRESULT OfferLanguageChoices(SetupAction action, std::wstring* supportedText, std::wstring* selectedLanguages);
+    void PreCreateUserKey();
+    // The stored requested components; a damaged value reads as none stored (logged once per damageLogged).
+    HRESULT ReadStoredRequests(ComponentIdSet* ids, bool* damageLogged);
+    HRESULT AnyRelatedUpgrade(bool* found);
+
+    // Planning rules (StandardSetupManagerPlanning.cpp); each true when it decided the package's state.
+    HRESULT PlanLayout(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    HRESULT PlanInstallOverInstalled(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    HRESULT PlanRepair(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
+    void Skip(BOOTSTRAPPER_REQUEST_STATE* state, const wchar_t* line, LPCWSTR packageId);
+
+    // Error objects and sources (StandardSetupManagerApply.cpp).
+    HRESULT CreatePackageCacheError(LPCWSTR id, HRESULT hr, bool verify);
+    // The download address's host addresses for a log line; a failed lookup is logged and gives what was found.
+    std::wstring HostAddressesForLog(LPCWSTR url);
+
+    // Shut-down steps (StandardSetupManagerShutdown.cpp).
+    void MarkBundleForDeletion();
+    void ClearStoredRequestsAfterUninstall();
 
     FailureLog log_;  // the logging object, counted inside
     raii::ComPtr<IAppInfo> appInfo_;
     raii::ComPtr<IBootstrapperEngine> engine_;
-    raii::ComPtr<IStandardConfigManager> configuration_;
-    raii::ComPtr<IStandardComponentManagerAccess> componentAccess_;
     LanguageSet supportedSetupLanguages_;
     bool prerequisiteMode_ = false;
     SetupAction setupAction_ = SETUP_ACTION_NONE;
@@ -170,34 +225,4 @@ protected:
     raii::ComPtr<StandardComponentManager> componentManager_;
     std::unique_ptr<RelatedBundleManager> relatedBundles_;
     raii::ComPtr<StandardConfigManager> configManager_;
-
-private:
-    friend ComObject;
-    // The last reference releases what Initialize created (nothing is left after Shutdown).
-    void OnFinalRelease() { Uninitialize(); }
-
-    // Start steps (StandardSetupManagerStart.cpp).
-    HRESULT HandleExtractionAction(SetupAction action, bool* handled);
-    HRESULT CheckUpgradeControlMsi(SetupAction action);
-    HRESULT VerifySetup(SetupAction action, bool bundleInstalled);
-    HRESULT OfferLanguageChoices(SetupAction action, std::wstring* supportedText, std::wstring* selectedLanguages);
-    void PreCreateUserKey();
-    // The stored requested components; a damaged value reads as none stored (logged once per damageLogged).
-    HRESULT ReadStoredRequests(ComponentIdSet* ids, bool* damageLogged);
-    HRESULT AnyRelatedUpgrade(bool* found);
-
-    // Planning rules (StandardSetupManagerPlanning.cpp); each true when it decided the package's state.
-    HRESULT PlanLayout(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
-    HRESULT PlanInstallOverInstalled(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
-    HRESULT PlanRepair(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state);
-    void Skip(BOOTSTRAPPER_REQUEST_STATE* state, const wchar_t* line, LPCWSTR packageId);
-
-    // Error objects and sources (StandardSetupManagerApply.cpp).
-    HRESULT CreatePackageCacheError(LPCWSTR id, HRESULT hr, bool verify);
-    // The download address's host addresses for a log line; a failed lookup is logged and gives what was found.
-    std::wstring HostAddressesForLog(LPCWSTR url);
-
-    // Shut-down steps (StandardSetupManagerShutdown.cpp).
-    void MarkBundleForDeletion();
-    void ClearStoredRequestsAfterUninstall();
 };

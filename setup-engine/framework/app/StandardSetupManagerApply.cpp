@@ -37,9 +37,8 @@ HRESULT StandardSetupManager::SetCurrentComponent(LPCWSTR packageId) {
 }
 
 HRESULT StandardSetupManager::UpdateBurnVariables() {
-    if (!Guard(E_GUARD_UPDATE_BURN_VARIABLES, kConfigInterface)) return E_GUARD_UPDATE_BURN_VARIABLES;
-    const HRESULT hr =
-        configManager_ ? configManager_->UpdateBurnVariables(engine_.get()) : E_GUARD_UPDATE_BURN_VARIABLES;
+    if (!Guard(E_GUARD_UPDATE_BURN_VARIABLES, kConfig)) return E_GUARD_UPDATE_BURN_VARIABLES;
+    const HRESULT hr = configManager_->UpdateBurnVariables(engine_.get());
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to update burn variables in conifguraiton.");
     return S_OK;
 }

@@ -36,7 +36,7 @@ LanguageSet LowerCodes(const LanguageList& codes) {
 HRESULT StandardSetupManager::DetermineSelectedSetupLanguages(std::wstring* languages, bool allowSeveral) {
     if (!languages) return E_INVALIDARG;
     LanguageList configured;
-    HRESULT hr = configuration_->GetSetupLanguages(&configured);
+    HRESULT hr = configManager_->GetSetupLanguages(&configured);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve setup language from config manager");
     if (configured.empty()) {
         configured.push_back(DefaultLanguage(supportedSetupLanguages_));  // proposed as it is, unverified
@@ -111,7 +111,7 @@ HRESULT StandardSetupManager::VerifySavedAgainstDefinedSetupLanguages(const Lang
 HRESULT StandardSetupManager::ReadSavedSetupLanguagesForRun(LanguageList* saved) {
     const HRESULT hr = GetSavedSetupLanguages(saved);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to retrieve saved setup languages.");
+        log_.Failed(hr, L"Failed to retrieve saved setup languages.");
         return E_SAVED_LANGUAGES_MISSING;
     }
     if (saved->empty())

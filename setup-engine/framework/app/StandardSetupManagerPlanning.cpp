@@ -89,7 +89,7 @@ HRESULT StandardSetupManager::GetRelatedBundleRequestedState(LPCWSTR bundleId, B
     hr = engine_->GetVariableVersion(bundle_variables::kWixBundleVersion, &ownVersion);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve setup bundle version variable");
     BOOTSTRAPPER_RELATION_TYPE ownRelation = BOOTSTRAPPER_RELATION_NONE;
-    hr = configuration_->GetRelationType(&ownRelation);
+    hr = configManager_->GetRelationType(&ownRelation);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve relation type from config manager. BundleId: %ls", bundleId);
 
@@ -160,7 +160,7 @@ HRESULT StandardSetupManager::GetComponentRequestedState(LPCWSTR packageId, BOOT
     }
 
     bool requested = false;
-    hr = componentAccess_->GetComponentRequested(packageId, &requested);
+    hr = componentManager_->GetComponentRequested(packageId, &requested);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if component is requested. Id: %ls", packageId);
     if (!requested) {
         Skip(state, L"Skipping non-requested component: %ls", packageId);
@@ -216,7 +216,7 @@ HRESULT StandardSetupManager::PlanLayout(LPCWSTR packageId, BOOTSTRAPPER_REQUEST
 
 HRESULT StandardSetupManager::PlanInstallOverInstalled(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state) {
     bool installed = false;
-    HRESULT hr = componentAccess_->GetComponentAlreadyInstalled(packageId, &installed);
+    HRESULT hr = componentManager_->GetComponentAlreadyInstalled(packageId, &installed);
     if (FAILED(hr)) {
         log_.Info(L"Failed to retrieve if component already installed. Id: %ls", packageId);
         return hr;
@@ -259,7 +259,7 @@ HRESULT StandardSetupManager::PlanInstallOverInstalled(LPCWSTR packageId, BOOTST
 
 HRESULT StandardSetupManager::PlanRepair(LPCWSTR packageId, BOOTSTRAPPER_REQUEST_STATE* state) {
     bool installed = false;
-    HRESULT hr = componentAccess_->GetComponentAlreadyInstalled(packageId, &installed);
+    HRESULT hr = componentManager_->GetComponentAlreadyInstalled(packageId, &installed);
     if (FAILED(hr)) {
         log_.Tolerated(
             hr,

@@ -14,6 +14,17 @@
 using namespace framework_errors;
 using setup_errors::S_UI_SUPPRESSED;
 
+namespace {
+
+// True, with the line, when a step that a later one needs failed: the later one is skipped and shut-down goes on.
+bool SkipAfter(const FailureLog& log, HRESULT hr, const wchar_t* line) {
+    if (SUCCEEDED(hr)) return false;
+    log.Tolerated(hr, L"%ls", line);
+    return true;
+}
+
+}  // namespace
+
 HRESULT StandardSetupManager::Shutdown(bool* restart, bool* reloadBootstrapper) {
     if (!restart || !reloadBootstrapper) return E_INVALIDARG;
     *restart = false;
@@ -41,7 +52,7 @@ HRESULT StandardSetupManager::Shutdown(bool* restart, bool* reloadBootstrapper) 
 
     if (rebootPending_) {
         bool requested = false;
-        hr = configuration_->IsRebootRequested(&requested);
+        hr = configManager_->IsRebootRequested(&requested);
         if (FAILED(hr)) {
             log_.Tolerated(hr,
                            L"Failed to retrieve if the reboot is requested after installation is completed on "
@@ -93,22 +104,16 @@ HRESULT StandardSetupManager::Shutdown(bool* restart, bool* reloadBootstrapper) 
 void StandardSetupManager::MarkBundleForDeletion() {
     if (!((IsApplyCompleted() && !IsPrereq()) || IsFailed() || IsCancelled())) return;
     bool deleteOnComplete = false;
-    HRESULT hr = configuration_->IsDeleteOnComplete(&deleteOnComplete);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr,
-                       L"Failed to retrieve delete on complete from config manager. Skipping setup package "
-                       L"deletion on complete and continuing.");
+    if (SkipAfter(log_, configManager_->IsDeleteOnComplete(&deleteOnComplete),
+                  L"Failed to retrieve delete on complete from config manager. Skipping setup package deletion on "
+                  L"complete and continuing."))
         return;
-    }
     if (!deleteOnComplete) return;
     std::wstring bundleFile;
-    hr = GetStringVariable(engine_.get(), bundle_variables::kWixBundleOriginalSource, &bundleFile);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr,
-                       L"Failed to retrieve WixBundleOriginalSource burn variable. Skipping setup package "
-                       L"deletion on complete and continuing.");
+    if (SkipAfter(log_, GetStringVariable(engine_.get(), bundle_variables::kWixBundleOriginalSource, &bundleFile),
+                  L"Failed to retrieve WixBundleOriginalSource burn variable. Skipping setup package deletion on "
+                  L"complete and continuing."))
         return;
-    }
     if (!::MoveFileExW(bundleFile.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
         log_.Error(
             L"Failed to mark setup package for deletion on complete with MoveFileExW. Continuing. Last Error: %lu",
@@ -117,18 +122,15 @@ void StandardSetupManager::MarkBundleForDeletion() {
 
 void StandardSetupManager::ClearStoredRequestsAfterUninstall() {
     BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
-    HRESULT hr = configuration_->GetRelationType(&relation);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr,
-                       L"Failed to get setup command line relation type when determining whether to clear stored "
-                       L"requested components. Ignoring error and continuing.");
+    if (SkipAfter(log_, configManager_->GetRelationType(&relation),
+                  L"Failed to get setup command line relation type when determining whether to clear stored "
+                  L"requested components. Ignoring error and continuing."))
         return;
-    }
     // An uninstall that is part of an upgrade keeps them for the version that replaces this one.
     if (!IsApplyCompleted() || IsPrereq() || !executeStarted_ || setupAction_ != SETUP_ACTION_UNINSTALL ||
         relation == BOOTSTRAPPER_RELATION_UPGRADE)
         return;
-    hr = DeleteInstallRequestedComponents(engine_.get());
+    const HRESULT hr = DeleteInstallRequestedComponents(engine_.get());
     if (FAILED(hr)) log_.Tolerated(hr, L"Failed to clear stored requested components. Ignoring error and continuing.");
 }
 
@@ -148,13 +150,10 @@ bool StandardSetupManager::ShouldLaunchExeOnInstall() {
     if (setupAction_ != SETUP_ACTION_INSTALL)
         return skip(L"The setup is a not an install. Skipping launch exe on install.");
     bool upgrade = false;
-    const HRESULT hr = AnyRelatedUpgrade(&upgrade);
-    if (FAILED(hr)) {
-        log_.Tolerated(hr,
-                       L"Failed to determine if related bundle with an upgrade or a patch relation existed. "
-                       L"Skipping launch exe on install.");
+    if (SkipAfter(log_, AnyRelatedUpgrade(&upgrade),
+                  L"Failed to determine if related bundle with an upgrade or a patch relation existed. Skipping "
+                  L"launch exe on install."))
         return false;
-    }
     if (upgrade)
         return skip(L"A related bundle with an upgrade or a patch relation exists. Skipping launch exe on install.");
     return IsApplyCompleted();

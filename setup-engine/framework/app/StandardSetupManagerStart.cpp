@@ -39,7 +39,7 @@ HRESULT StandardSetupManager::HandleConfiguration(bool* exit, bool bundleInstall
     bundleInstalled_ = bundleInstalled;
     *exit = false;
     const auto failed = [this](HRESULT hr, const wchar_t* line) {
-        log_.Tolerated(hr, L"%ls", line);
+        log_.Failed(hr, L"%ls", line);
         return log_.Failed(hr, L"Failed to handle configuration");
     };
 
@@ -56,7 +56,7 @@ HRESULT StandardSetupManager::HandleConfiguration(bool* exit, bool bundleInstall
     }
 
     bool silent = false;
-    hr = configuration_->IsSilent(&silent);
+    hr = configManager_->IsSilent(&silent);
     if (FAILED(hr)) return failed(hr, L"Failed to retrieve if setup is silent from config manager");
     uiManager_->SetUISuppressed(silent);
 
@@ -66,7 +66,7 @@ HRESULT StandardSetupManager::HandleConfiguration(bool* exit, bool bundleInstall
     hr = uiManager_->DisplayRemoveUserSettingsOption(displayRemoveUserSettings);
     if (FAILED(hr)) return failed(hr, L"StandardUIManager::DisplayRemoveUserSettingsOption Failed");
 
-    hr = singleInstance_.FirstInstance(configuration_.get(), Logging());
+    hr = singleInstance_.FirstInstance(configManager_.get(), Logging());
     if (FAILED(hr)) {
         log_.Tolerated(hr, L"CheckAndSetFirstInstance failed");
         if (hr == E_OTHER_SETUP_RUNNING) {
@@ -93,7 +93,7 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
     *complete = false;
 
     SetupAction action = SETUP_ACTION_NONE;
-    HRESULT hr = configuration_->GetSetupAction(&action);
+    HRESULT hr = configManager_->GetSetupAction(&action);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve setup action from config manager");
 
     bool handled = false;
@@ -103,64 +103,70 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
         return hr;
     }
 
+    StartChoices offered;
+    offered.action = action;
+    hr = OfferStart(&offered);
+    if (FAILED(hr)) return hr;
+    return AcceptStart(offered, complete);
+}
+
+// Decides what the user interface offers at the start and hands it over.
+HRESULT StandardSetupManager::OfferStart(StartChoices* offered) {
     bool relatedUpgrade = false;
-    hr = AnyRelatedUpgrade(&relatedUpgrade);
+    HRESULT hr = AnyRelatedUpgrade(&relatedUpgrade);
     if (FAILED(hr))
         return log_.Failed(hr,
                            L"Failed to determine if related bundle with an upgrade or a patch relation existed "
                            L"during DetermineSelectedLanguage.");
     if (relatedUpgrade) relatedUpgrade_ = true;
 
-    hr = CheckUpgradeControlMsi(action);
+    hr = CheckUpgradeControlMsi(offered->action);
     if (FAILED(hr)) return hr;
-    hr = VerifySetup(action, bundleInstalled_);
+    hr = VerifySetup(offered->action, bundleInstalled_);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to verify setup");
 
-    if (prerequisiteMode_ && action < SETUP_ACTION_HELP) action = SETUP_ACTION_INSTALL;
+    if (prerequisiteMode_ && offered->action < SETUP_ACTION_HELP) offered->action = SETUP_ACTION_INSTALL;
 
-    bool removeShared = false;
-    hr = configuration_->IsRemoveShared(&removeShared);
+    hr = configManager_->IsRemoveShared(&offered->removeShared);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if setup is removing shared from config manager");
-    bool removeUserSettings = false;
-    hr = configuration_->IsRemoveUserSettings(&removeUserSettings);
+    hr = configManager_->IsRemoveUserSettings(&offered->removeUserSettings);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if setup is removing user settings from config manager");
 
     std::wstring supportedText;
-    std::wstring languages;
-    hr = OfferLanguageChoices(action, &supportedText, &languages);
+    hr = OfferLanguageChoices(offered->action, &supportedText, &offered->languages);
     if (FAILED(hr)) return hr;
 
     // The two product-version choices are never offered in this system; their defaults follow the offer.
     hr = uiManager_->EnableNARV2018Selection(IsNARV2018SelectionOffered());
     if (FAILED(hr)) return hr;
-    const bool narv2018Default = IsNARV2018SelectionOffered() && IsNARV2018SelectedByDefault();
+    offered->narv2018 = IsNARV2018SelectionOffered() && IsNARV2018SelectedByDefault();
     hr = uiManager_->EnableNARV2019Selection(IsNARV2019SelectionOffered());
     if (FAILED(hr)) return hr;
-    const bool narv2019Default = IsNARV2019SelectionOffered() && IsNARV2019SelectedByDefault();
+    offered->narv2019 = IsNARV2019SelectionOffered() && IsNARV2019SelectedByDefault();
 
     auto startData = MakeComObject<StandardUIData>();
     if (!startData) return log_.Failed(E_CREATE_UI_DATA, L"Failed to create UI Data instance");
-    startData->SetSetupAction(action);
+    startData->SetSetupAction(offered->action);
     startData->SetIsUpgrade(relatedUpgrade_);
-    startData->SetRemoveShared(removeShared);
-    startData->SetRemoveUserSettings(removeUserSettings);
+    startData->SetRemoveShared(offered->removeShared);
+    startData->SetRemoveUserSettings(offered->removeUserSettings);
     startData->SetSupportedLanguages(supportedText.c_str());
-    startData->SetSelectedLanguages(languages.c_str());
-    startData->SetNARV2018Selected(narv2018Default);
-    startData->SetNARV2019Selected(narv2019Default);
+    startData->SetSelectedLanguages(offered->languages.c_str());
+    startData->SetNARV2018Selected(offered->narv2018);
+    startData->SetNARV2019Selected(offered->narv2019);
     hr = uiManager_->OnStartup(startData.get());
     if (FAILED(hr)) return log_.Failed(hr, L"OnStartup call failed in UI Manager");
-    startData.reset();
+    return S_OK;
+}
 
+// Waits for the user to start setup (a silent run takes what was offered) and starts the run with the choices.
+HRESULT StandardSetupManager::AcceptStart(const StartChoices& offered, bool* complete) {
     HWND window = nullptr;
-    SetupAction chosenAction = action;
-    bool chosenRemoveShared = removeShared;
-    bool chosenRemoveUserSettings = removeUserSettings;
-    bool narv2018 = false;
-    bool narv2019 = false;
-    hr = uiManager_->WaitForSetupStart(&window, &chosenAction, &chosenRemoveShared, &chosenRemoveUserSettings,
-                                       &languages, &narv2018, &narv2019);
+    StartChoices chosen = offered;
+    HRESULT hr =
+        uiManager_->WaitForSetupStart(&window, &chosen.action, &chosen.removeShared, &chosen.removeUserSettings,
+                                      &chosen.languages, &chosen.narv2018, &chosen.narv2019);
     if (hr == E_USER_CANCELLED) {
         log_.Info(L"User cancelled while waiting to start setup");
         hr = SetUIState(UI_STATE_CANCELLED, true);
@@ -174,12 +180,10 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
         return S_OK;
     }
     if (hr == S_UI_SUPPRESSED) {
-        // Silent: the configured choices stand.
+        // Silent: the configured choices stand, without the product-version choices.
         window = nullptr;
-        chosenAction = action;
-        chosenRemoveShared = removeShared;
-        chosenRemoveUserSettings = removeUserSettings;
-        narv2018 = narv2019 = false;
+        chosen = offered;
+        chosen.narv2018 = chosen.narv2019 = false;
     } else if (FAILED(hr)) {
         return log_.Failed(hr, L"WaitForSetupStart Failed");
     }
@@ -187,16 +191,16 @@ HRESULT StandardSetupManager::StartSetup(bool* complete, bool) {
     hr = SetUIState(UI_STATE_DETECTING, true);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to change ui state to detecting");
 
-    setupAction_ = chosenAction;
-    removeShared_ = chosenRemoveShared;
+    setupAction_ = chosen.action;
+    removeShared_ = chosen.removeShared;
     window_ = window;
-    for (auto& code : LanguageCodes(languages)) userLanguages_.push_back(std::move(code));
+    for (auto& code : LanguageCodes(chosen.languages)) userLanguages_.push_back(std::move(code));
 
-    hr = engine_->SetVariableNumeric(bundle_variables::kRemoveUserSettings, chosenRemoveUserSettings ? 1 : 0);
+    hr = engine_->SetVariableNumeric(bundle_variables::kRemoveUserSettings, chosen.removeUserSettings ? 1 : 0);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to set remove user settings numeric variable");
 
-    StoreNARV2018Selection(narv2018);
-    StoreNARV2019Selection(narv2019);
+    StoreNARV2018Selection(chosen.narv2018);
+    StoreNARV2019Selection(chosen.narv2019);
 
     hr = InitializeComponents();
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize components");
@@ -211,10 +215,10 @@ HRESULT StandardSetupManager::HandleExtractionAction(SetupAction action, bool* h
     HRESULT hr = S_OK;
     if (action == SETUP_ACTION_EXTRACT_SETTINGS) {
         hr = configManager_->ExtractSettingsFile();
-        if (FAILED(hr)) log_.Tolerated(hr, L"Failed to extract settings file");
+        if (FAILED(hr)) log_.Failed(hr, L"Failed to extract settings file");
     } else if (action == SETUP_ACTION_EXTRACT_ADDITIONAL_SETTINGS) {
         hr = configManager_->ExtractAdditionalSettingsFile();
-        if (FAILED(hr)) log_.Tolerated(hr, L"Failed to extract additionalsettings file");
+        if (FAILED(hr)) log_.Failed(hr, L"Failed to extract additionalsettings file");
     } else {
         return S_OK;
     }
@@ -256,13 +260,13 @@ HRESULT StandardSetupManager::VerifySetup(SetupAction action, bool bundleInstall
     // Each failed test replaces the current error with its own and ends the run.
     const auto fail = [this](HRESULT code, const wchar_t* line, StandardErrorType type, const ErrorSiteTexts& texts,
                              const wchar_t* param1 = nullptr) {
-        log_.Tolerated(code, L"%ls", line);
+        log_.Failed(code, L"%ls", line);
         ReplaceCurrentError(log_, texts, type, code, param1);
         return code;
     };
 
     bool requiredOS = false;
-    HRESULT hr = configuration_->IsRequiredOS(&requiredOS);
+    HRESULT hr = configManager_->IsRequiredOS(&requiredOS);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if setup is running on required OS from config manager");
     if (!requiredOS)
@@ -271,12 +275,12 @@ HRESULT StandardSetupManager::VerifySetup(SetupAction action, bool bundleInstall
                      L"Failed to create instance of StandardError for Required OS error"});
 
     bool requiredPlatform = false;
-    hr = configuration_->IsRequiredPlatform(&requiredPlatform);
+    hr = configManager_->IsRequiredPlatform(&requiredPlatform);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if setup is running on required Plaftorm from config manager");
     if (!requiredPlatform) {
         std::wstring platform;
-        if (configuration_->GetRequiredPlatformString(&platform) != S_OK) platform.clear();
+        if (configManager_->GetRequiredPlatformString(&platform) != S_OK) platform.clear();
         return fail(E_REQUIRED_PLATFORM, L"The setup is not running on the required Platform",
                     ERROR_TYPE_REQUIRED_PLATFORM,
                     {L"Failed to retrieve Current Error Info instance for Required Platform error",
@@ -375,7 +379,7 @@ HRESULT StandardSetupManager::InitializeComponents() {
     }
 
     BOOTSTRAPPER_RESUME_TYPE resumeType = BOOTSTRAPPER_RESUME_TYPE_NONE;
-    hr = configuration_->GetResumeType(&resumeType);
+    hr = configManager_->GetResumeType(&resumeType);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve resume type from config manager");
     if (resumeType == BOOTSTRAPPER_RESUME_TYPE_REBOOT) {
         hr = GetStringVariable(engine_.get(), bundle_variables::kWixBundleForcedRestartPackage, &resumePackage_);

@@ -113,13 +113,17 @@ void StandardConfigManager::Uninitialize() {
 
 HRESULT StandardConfigManager::NotProcessed(HRESULT code) const { return log_.Failed(code, L"%ls", kNotProcessed); }
 
+bool StandardConfigManager::HasReaders() const {
+    return commandLine_ && settingsFile_ && dataFile_ && additionalSettings_;
+}
+
 // --- Processing -------------------------------------------------------------------------------------------------
 
 HRESULT StandardConfigManager::ProcessConfiguration(IBootstrapperEngine* engine, bool bundleInstalled) {
     if (!engine) return E_INVALIDARG;
     if (!initialized_)
         return log_.Failed(E_CONFIG_NOT_INITIALIZED, L"A Function was called on Config Manager before initialization.");
-    if (!commandLine_ || !settingsFile_ || !dataFile_ || !additionalSettings_) return E_READERS_MISSING;
+    if (!HasReaders()) return E_READERS_MISSING;
     processed_ = false;
     languagesCached_ = false;
     languages_.clear();
@@ -396,85 +400,87 @@ HRESULT StandardConfigManager::ReadAdditionalSettings() {
 
 // --- Getters ----------------------------------------------------------------------------------------------------
 
+// Every getter's guard: E_INVALIDARG for a null out value, its own code (logged) before processing, its other code
+// without the readers; then the step answers.
+template <typename T, typename Step>
+HRESULT StandardConfigManager::Answer(T* value, HRESULT notProcessed, HRESULT noReader, Step step) {
+    if (!value) return E_INVALIDARG;
+    if (!processed_) return NotProcessed(notProcessed);
+    if (!HasReaders()) return noReader;
+    return step();
+}
+
+// A getter of what processing decided.
+template <typename T>
+HRESULT StandardConfigManager::AnswerStored(T* value, HRESULT notProcessed, const T& stored) {
+    if (!value) return E_INVALIDARG;
+    if (!processed_) return NotProcessed(notProcessed);
+    *value = stored;
+    return S_OK;
+}
+
 HRESULT StandardConfigManager::IsSilent(bool* silent) {
-    if (!silent) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_IS_SILENT_NOT_PROCESSED);
-    *silent = silent_;
-    return S_OK;
-}
-
-HRESULT StandardConfigManager::IsRebootRequested(bool* requested) {
-    if (!requested) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_IS_REBOOT_REQUESTED_NOT_PROCESSED);
-    if (!additionalSettings_) return E_IS_REBOOT_REQUESTED_NO_READER;
-    const HRESULT hr = additionalSettings_->IsRebootRequested(&*requested);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve if reboot requested was provided in the settings file");
-    return hr;
-}
-
-HRESULT StandardConfigManager::GetResumeType(BOOTSTRAPPER_RESUME_TYPE* resumeType) {
-    if (!resumeType) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_GET_RESUME_TYPE_NOT_PROCESSED);
-    if (!commandLine_) return E_GET_RESUME_TYPE_NO_READER;
-    const HRESULT hr = commandLine_->GetResumeType(&*resumeType);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve resume type from command line");
-    return S_OK;
+    return AnswerStored(silent, E_IS_SILENT_NOT_PROCESSED, silent_);
 }
 
 HRESULT StandardConfigManager::GetSetupAction(SetupAction* action) {
-    if (!action) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_GET_SETUP_ACTION_NOT_PROCESSED);
-    *action = setupAction_;
-    return S_OK;
+    return AnswerStored(action, E_GET_SETUP_ACTION_NOT_PROCESSED, setupAction_);
 }
 
 HRESULT StandardConfigManager::IsRequiredOS(bool* requiredOS) {
-    if (!requiredOS) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_IS_REQUIRED_OS_NOT_PROCESSED);
-    *requiredOS = requiredOS_;
-    return S_OK;
+    return AnswerStored(requiredOS, E_IS_REQUIRED_OS_NOT_PROCESSED, requiredOS_);
 }
 
 HRESULT StandardConfigManager::IsRequiredPlatform(bool* requiredPlatform) {
-    if (!requiredPlatform) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_IS_REQUIRED_PLATFORM_NOT_PROCESSED);
-    *requiredPlatform = requiredPlatform_;
-    return S_OK;
+    return AnswerStored(requiredPlatform, E_IS_REQUIRED_PLATFORM_NOT_PROCESSED, requiredPlatform_);
+}
+
+HRESULT StandardConfigManager::IsRebootRequested(bool* requested) {
+    return Answer(requested, E_IS_REBOOT_REQUESTED_NOT_PROCESSED, E_IS_REBOOT_REQUESTED_NO_READER, [&] {
+        const HRESULT hr = additionalSettings_->IsRebootRequested(requested);
+        if (FAILED(hr))
+            return log_.Failed(hr, L"Failed to retrieve if reboot requested was provided in the settings file");
+        return hr;
+    });
+}
+
+HRESULT StandardConfigManager::GetResumeType(BOOTSTRAPPER_RESUME_TYPE* resumeType) {
+    return Answer(resumeType, E_GET_RESUME_TYPE_NOT_PROCESSED, E_GET_RESUME_TYPE_NO_READER, [&] {
+        const HRESULT hr = commandLine_->GetResumeType(resumeType);
+        if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve resume type from command line");
+        return S_OK;
+    });
 }
 
 HRESULT StandardConfigManager::IsRemoveShared(bool* removeShared) {
-    if (!removeShared) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_IS_REMOVE_SHARED_NOT_PROCESSED);
-    if (!settingsFile_ || !additionalSettings_) return E_IS_REMOVE_SHARED_NO_READER;
-    bool settingsRemoveShared = false;
-    const HRESULT hr = settingsFile_->GetRemoveShared(&settingsRemoveShared);
-    if (FAILED(hr)) return hr;
-    if (settingsRemoveShared) {
-        *removeShared = true;
-        return S_OK;
-    }
-    return additionalSettings_->IsRemoveShared(&*removeShared);
+    return Answer(removeShared, E_IS_REMOVE_SHARED_NOT_PROCESSED, E_IS_REMOVE_SHARED_NO_READER, [&] {
+        bool settingsRemoveShared = false;
+        const HRESULT hr = settingsFile_->GetRemoveShared(&settingsRemoveShared);
+        if (FAILED(hr)) return hr;
+        if (settingsRemoveShared) {
+            *removeShared = true;
+            return S_OK;
+        }
+        return additionalSettings_->IsRemoveShared(removeShared);
+    });
 }
 
 HRESULT StandardConfigManager::IsStartedFromSetupApp(bool* started) {
-    if (!started) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_IS_STARTED_FROM_SETUP_APP_NOT_PROCESSED);
-    if (!commandLine_) return E_IS_STARTED_FROM_SETUP_APP_NO_READER;
-    BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
-    HRESULT hr = commandLine_->GetRelationType(&relation);
-    if (FAILED(hr)) return hr;
-    bool passThrough = false;
-    hr = commandLine_->IsPassThrough(&passThrough);
-    if (FAILED(hr)) return hr;
-    *started = relation != BOOTSTRAPPER_RELATION_NONE || passThrough;
-    return S_OK;
+    return Answer(started, E_IS_STARTED_FROM_SETUP_APP_NOT_PROCESSED, E_IS_STARTED_FROM_SETUP_APP_NO_READER, [&] {
+        BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
+        HRESULT hr = commandLine_->GetRelationType(&relation);
+        if (FAILED(hr)) return hr;
+        bool passThrough = false;
+        hr = commandLine_->IsPassThrough(&passThrough);
+        if (FAILED(hr)) return hr;
+        *started = relation != BOOTSTRAPPER_RELATION_NONE || passThrough;
+        return S_OK;
+    });
 }
 
 HRESULT StandardConfigManager::GetRelationType(BOOTSTRAPPER_RELATION_TYPE* relationType) {
-    if (!relationType) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_GET_RELATION_TYPE_NOT_PROCESSED);
-    if (!commandLine_) return E_GET_RELATION_TYPE_NO_READER;
-    return commandLine_->GetRelationType(&*relationType);
+    return Answer(relationType, E_GET_RELATION_TYPE_NOT_PROCESSED, E_GET_RELATION_TYPE_NO_READER,
+                  [&] { return commandLine_->GetRelationType(relationType); });
 }
 
 HRESULT StandardConfigManager::IsRemoveUserSettings(bool* removeUserSettings) {
@@ -484,35 +490,45 @@ HRESULT StandardConfigManager::IsRemoveUserSettings(bool* removeUserSettings) {
 }
 
 HRESULT StandardConfigManager::GetRequiredPlatformString(std::wstring* platform) {
-    if (!platform) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_GET_REQUIRED_PLATFORM_STRING_NOT_PROCESSED);
-    if (!settingsFile_) return E_GET_REQUIRED_PLATFORM_STRING_NO_READER;
-    RequiredPlatform required = REQUIRED_PLATFORM_INVALID;
-    const HRESULT hr = settingsFile_->GetRequiredPlatform(&required);
-    if (FAILED(hr)) return hr;
-    switch (required) {
-        case REQUIRED_PLATFORM_X86:
-            *platform = L"32";
-            return S_OK;
-        case REQUIRED_PLATFORM_X64:
-            *platform = L"64";
-            return S_OK;
-        case REQUIRED_PLATFORM_ANY:
-            return S_FALSE;
-        default:
-            return log_.Failed(E_REQUIRED_PLATFORM_STRING, L"Required platform was invalid when getting string");
-    }
+    return Answer(platform, E_GET_REQUIRED_PLATFORM_STRING_NOT_PROCESSED, E_GET_REQUIRED_PLATFORM_STRING_NO_READER,
+                  [&] {
+                      RequiredPlatform required = REQUIRED_PLATFORM_INVALID;
+                      const HRESULT hr = settingsFile_->GetRequiredPlatform(&required);
+                      if (FAILED(hr)) return hr;
+                      switch (required) {
+                          case REQUIRED_PLATFORM_X86:
+                              *platform = L"32";
+                              return S_OK;
+                          case REQUIRED_PLATFORM_X64:
+                              *platform = L"64";
+                              return S_OK;
+                          case REQUIRED_PLATFORM_ANY:
+                              return S_FALSE;
+                          default:
+                              return log_.Failed(E_REQUIRED_PLATFORM_STRING,
+                                                 L"Required platform was invalid when getting string");
+                      }
+                  });
 }
 
 HRESULT StandardConfigManager::GetSetupLanguages(std::vector<std::wstring>* languages) {
-    if (!languages) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_GET_SETUP_LANGUAGES_NOT_PROCESSED);
-    if (!commandLine_ || !additionalSettings_) return E_GET_SETUP_LANGUAGES_NO_READER;
-    languages->clear();
-    if (languagesCached_) {
+    return Answer(languages, E_GET_SETUP_LANGUAGES_NOT_PROCESSED, E_GET_SETUP_LANGUAGES_NO_READER, [&] {
+        languages->clear();
+        if (languagesCached_) {
+            *languages = languages_;
+            return S_OK;
+        }
+        const HRESULT hr = ReadSetupLanguages();
+        if (FAILED(hr)) return hr;
+        if (languages_.empty()) return S_FALSE;
         *languages = languages_;
         return S_OK;
-    }
+    });
+}
+
+// The option's languages, else AdditionalSettings.ini's, each once: callers compare counts ("enu,enu" is one
+// language, not a choice of two). Kept for the rest of the run.
+HRESULT StandardConfigManager::ReadSetupLanguages() {
     bool given = false;
     HRESULT hr = commandLine_->IsSetupLanguage(&given);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve IsSetupLanguage from the command line object");
@@ -525,15 +541,12 @@ HRESULT StandardConfigManager::GetSetupLanguages(std::vector<std::wstring>* lang
         if (FAILED(hr))
             return log_.Failed(hr, L"Failed to retrieve GetSetupLanguage from the Additional Settings file");
     }
-    // Each language once: callers compare counts ("enu,enu" is one language, not a choice of two).
     std::vector<std::wstring> unique;
     for (auto& language : list) {
         if (std::find(unique.begin(), unique.end(), language) == unique.end()) unique.push_back(std::move(language));
     }
     languages_ = std::move(unique);
     languagesCached_ = true;
-    if (languages_.empty()) return S_FALSE;
-    *languages = languages_;
     return S_OK;
 }
 
@@ -547,35 +560,31 @@ HRESULT StandardConfigManager::GetFirstSetupLanguage(std::wstring* language) {
 }
 
 HRESULT StandardConfigManager::IsDeleteOnComplete(bool* deleteOnComplete) {
-    if (!deleteOnComplete) return E_INVALIDARG;
-    *deleteOnComplete = false;
-    if (!processed_) return NotProcessed(E_IS_DELETE_ON_COMPLETE_NOT_PROCESSED);
-    if (!commandLine_) return E_IS_DELETE_ON_COMPLETE_NO_READER;
-    return commandLine_->IsDeleteOnComplete(&*deleteOnComplete);
+    if (deleteOnComplete) *deleteOnComplete = false;  // also when the call fails
+    return Answer(deleteOnComplete, E_IS_DELETE_ON_COMPLETE_NOT_PROCESSED, E_IS_DELETE_ON_COMPLETE_NO_READER,
+                  [&] { return commandLine_->IsDeleteOnComplete(deleteOnComplete); });
 }
 
 HRESULT StandardConfigManager::ShouldDisplayRemoveUserSettingsOption(bool* display) {
-    if (!display) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_DISPLAY_REMOVE_USER_SETTINGS_NOT_PROCESSED);
-    if (!additionalSettings_) return E_DISPLAY_REMOVE_USER_SETTINGS_NO_READER;
-    return additionalSettings_->ShouldDisplayRemoveUserSettings(&*display);
+    return Answer(display, E_DISPLAY_REMOVE_USER_SETTINGS_NOT_PROCESSED, E_DISPLAY_REMOVE_USER_SETTINGS_NO_READER,
+                  [&] { return additionalSettings_->ShouldDisplayRemoveUserSettings(display); });
 }
 
 HRESULT StandardConfigManager::GetInstallerUILanguage(std::wstring* language) {
-    if (!language) return E_INVALIDARG;
-    if (!processed_) return NotProcessed(E_GET_INSTALLER_UI_LANGUAGE_NOT_PROCESSED);
-    if (!commandLine_ || !additionalSettings_) return E_GET_INSTALLER_UI_LANGUAGE_NO_READER;
-    bool given = false;
-    HRESULT hr = commandLine_->IsInstallerUILanguage(&given);
-    if (SUCCEEDED(hr) && given) hr = commandLine_->GetInstallerUILanguage(&*language);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve InstallerUILanguage from the command line object");
-    if (given) return S_OK;
-    hr = additionalSettings_->GetInstallerUILanguage(&*language);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve InstallerUILanguage from the Additional Settings file");
-    if (language->empty()) return S_FALSE;
-    return S_OK;
+    return Answer(language, E_GET_INSTALLER_UI_LANGUAGE_NOT_PROCESSED, E_GET_INSTALLER_UI_LANGUAGE_NO_READER, [&] {
+        bool given = false;
+        HRESULT hr = commandLine_->IsInstallerUILanguage(&given);
+        if (SUCCEEDED(hr) && given) hr = commandLine_->GetInstallerUILanguage(language);
+        if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve InstallerUILanguage from the command line object");
+        if (given) return S_OK;
+        hr = additionalSettings_->GetInstallerUILanguage(language);
+        if (FAILED(hr))
+            return log_.Failed(hr, L"Failed to retrieve InstallerUILanguage from the Additional Settings file");
+        return language->empty() ? S_FALSE : S_OK;
+    });
 }
 
+// Not a getter of the interface: a call before processing is the caller's plain miss and is not logged.
 HRESULT StandardConfigManager::GetComponentRequested(std::wstring* components) {
     if (!components) return E_INVALIDARG;
     if (!processed_) return E_GET_COMPONENT_REQUESTED_NOT_PROCESSED;
@@ -585,7 +594,7 @@ HRESULT StandardConfigManager::GetComponentRequested(std::wstring* components) {
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve if Component Requested was provided on the command line");
     if (!given) return E_COMPONENT_REQUESTED_NOT_GIVEN;
-    hr = commandLine_->GetComponentRequested(&*components);
+    hr = commandLine_->GetComponentRequested(components);
     if (FAILED(hr))
         return log_.Failed(hr, L"Failed to retrieve Component Requested parameter from the command line object");
     return S_OK;
@@ -606,9 +615,9 @@ struct StandardConfigManager::Extraction {
 };
 
 template <typename Copy>
-HRESULT StandardConfigManager::Extract(const Extraction& extraction, bool haveReader, Copy copy) {
+HRESULT StandardConfigManager::Extract(const Extraction& extraction, Copy copy) {
     if (!processed_) return NotProcessed(extraction.notProcessed);
-    if (!commandLine_ || !haveReader) return extraction.noReader;
+    if (!HasReaders()) return extraction.noReader;
     bool requested = false;
     HRESULT hr = (commandLine_.get()->*extraction.isRequested)(&requested);
     if (FAILED(hr)) return log_.Failed(hr, L"%ls", extraction.isRequestedFailed);
@@ -630,8 +639,7 @@ HRESULT StandardConfigManager::ExtractSettingsFile() {
         L"ExtractSettingsFile called when ExtractSettings file was not requested",
         L"Failed to retrieve extract settings file parameter from the command line object",
     };
-    return Extract(settings, settingsFile_ != nullptr,
-                   [&](const wchar_t* target) { return settingsFile_->CopyTo(target); });
+    return Extract(settings, [&](const wchar_t* target) { return settingsFile_->CopyTo(target); });
 }
 
 HRESULT StandardConfigManager::ExtractAdditionalSettingsFile() {
@@ -646,8 +654,7 @@ HRESULT StandardConfigManager::ExtractAdditionalSettingsFile() {
         L"Failed to retrieve extract additionalsettings file parameter from the command line object",
     };
     // The example file that ships next to the setup engine, not the one in use.
-    return Extract(additional, additionalSettings_ != nullptr,
-                   [&](const wchar_t* target) { return additionalSettings_->CopyTo(target); });
+    return Extract(additional, [&](const wchar_t* target) { return additionalSettings_->CopyTo(target); });
 }
 
 // --- Components -------------------------------------------------------------------------------------------------
@@ -655,7 +662,7 @@ HRESULT StandardConfigManager::ExtractAdditionalSettingsFile() {
 HRESULT StandardConfigManager::UpdateComponents(IBootstrapperEngine* engine, StandardComponentManager* components) {
     if (!engine || !components) return E_INVALIDARG;
     if (!processed_) return NotProcessed(E_UPDATE_COMPONENTS_NOT_PROCESSED);
-    if (!commandLine_ || !settingsFile_ || !dataFile_ || !additionalSettings_) return E_UPDATE_COMPONENTS_NO_READER;
+    if (!HasReaders()) return E_UPDATE_COMPONENTS_NO_READER;
     // Later steps override earlier ones: the bundle data, then Settings.ini, AdditionalSettings.ini and the
     // ComponentRequested option.
     HRESULT hr = AddDataFileComponents(components);
@@ -831,8 +838,10 @@ HRESULT StandardConfigManager::UpdateBurnVariables(IBootstrapperEngine* engine) 
 
 HRESULT StandardConfigManager::RemovePrefix(IBootstrapperEngine* engine, const ModifyStringBurnVariableData& record) {
     const wchar_t* variable = record.variable.c_str();
-    const auto continueOrFail = [&](HRESULT hr) {
-        if (!record.continueOnError) return hr;
+    // A failed step fails the run, unless the record lets it go on.
+    const auto stepFailed = [&](HRESULT hr, const wchar_t* line, const wchar_t* name) {
+        if (!record.continueOnError) return log_.Failed(hr, line, name);
+        log_.Tolerated(hr, line, name);
         log_.Tolerated(hr, L"Continuing setup based on ContinueOnError value.");
         return S_FALSE;
     };
@@ -843,30 +852,23 @@ HRESULT StandardConfigManager::RemovePrefix(IBootstrapperEngine* engine, const M
         log_.Tolerated(hr, L"Variable was not found to remove prefix. This is not an error. Variable: %ls", variable);
         return S_FALSE;
     }
-    if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to find retrieve variable to remove prefix. Variable: %ls", variable);
-        return continueOrFail(hr);
-    }
+    if (FAILED(hr))
+        return stepFailed(hr, L"Failed to find retrieve variable to remove prefix. Variable: %ls", variable);
     if (value.empty()) {
         log_.Info(L"Burn Variable is empty when removing prefix. Variable: %ls", variable);
         return S_FALSE;
     }
     if (value.compare(0, record.prefixContents.size(), record.prefixContents) == 0) {
         hr = engine->SetVariableString(variable, value.substr(record.prefixContents.size()).c_str());
-        if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to set variable after removing prefix. Variable: %ls", variable);
-            return continueOrFail(hr);
-        }
+        if (FAILED(hr)) return stepFailed(hr, L"Failed to set variable after removing prefix. Variable: %ls", variable);
     } else {
         log_.Info(L"Burn Variable does not contain prefix. Variable: %ls", variable);
     }
     if (!record.resultVariable.empty()) {
         hr = engine->SetVariableNumeric(record.resultVariable.c_str(), 1);
-        if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to set result variable after removing prefix. Variable: %ls",
-                           record.resultVariable.c_str());
-            return continueOrFail(hr);
-        }
+        if (FAILED(hr))
+            return stepFailed(hr, L"Failed to set result variable after removing prefix. Variable: %ls",
+                              record.resultVariable.c_str());
     }
     return S_OK;
 }

@@ -70,6 +70,13 @@ private:
 
     // Logs the misuse and returns the call's own code.
     HRESULT NotProcessed(HRESULT code) const;
+    // The four readers, made by Initialize and kept until Uninitialize.
+    bool HasReaders() const;
+    template <typename T, typename Step>
+    HRESULT Answer(T* value, HRESULT notProcessed, HRESULT noReader, Step step);
+    template <typename T>
+    HRESULT AnswerStored(T* value, HRESULT notProcessed, const T& stored);
+    HRESULT ReadSetupLanguages();
 
     HRESULT BuildDefaultAdditionalSettingsPath(IBootstrapperEngine* engine);
     HRESULT InitializeSettingsFile();
@@ -89,7 +96,7 @@ private:
     HRESULT MarkUpgradeControl(StandardComponentManager* components);
     struct Extraction;
     template <typename Copy>
-    HRESULT Extract(const Extraction& extraction, bool haveReader, Copy copy);
+    HRESULT Extract(const Extraction& extraction, Copy copy);
     HRESULT RemovePrefix(IBootstrapperEngine* engine, const ModifyStringBurnVariableData& record);
 
     const InstalledBundle installedBundle_;

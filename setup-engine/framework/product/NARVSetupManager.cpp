@@ -65,8 +65,8 @@ bool IsFullFolderPath(const std::wstring& folder) {
 NARVSetupManager::~NARVSetupManager() = default;
 
 HRESULT NARVSetupManager::ProductKeyPath(std::wstring* path) {
-    const HRESULT hr = BuildProductRegistryKeyPath(engine_.get(), path);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve NARV Version when storing setup languages");
+    const HRESULT hr = BuildProductRegistryKeyPath(Engine(), path);
+    if (FAILED(hr)) return Log().Failed(hr, L"Failed to retrieve NARV Version when storing setup languages");
     return hr;
 }
 
@@ -79,7 +79,7 @@ HRESULT NARVSetupManager::StartSetup(bool* complete, bool bundleInstalled) {
     if (uninstall) {
         // Removing the product puts no edition on the machine: nothing to compare, and a bundle that cannot
         // tell its edition must still be able to remove the product.
-        log_.Info(L"Skipped the Ostrello edition check during an uninstall.");
+        Log().Info(L"Skipped the Ostrello edition check during an uninstall.");
     } else {
         hr = CheckOstrello();
         if (FAILED(hr)) return hr;
@@ -87,19 +87,19 @@ HRESULT NARVSetupManager::StartSetup(bool* complete, bool bundleInstalled) {
 
     if (uninstall) {
         BOOTSTRAPPER_RELATION_TYPE relation = BOOTSTRAPPER_RELATION_NONE;
-        hr = configuration_ ? configuration_->GetRelationType(&relation) : E_POINTER;
+        hr = Configuration() ? Configuration()->GetRelationType(&relation) : E_POINTER;
         if (FAILED(hr)) {
-            log_.Tolerated(hr,
-                           L"Failed to retrieve relation type from config manager to determine stopping NARV. "
-                           L"Ignoring error and Skipping stop.");
+            Log().Tolerated(hr,
+                            L"Failed to retrieve relation type from config manager to determine stopping NARV. "
+                            L"Ignoring error and Skipping stop.");
         } else if (relation == BOOTSTRAPPER_RELATION_UPGRADE) {
-            log_.Info(L"Skipped stopping NARV during an uninstall executed during an upgrade");
+            Log().Info(L"Skipped stopping NARV during an uninstall executed during an upgrade");
         } else {
             hr = StopProduct();
             if (FAILED(hr))
-                log_.Tolerated(hr,
-                               L"Failed to stop NARV during StartSetup on an uninstall. Ignoring error and "
-                               L"continuing uninstall.");
+                Log().Tolerated(hr,
+                                L"Failed to stop NARV during StartSetup on an uninstall. Ignoring error and "
+                                L"continuing uninstall.");
         }
     }
     return started;
@@ -109,36 +109,36 @@ HRESULT NARVSetupManager::CheckOstrello() {
     std::wstring packageId;
     HRESULT hr = GetProductPackageId(&packageId);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to get the NARV Package Id when determining if ostrello was enabled.");
+        return Log().Failed(hr, L"Failed to get the NARV Package Id when determining if ostrello was enabled.");
     const std::wstring variable = packageId + bundle_variables::kOstrelloSuffix;
     LONGLONG ostrello = 0;
-    hr = engine_->GetVariableNumeric(variable.c_str(), &ostrello);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve Ostrello Burn Variable when handling Ostrello Error.");
+    hr = Engine()->GetVariableNumeric(variable.c_str(), &ostrello);
+    if (FAILED(hr)) return Log().Failed(hr, L"Failed to retrieve Ostrello Burn Variable when handling Ostrello Error.");
     std::wstring keyPath;
     hr = ProductKeyPath(&keyPath);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve NARV Registry Key Path when handling Ostrello Error.");
+    if (FAILED(hr)) return Log().Failed(hr, L"Failed to retrieve NARV Registry Key Path when handling Ostrello Error.");
 
     std::wstring installed;
-    hr = ReadProductValue(log_, keyPath, nullptr, kOstrelloValue, kOstrelloFailures, &installed);
+    hr = ReadProductValue(Log(), keyPath, nullptr, kOstrelloValue, kOstrelloFailures, &installed);
     if (hr != S_OK) return hr;  // a failure, or no installed product to compare with
     if (installed.empty()) return S_FALSE;
 
     const bool installedHasOstrello = !config::EqualsNoCase(installed, L"0");
     if (ostrello == 0 && installedHasOstrello)
-        return log_.Failed(E_OSTRELLO_EDITION_INSTALLED,
-                           L"A version of NARV with Ostrello is already installed. Please uninstall that version "
-                           L"before installing a version of NARV without Ostrello.");
+        return Log().Failed(E_OSTRELLO_EDITION_INSTALLED,
+                            L"A version of NARV with Ostrello is already installed. Please uninstall that version "
+                            L"before installing a version of NARV without Ostrello.");
     if (ostrello == 1 && !installedHasOstrello)
-        return log_.Failed(E_OSTRELLO_EDITION_NOT_INSTALLED,
-                           L"A version of NARV without Ostrello is already installed. Please uninstall that version "
-                           L"before installing a version of NARV with Ostrello.");
+        return Log().Failed(E_OSTRELLO_EDITION_NOT_INSTALLED,
+                            L"A version of NARV without Ostrello is already installed. Please uninstall that version "
+                            L"before installing a version of NARV with Ostrello.");
     return S_OK;
 }
 
 HRESULT NARVSetupManager::StopProduct(raii::UniqueHandle* process) {
-    if (!appInfo_) return log_.Failed(E_STOP_NO_APP_INFO, L"App Info Interface is null. Failed to stop NARV.");
+    if (!AppInfo()) return Log().Failed(E_STOP_NO_APP_INFO, L"App Info Interface is null. Failed to stop NARV.");
     std::wstring folder;
-    appInfo_->GetModuleFolder(&folder);
+    AppInfo()->GetModuleFolder(&folder);
     const std::wstring program = folder + L"\\" + kStopProgram;
 
     SHELLEXECUTEINFOW start{};
@@ -152,19 +152,20 @@ HRESULT NARVSetupManager::StopProduct(raii::UniqueHandle* process) {
     raii::UniqueHandle started{start.hProcess};
     const auto result = reinterpret_cast<INT_PTR>(start.hInstApp);
     if (!ok || result <= 32)
-        return log_.Failed(E_STOP_PROGRAM_START, L"Failed to execute Quellit.exe. Error: %d", static_cast<int>(result));
+        return Log().Failed(E_STOP_PROGRAM_START, L"Failed to execute Quellit.exe. Error: %d",
+                            static_cast<int>(result));
     if (process) *process = std::move(started);
     return S_OK;
 }
 
 bool NARVSetupManager::ShouldLaunchExeOnInstall() {
-    if (!StandardSetupManager::ShouldLaunchExeOnInstall() || !engine_) return false;
+    if (!StandardSetupManager::ShouldLaunchExeOnInstall() || !Engine()) return false;
     std::wstring packageId;
     HRESULT hr = GetProductPackageId(&packageId);
     if (FAILED(hr)) {
-        log_.Tolerated(hr,
-                       L"Failed to get the NARV Package Id when determining Launch Exe on Install. Ignoring error "
-                       L"and Skipping launch exe on install");
+        Log().Tolerated(hr,
+                        L"Failed to get the NARV Package Id when determining Launch Exe on Install. Ignoring error "
+                        L"and Skipping launch exe on install");
         return false;
     }
     const struct {
@@ -181,9 +182,9 @@ bool NARVSetupManager::ShouldLaunchExeOnInstall() {
     for (const auto& option : switches) {
         const std::wstring variable = packageId + option.suffix;
         std::wstring value;
-        hr = GetStringVariable(engine_.get(), variable.c_str(), &value);
+        hr = GetStringVariable(Engine(), variable.c_str(), &value);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, option.failedLine, variable.c_str());
+            Log().Tolerated(hr, option.failedLine, variable.c_str());
             return false;
         }
         if (value == kYes) return false;
@@ -194,16 +195,16 @@ bool NARVSetupManager::ShouldLaunchExeOnInstall() {
 HRESULT NARVSetupManager::AppendProductExecutable(LPCWSTR folder, std::wstring* path) {
     if (!folder || !path) return E_INVALIDARG;
     if (std::wcslen(folder) + std::wcslen(kProductExecutable) >= MAX_PATH)
-        return log_.Failed(E_LAUNCH_PATH_TOO_LONG, L"The length of file path and file name are longer than MAX_PATH.");
+        return Log().Failed(E_LAUNCH_PATH_TOO_LONG, L"The length of file path and file name are longer than MAX_PATH.");
     // The folder comes from the registry: a relative one would be looked for wherever the process stands.
     if (!IsFullFolderPath(folder)) {
-        log_.Error(L"The NARV Directory is not a full folder path. Directory: %ls", folder);
-        return log_.Failed(E_LAUNCH_PATH_APPEND, L"Failed to append filename to path.");
+        Log().Error(L"The NARV Directory is not a full folder path. Directory: %ls", folder);
+        return Log().Failed(E_LAUNCH_PATH_APPEND, L"Failed to append filename to path.");
     }
     wchar_t buffer[MAX_PATH] = {};
     std::wcscpy(buffer, folder);
     if (!::PathAppendW(buffer, kProductExecutable))
-        return log_.Failed(E_LAUNCH_PATH_APPEND, L"Failed to append filename to path.");
+        return Log().Failed(E_LAUNCH_PATH_APPEND, L"Failed to append filename to path.");
     *path = buffer;
     return S_OK;
 }
@@ -212,22 +213,22 @@ HRESULT NARVSetupManager::GetLaunchExeOnInstallInfo(std::wstring* exePath, std::
     if (!exePath || !runOnceName) return E_INVALIDARG;
     exePath->clear();
     runOnceName->clear();
-    if (!engine_)
-        return log_.Failed(E_LAUNCH_NO_ENGINE,
-                           L"The engine is not valid when getting launch exe on isntall information for NARV");
+    if (!Engine())
+        return Log().Failed(E_LAUNCH_NO_ENGINE,
+                            L"The engine is not valid when getting launch exe on isntall information for NARV");
     std::wstring keyPath;
     HRESULT hr = ProductKeyPath(&keyPath);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to retrieve NARV Registry key Path when getting Launch Exe Information.");
+        return Log().Failed(hr, L"Failed to retrieve NARV Registry key Path when getting Launch Exe Information.");
     std::wstring folder;
-    hr = ReadProductValue(log_, keyPath, nullptr, kTargetValue, kTargetFailures, &folder);
+    hr = ReadProductValue(Log(), keyPath, nullptr, kTargetValue, kTargetFailures, &folder);
     if (FAILED(hr)) return hr;
     hr = AppendProductExecutable(folder.c_str(), exePath);
     if (FAILED(hr))
-        return log_.Failed(hr,
-                           L"Failed to append narv exe to the NARV Directory from the NARV Registry Key. Key: %ls, "
-                           L"Value: %ls, RegGetValueW result: %d",
-                           keyPath.c_str(), kTargetValue, 0);
+        return Log().Failed(hr,
+                            L"Failed to append narv exe to the NARV Directory from the NARV Registry Key. Key: %ls, "
+                            L"Value: %ls, RegGetValueW result: %d",
+                            keyPath.c_str(), kTargetValue, 0);
     *runOnceName = kRunOnceName;
     return S_OK;
 }
@@ -239,11 +240,11 @@ HRESULT NARVSetupManager::LaunchExeOnInstall(bool runOnce) {
         raii::UniqueHandle stopProgram;
         const HRESULT hr = StopProduct(&stopProgram);
         if (FAILED(hr)) {
-            log_.Tolerated(hr,
-                           L"Failed to stop narv when launching exe on install. Ignoring error and continuing "
-                           L"launch.");
+            Log().Tolerated(hr,
+                            L"Failed to stop narv when launching exe on install. Ignoring error and continuing "
+                            L"launch.");
         } else if (stopProgram && ::WaitForSingleObject(stopProgram.get(), kStopProgramWaitMs) != WAIT_OBJECT_0) {
-            log_.Error(L"Quellit.exe did not end in time. Continuing launch.");
+            Log().Error(L"Quellit.exe did not end in time. Continuing launch.");
         }
     }
     return StandardSetupManager::LaunchExeOnInstall(runOnce);

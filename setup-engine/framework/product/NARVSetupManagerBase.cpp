@@ -25,19 +25,19 @@ bool NARVSetupManagerBase::AreSetupLanguagesSupported() { return true; }
 bool NARVSetupManagerBase::ShouldDisplayPrimaryLanguageInfo() { return true; }
 
 HRESULT NARVSetupManagerBase::GetSupportedSetupLanguages(std::wstring* languages) {
-    const HRESULT hr = ReadSupportedSetupLanguagesVariable(engine_.get(), languages);
+    const HRESULT hr = ReadSupportedSetupLanguagesVariable(Engine(), languages);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to read the burn variable containing the NARV supported setup languages.");
+        return Log().Failed(hr, L"Failed to read the burn variable containing the NARV supported setup languages.");
     return hr;
 }
 
 HRESULT NARVSetupManagerBase::GetDefinedSetupLanguages(LanguageList* languages) {
     if (!languages) return E_INVALIDARG;
     std::wstring text;
-    const HRESULT hr = GetStringVariable(engine_.get(), bundle_variables::kDefinedSetupLanguages, &text);
+    const HRESULT hr = GetStringVariable(Engine(), bundle_variables::kDefinedSetupLanguages, &text);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to read the %ls burn variable containing the NARV supported setup languages.",
-                           bundle_variables::kDefinedSetupLanguages);
+        return Log().Failed(hr, L"Failed to read the %ls burn variable containing the NARV supported setup languages.",
+                            bundle_variables::kDefinedSetupLanguages);
     const LanguageList defined = config::SplitLanguageList(text);
     languages->insert(languages->end(), defined.begin(), defined.end());
     return S_OK;
@@ -48,12 +48,13 @@ bool NARVSetupManagerBase::IsSetupLanguageSelectionEnabled(bool* allowSeveral) {
     if (allowSeveral) *allowSeveral = false;
     if (!selectionSwitchRead_) {
         LONGLONG value = 0;
-        const HRESULT hr =
-            engine_ ? engine_->GetVariableNumeric(bundle_variables::kEnableSetupLanguageSelection, &value) : E_POINTER;
+        const HRESULT hr = Engine()
+                               ? Engine()->GetVariableNumeric(bundle_variables::kEnableSetupLanguageSelection, &value)
+                               : E_POINTER;
         if (FAILED(hr)) {
-            log_.Tolerated(hr,
-                           L"Failed to read the %ls burn variable containing if NARV should enable language selection.",
-                           bundle_variables::kEnableSetupLanguageSelection);
+            Log().Tolerated(
+                hr, L"Failed to read the %ls burn variable containing if NARV should enable language selection.",
+                bundle_variables::kEnableSetupLanguageSelection);
             return true;
         }
         selectionEnabled_ = value != 0;
@@ -72,46 +73,46 @@ HRESULT NARVSetupManagerBase::EnsureEnglishSetupLanguage(LanguageList* languages
 }
 
 HRESULT NARVSetupManagerBase::OnUpdatedSetupLanguages(const LanguageSet& setupLanguages) {
-    if (!componentAccess_ || !engine_ || !configuration_)
-        return log_.Failed(E_PRODUCT_LANGUAGE_PARTS_MISSING,
-                           L"The component manager access pointer is not valid when initializing components for NARV");
+    if (!ComponentAccess() || !Engine() || !Configuration())
+        return Log().Failed(E_PRODUCT_LANGUAGE_PARTS_MISSING,
+                            L"The component manager access pointer is not valid when initializing components for NARV");
 
     // Tidewell receives the product languages on its command line.
     const std::wstring productLanguages = setup_languages::JoinLower(setupLanguages, L"|");
     if (productLanguages.empty()) {
-        log_.Error(
+        Log().Error(
             L"No setup languages were provided for the post-install product languages. Ignoring error and "
             L"continuing.");
     } else {
         const HRESULT hr =
-            engine_->SetVariableString(bundle_variables::kTidewellProductLanguages, productLanguages.c_str());
+            Engine()->SetVariableString(bundle_variables::kTidewellProductLanguages, productLanguages.c_str());
         if (FAILED(hr))
-            log_.Tolerated(hr, L"Failed to set post install product languages. Ignoring error and continuing.");
+            Log().Tolerated(hr, L"Failed to set post install product languages. Ignoring error and continuing.");
     }
 
     std::wstring packageId;
     HRESULT hr = GetProductPackageId(&packageId);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to get the NARV Package Id when setting NARV Primary Language.");
+    if (FAILED(hr)) return Log().Failed(hr, L"Failed to get the NARV Package Id when setting NARV Primary Language.");
     bool installed = false;
-    hr = IsProductPackageInstalled(packageId.c_str(), componentAccess_.get(), log_, &installed);
+    hr = IsProductPackageInstalled(packageId.c_str(), ComponentAccess(), Log(), &installed);
     if (FAILED(hr))
-        return log_.Failed(hr,
-                           L"Failed to determine if NARV was already installed when setting NARV Primary Language.");
+        return Log().Failed(hr,
+                            L"Failed to determine if NARV was already installed when setting NARV Primary Language.");
     std::wstring firstConfigured;
-    hr = configuration_->GetFirstSetupLanguage(&firstConfigured);
+    hr = Configuration()->GetFirstSetupLanguage(&firstConfigured);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to get first configured setup language when setting NARV Primary Language.");
+        return Log().Failed(hr, L"Failed to get first configured setup language when setting NARV Primary Language.");
 
     std::wstring primary;
-    hr = DeterminePrimaryLanguage(engine_.get(), GetSetupAction(), log_, installed, setupLanguages, firstConfigured,
+    hr = DeterminePrimaryLanguage(Engine(), GetSetupAction(), Log(), installed, setupLanguages, firstConfigured,
                                   &primary);
     if (hr == E_NO_PRIMARY_LANGUAGE_AT_UNINSTALL || hr == E_NO_PRIMARY_LANGUAGE_AT_LAYOUT) return S_OK;
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to determine primary setup language when setting NARV Primary Language.");
+        return Log().Failed(hr, L"Failed to determine primary setup language when setting NARV Primary Language.");
 
-    hr = SetPrimaryLanguageProperties(engine_.get(), GetSetupAction(), primary, componentAccess_.get(), log_);
+    hr = SetPrimaryLanguageProperties(Engine(), GetSetupAction(), primary, ComponentAccess(), Log());
     if (FAILED(hr)) return hr;
-    hr = SetStartComponentsRequested(engine_.get(), GetSetupAction(), primary, componentAccess_.get(), log_);
+    hr = SetStartComponentsRequested(Engine(), GetSetupAction(), primary, ComponentAccess(), Log());
     if (FAILED(hr)) return hr;
     return S_OK;
 }

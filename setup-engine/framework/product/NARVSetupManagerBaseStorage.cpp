@@ -58,18 +58,18 @@ constexpr ProductValueFailures kInstallerUILanguageFailures = {
 
 HRESULT NARVSetupManagerBase::GetProductPackageId(std::wstring* id) {
     if (!id) return E_INVALIDARG;
-    if (!engine_) return E_POINTER;
+    if (!Engine()) return E_POINTER;
     BOOL is64 = FALSE;
-    HRESULT hr = engine_->EvaluateCondition(kVersionNT64Condition, &is64);
+    HRESULT hr = Engine()->EvaluateCondition(kVersionNT64Condition, &is64);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to determine if running on x86 or x64 during saving setup languages.");
+        return Log().Failed(hr, L"Failed to determine if running on x86 or x64 during saving setup languages.");
     const wchar_t* variable = is64 ? bundle_variables::kNARV64PackageId : bundle_variables::kNARV32PackageId;
-    hr = GetStringVariable(engine_.get(), variable, id);
+    hr = GetStringVariable(Engine(), variable, id);
     if (FAILED(hr))
-        return log_.Failed(hr,
-                           L"Failed to read the %ls burn variable containing the NARV Package Id during saving setup "
-                           L"languages.",
-                           variable);
+        return Log().Failed(hr,
+                            L"Failed to read the %ls burn variable containing the NARV Package Id during saving setup "
+                            L"languages.",
+                            variable);
     return S_OK;
 }
 
@@ -79,19 +79,19 @@ HRESULT NARVSetupManagerBase::IsProductInstalled(bool* installed) {
     std::wstring packageId;
     const HRESULT hr = GetProductPackageId(&packageId);
     if (FAILED(hr))
-        return log_.Failed(hr,
-                           L"Failed to get the NARV Package Id when deciding to use saved setup languages on install.");
-    return IsProductPackageInstalled(packageId.c_str(), componentAccess_.get(), log_, installed);
+        return Log().Failed(
+            hr, L"Failed to get the NARV Package Id when deciding to use saved setup languages on install.");
+    return IsProductPackageInstalled(packageId.c_str(), ComponentAccess(), Log(), installed);
 }
 
 HRESULT NARVSetupManagerBase::SetProductPackageVariable(const wchar_t* suffix, const std::wstring& value,
                                                         const wchar_t* idFailedLine, const wchar_t* setFailedLine) {
     std::wstring packageId;
     HRESULT hr = GetProductPackageId(&packageId);
-    if (FAILED(hr)) return log_.Failed(hr, L"%ls", idFailedLine);
+    if (FAILED(hr)) return Log().Failed(hr, L"%ls", idFailedLine);
     const std::wstring variable = packageId + suffix;
-    hr = engine_->SetVariableString(variable.c_str(), value.c_str());
-    if (FAILED(hr)) return log_.Failed(hr, L"%ls", setFailedLine);
+    hr = Engine()->SetVariableString(variable.c_str(), value.c_str());
+    if (FAILED(hr)) return Log().Failed(hr, L"%ls", setFailedLine);
     return S_OK;
 }
 
@@ -109,11 +109,11 @@ HRESULT NARVSetupManagerBase::SaveInstallerUILanguage(const std::wstring& langua
 
 HRESULT NARVSetupManagerBase::ReadSavedSetupLanguages(LanguageList* languages) {
     std::wstring keyPath;
-    HRESULT hr = GetProductRegistryKeyPath(engine_.get(), &keyPath);
+    HRESULT hr = GetProductRegistryKeyPath(Engine(), &keyPath);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved setup languages.");
+        return Log().Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved setup languages.");
     std::wstring text;
-    hr = ReadProductValue(log_, keyPath, nullptr, kSetupLanguagesValue, kSetupLanguagesFailures, &text);
+    hr = ReadProductValue(Log(), keyPath, nullptr, kSetupLanguagesValue, kSetupLanguagesFailures, &text);
     if (FAILED(hr)) return hr;
     // Trimmed but not lower-cased: the language steps lower-case what they keep.
     for (const auto& piece : config::SplitSkippingEmpty(text, L',')) languages->push_back(config::Trim(piece));
@@ -124,23 +124,23 @@ HRESULT NARVSetupManagerBase::GetSavedSetupLanguages(LanguageList* languages) {
     if (!languages) return E_INVALIDARG;
     languages->clear();
     const HRESULT hr = ReadSavedSetupLanguages(languages);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve the NARV saved setup languages.");
+    if (FAILED(hr)) return Log().Failed(hr, L"Failed to retrieve the NARV saved setup languages.");
     return hr;
 }
 
 HRESULT NARVSetupManagerBase::ReadSavedInstallerUILanguage(std::wstring* language) {
     std::wstring keyPath;
-    const HRESULT hr = GetProductRegistryKeyPath(engine_.get(), &keyPath);
+    const HRESULT hr = GetProductRegistryKeyPath(Engine(), &keyPath);
     if (FAILED(hr))
-        return log_.Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved installer ui language.");
-    return ReadProductValue(log_, keyPath, kProductRegistryKey, kInstallerUILanguageValue, kInstallerUILanguageFailures,
-                            language);
+        return Log().Failed(hr, L"Failed to retrieve NARV Registry key Path when getting saved installer ui language.");
+    return ReadProductValue(Log(), keyPath, kProductRegistryKey, kInstallerUILanguageValue,
+                            kInstallerUILanguageFailures, language);
 }
 
 HRESULT NARVSetupManagerBase::GetSavedInstallerUILanguage(std::wstring* language) {
     if (!language) return E_INVALIDARG;
     language->clear();
     const HRESULT hr = ReadSavedInstallerUILanguage(language);
-    if (FAILED(hr)) return log_.Failed(hr, L"Failed to retrieve the NARV installer ui language.");
+    if (FAILED(hr)) return Log().Failed(hr, L"Failed to retrieve the NARV installer ui language.");
     return hr;
 }

@@ -69,14 +69,31 @@ HRESULT ChooseNewPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& 
     return S_OK;
 }
 
-// Each member of group in turn: its language code (an empty one fails with emptyCode), then visit (id, code),
-// whose failure ends the walk. Members before a failing one have been visited.
+// One language group and what its walk fails with: no engine or component manager, a member without a language
+// code, no member for the primary language.
+struct GroupWalk {
+    const wchar_t* group;
+    HRESULT partsMissingCode;
+    HRESULT emptyCode;
+    HRESULT notFoundCode;
+    const wchar_t* notFoundLine;  // takes the primary language
+};
+
+// Each member of the group in turn (not at uninstall or layout): its language code (an empty one fails), then
+// visit (id, whether it is the primary language's member), whose failure ends the walk. Members before a failing
+// one have been visited. A group without the primary language's member fails after the walk.
 template <typename Visit>
-HRESULT VisitGroupMembers(IStandardComponentManagerAccess* components, const FailureLog& log, const wchar_t* group,
-                          HRESULT emptyCode, Visit visit) {
+HRESULT WalkLanguageGroup(IBootstrapperEngine* engine, SetupAction action, IStandardComponentManagerAccess* components,
+                          const FailureLog& log, const std::wstring& primary, const GroupWalk& walk, Visit visit) {
+    if (!engine || !components) return walk.partsMissingCode;
+    if (SkipsLanguagePackages(action)) return S_OK;
+    const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
+    const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
+
     std::vector<std::wstring> ids;
-    HRESULT hr = components->IterateComponentGroup(group, &ids);
+    HRESULT hr = components->IterateComponentGroup(walk.group, &ids);
     if (FAILED(hr)) return hr;
+    bool found = false;
     for (const auto& id : ids) {
         std::wstring languageCode;
         hr = components->GetComponentLanguageCode(id.c_str(), &languageCode);
@@ -86,13 +103,16 @@ HRESULT VisitGroupMembers(IStandardComponentManagerAccess* components, const Fai
                               L"Language. ComponentId: %ls",
                               id.c_str());
         if (languageCode.empty())
-            return log.Failed(emptyCode,
+            return log.Failed(walk.emptyCode,
                               L"Failed to retrieve component language code when setting NARVLanguage Primary "
                               L"Language. The returned value was empty. It should not be empty. ComponentId: %ls",
                               id.c_str());
-        hr = visit(id, languageCode);
+        const bool isPrimary = config::EqualsNoCase(languageCode, primary);
+        found = found || isPrimary;
+        hr = visit(id, isPrimary);
         if (FAILED(hr)) return hr;
     }
+    if (!found) return log.Failed(walk.notFoundCode, walk.notFoundLine, primary.c_str());
     return S_OK;
 }
 
@@ -114,11 +134,11 @@ HRESULT CheckSavedPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog&
     std::wstring language;
     const HRESULT hr = ReadSavedPrimaryLanguage(engine, log, &language);
     if (FAILED(hr)) {
-        log.Tolerated(hr, L"Failed to retrieve saved NARV primary language.");
+        log.Failed(hr, L"Failed to retrieve saved NARV primary language.");
         return setup_errors::E_SAVED_LANGUAGES_MISSING;
     }
     if (language.empty()) {
-        log.Tolerated(hr, L"Retrieves saved NARV primary language was empty.");
+        log.Failed(hr, L"Retrieves saved NARV primary language was empty.");
         return setup_errors::E_SAVED_LANGUAGES_MISSING;
     }
     return S_OK;
@@ -142,17 +162,13 @@ HRESULT DeterminePrimaryLanguage(IBootstrapperEngine* engine, SetupAction action
 
 HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction action, const std::wstring& primary,
                                      IStandardComponentManagerAccess* components, const FailureLog& log) {
-    if (!engine || !components) return E_PRIMARY_PROPERTY_PARTS_MISSING;
-    if (SkipsLanguagePackages(action)) return S_OK;
-    const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
-    const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
-
-    bool found = false;
-    const HRESULT hr = VisitGroupMembers(
-        components, log, kLanguageComponentGroup, E_LANGUAGE_MEMBER_CODE_EMPTY,
-        [&](const std::wstring& id, const std::wstring& languageCode) {
-            const bool isPrimary = config::EqualsNoCase(languageCode, primary);
-            found = found || isPrimary;
+    static constexpr GroupWalk kWalk = {
+        kLanguageComponentGroup, E_PRIMARY_PROPERTY_PARTS_MISSING, E_LANGUAGE_MEMBER_CODE_EMPTY,
+        E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP,
+        L"Failed to set NARV Language Primary Language MSI property. Primary Language was not found. PrimaryLanguage: "
+        L"%ls"};
+    return WalkLanguageGroup(
+        engine, action, components, log, primary, kWalk, [&](const std::wstring& id, bool isPrimary) {
             const std::wstring variable = id + bundle_variables::kPrimaryLanguageSuffix;
             const HRESULT set = engine->SetVariableString(variable.c_str(), isPrimary ? L"1" : L"0");
             if (FAILED(set))
@@ -162,28 +178,15 @@ HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction ac
                                   id.c_str());
             return S_OK;
         });
-    if (FAILED(hr)) return hr;
-    if (!found)
-        return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_LANGUAGE_GROUP,
-                          L"Failed to set NARV Language Primary Language MSI property. Primary Language was not found. "
-                          L"PrimaryLanguage: %ls",
-                          primary.c_str());
-    return S_OK;
 }
 
 HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction action, const std::wstring& primary,
                                     IStandardComponentManagerAccess* components, const FailureLog& log) {
-    if (!engine || !components) return E_INVALIDARG;
-    if (SkipsLanguagePackages(action)) return S_OK;
-    const raii::ComPtr<IBootstrapperEngine> holdEngine{engine};
-    const raii::ComPtr<IStandardComponentManagerAccess> holdComponents{components};
-
-    bool found = false;
-    const HRESULT hr = VisitGroupMembers(
-        components, log, kStartComponentGroup, E_START_MEMBER_CODE_EMPTY,
-        [&](const std::wstring& id, const std::wstring& languageCode) {
-            const bool requested = config::EqualsNoCase(languageCode, primary);
-            found = found || requested;
+    static constexpr GroupWalk kWalk = {
+        kStartComponentGroup, E_INVALIDARG, E_START_MEMBER_CODE_EMPTY, E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
+        L"Failed to set NARV Start requested setup state. Primary Language was not found. PrimaryLanguage: %ls"};
+    return WalkLanguageGroup(
+        engine, action, components, log, primary, kWalk, [&](const std::wstring& id, bool requested) {
             const HRESULT set = components->SetComponentRequested(id.c_str(), requested);
             if (FAILED(set))
                 return log.Failed(set,
@@ -196,11 +199,4 @@ HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction act
                 id.c_str(), config::TrueFalse(requested), primary.c_str());
             return S_OK;
         });
-    if (FAILED(hr)) return hr;
-    if (!found)
-        return log.Failed(E_PRIMARY_LANGUAGE_NOT_IN_START_GROUP,
-                          L"Failed to set NARV Start requested setup state. Primary Language was not found. "
-                          L"PrimaryLanguage: %ls",
-                          primary.c_str());
-    return S_OK;
 }

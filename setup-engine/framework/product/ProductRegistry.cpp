@@ -1,14 +1,12 @@
 #include "product/ProductRegistry.h"
 
-#include <mutex>
-
 #include "BundleVariables.h"
 #include "common/Raii.h"
 #include "process/BundleStrings.h"
 
 namespace {
 
-std::mutex cacheLock;
+raii::CriticalSection cacheLock;
 std::wstring cachedKeyPath;  // empty until the first successful read
 
 enum Step { kOpen, kSize, kRead };
@@ -48,7 +46,7 @@ HRESULT BuildProductRegistryKeyPath(IBootstrapperEngine* engine, std::wstring* p
 
 HRESULT GetProductRegistryKeyPath(IBootstrapperEngine* engine, std::wstring* path) {
     if (!engine || !path) return E_INVALIDARG;
-    std::lock_guard<std::mutex> hold(cacheLock);
+    raii::CriticalSectionLock hold{cacheLock};
     if (cachedKeyPath.empty()) {
         const HRESULT hr = BuildProductRegistryKeyPath(engine, &cachedKeyPath);
         if (FAILED(hr)) return hr;
@@ -75,8 +73,7 @@ HRESULT ReadProductValue(const FailureLog& log, const std::wstring& keyPath, con
                                             : fmt::Format(failure.line, key, valueName, static_cast<int>(status));
     if (failure.errorLevel) {
         log.Error(L"%ls", line.c_str());
-    } else {
-        log.Tolerated(failure.code, L"%ls", line.c_str());
+        return failure.code;
     }
-    return failure.code;
+    return log.Failed(failure.code, L"%ls", line.c_str());
 }
