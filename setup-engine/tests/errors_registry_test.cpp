@@ -216,10 +216,9 @@ TEST(LibraryTeardownChild, Run) {
     std::atexit(&AfterTeardown);  // before the registry exists, so it runs after the registry's teardown
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     ASSERT_NE(nullptr, holder);
-    StandardError* error = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(static_cast<StandardErrorType>(15), 0x8A280A21, nullptr, nullptr, &error));
-    holder->SetError(error);
-    error->Release();
+    const auto error = StandardError::Create(static_cast<StandardErrorType>(15), 0x8A280A21, nullptr, nullptr);
+    ASSERT_TRUE(error);
+    holder->SetError(error.get());
     CRegisteredSingleton* probe = SingletonRegistry::Library()->GetOrCreate(&HolderProbeFactory);
     ASSERT_NE(nullptr, probe);
     probe->RegisterDependency(holder);

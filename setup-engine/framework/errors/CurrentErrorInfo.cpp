@@ -33,6 +33,6 @@ HRESULT CurrentErrorInfo::SetError(IStandardError* error) noexcept {
 
 HRESULT CurrentErrorInfo::GetError(IStandardError** error) noexcept {
     if (!error) return E_INVALIDARG;
-    error_.CopyTo(error);
+    *error = raii::ComPtr<IStandardError>(error_).Detach();  // a reference of the caller's own
     return S_OK;
 }
