@@ -32,14 +32,10 @@ private:
 };
 
 template <int N>
-void ProbeFactory(CRegisteredSingleton** slot, bool destroy) {
-    if (destroy) {
-        delete *slot;
-        *slot = nullptr;
-        return;
-    }
+std::unique_ptr<CRegisteredSingleton> ProbeFactory() {
     ++g_creations[N];
-    *slot = g_refuse ? nullptr : new Probe(N);
+    if (g_refuse) return nullptr;
+    return std::make_unique<Probe>(N);
 }
 
 template <int N>
@@ -163,14 +159,7 @@ public:
     }
 };
 
-void HolderProbeFactory(CRegisteredSingleton** slot, bool destroy) {
-    if (destroy) {
-        delete *slot;
-        *slot = nullptr;
-    } else {
-        *slot = new HolderProbe();
-    }
-}
+std::unique_ptr<CRegisteredSingleton> HolderProbeFactory() { return std::make_unique<HolderProbe>(); }
 
 // Writes each error-level line to the child log as "site: <text>".
 class SiteLog : public IStandardLogging {
