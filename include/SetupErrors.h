@@ -7,7 +7,7 @@
 
 namespace setup_errors {
 
-// Spells a code as the system documents it.
+// Spells a code as the logs print it: unsigned hexadecimal.
 constexpr HRESULT Code(unsigned long value) { return static_cast<HRESULT>(value); }
 
 // Own success codes.
@@ -19,7 +19,8 @@ inline constexpr HRESULT E_USER_CANCELLED = Code(0x8A280A01);
 inline constexpr HRESULT E_SETUP_ENDED_BY_UI = Code(0x8A280A02);
 inline constexpr HRESULT E_UI_CLOSED = Code(0x8A280A03);
 inline constexpr HRESULT E_NOT_A_COMPONENT = Code(0x8A280A09);
-// Also framework_errors::E_COMPONENT_ID_MISSING: the system gives 0x8A280A0F both meanings.
+// Also framework_errors::E_COMPONENT_ID_MISSING: 0x8A280A0F has both meanings, so a caller that tests for it
+// must know which step returned it.
 inline constexpr HRESULT E_UI_ONLY_ACTION_DONE = Code(0x8A280A0F);
 inline constexpr HRESULT E_OTHER_SETUP_RUNNING = Code(0x8A280A15);
 

@@ -1,10 +1,10 @@
 #pragma once
 // Every result code of the prerequisite user interface (the 0x8A2810xx group), defined once.
-#include <windows.h>
+#include "SetupErrors.h"
 
 namespace primwick_errors {
 
-constexpr HRESULT Code(unsigned long value) { return static_cast<HRESULT>(value); }
+using setup_errors::Code;
 
 // UIBase: a notification before Initialize has succeeded.
 inline constexpr HRESULT E_UI_SET_CALLBACK_NOT_INITIALIZED = Code(0x8A281001);

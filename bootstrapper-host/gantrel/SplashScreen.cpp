@@ -42,8 +42,8 @@ HRESULT SplashScreen::Show() {
 
     raii::ComPtr<SplashThread> running;
     try {
-        running = SplashThread::Make({moduleFolder_, module_, productName_, minDisplayTimeMs_, kMaxDisplayTimeMs},
-                                     log_.get());
+        running = SplashThread::Create({moduleFolder_, module_, productName_, minDisplayTimeMs_, kMaxDisplayTimeMs},
+                                       log_.get());
     } catch (const std::bad_alloc&) {
         return S_OK;  // no splash screen, which never fails its caller
     }

@@ -27,7 +27,7 @@ SplashThread::SplashThread() noexcept
       ready_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       timerSource_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
-raii::ComPtr<SplashThread> SplashThread::Make(const Settings& settings, IStandardLogging* logging) noexcept {
+raii::ComPtr<SplashThread> SplashThread::Create(const Settings& settings, IStandardLogging* logging) noexcept {
     auto thread = MakeComObject<SplashThread>();
     if (!thread || !thread->closeRequest_ || !thread->ready_ || !thread->timerSource_) return {};
     try {

@@ -26,7 +26,7 @@ public:
     SplashThread() noexcept;
 
     // Empty when out of memory or when its events cannot be made.
-    static raii::ComPtr<SplashThread> Make(const Settings& settings, IStandardLogging* logging) noexcept;
+    static raii::ComPtr<SplashThread> Create(const Settings& settings, IStandardLogging* logging) noexcept;
 
     // The thread's whole work: shows the window, pumps its messages until the close request (or the longest
     // display time) and takes it all down again. Sets ready however it ends.

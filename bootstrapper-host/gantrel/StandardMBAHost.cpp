@@ -5,6 +5,7 @@
 #include "HostErrors.h"
 #include "LibraryLocale.h"
 #include "common/ComObject.h"
+#include "common/OutParams.h"
 #include "config/StandardConfigManager.h"
 #include "logging/StandardLogging.h"
 #include "process/SingleInstanceGuard.h"
@@ -120,9 +121,10 @@ HRESULT StandardMBAHost::ForwardToManagedHost(const std::wstring& path, IBootstr
     // The bundle engine gets the application only from a call that succeeded: what a failed call left behind is
     // neither handed on nor released.
     *application = nullptr;
-    IBootstrapperApplication* created = nullptr;
-    const HRESULT hr = create(engine, command, &created);
-    if (SUCCEEDED(hr)) *application = created;
+    raii::ComPtr<IBootstrapperApplication> created;
+    const HRESULT hr =
+        ReceiveFromPeer(&created, [&](IBootstrapperApplication** out) { return create(engine, command, out); });
+    if (SUCCEEDED(hr)) *application = created.Detach();
     return hr;
 }
 

@@ -107,8 +107,19 @@ HWND BaseDlg::Create() {
 }
 
 INT_PTR BaseDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ACTIVATE) OnActivate(wParam, lParam);
-    return FALSE;
+    switch (message) {
+        case WM_INITDIALOG:
+            return OnInitDialog() ? TRUE : FALSE;
+        case WM_COMMAND:
+            return HIWORD(wParam) == BN_CLICKED && OnClicked(LOWORD(wParam)) ? TRUE : FALSE;
+        case WM_CLOSE:
+            return OnClose() ? TRUE : FALSE;
+        case WM_ACTIVATE:
+            OnActivate(wParam, lParam);
+            return FALSE;
+        default:
+            return FALSE;
+    }
 }
 
 void BaseDlg::OnActivate(WPARAM wParam, LPARAM lParam) {

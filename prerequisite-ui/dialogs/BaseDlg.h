@@ -58,7 +58,14 @@ public:
 protected:
     explicit BaseDlg(WORD templateId) noexcept : templateId_(templateId) {}
 
+    // The message map every dialog shares: the three hooks below, then the activation handling.
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // WM_INITDIALOG: true lets the dialog manager give the focus to the first control.
+    virtual bool OnInitDialog() { return false; }
+    // A button was clicked: true when the dialog handled it.
+    virtual bool OnClicked(int /*button*/) { return false; }
+    // WM_CLOSE: true when the dialog handled it.
+    virtual bool OnClose() { return false; }
     // Ends the dialog as one that could not run: DoModal gives -1, which every caller handles already.
     void OnMessageThrew(HRESULT hr) noexcept override;
 

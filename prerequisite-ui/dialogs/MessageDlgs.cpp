@@ -6,59 +6,46 @@
 
 using namespace dialog_ids;
 
-INT_PTR YesNoDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            OnInitDialog();
-            return TRUE;
-        case WM_COMMAND:
-            if (HIWORD(wParam) != BN_CLICKED) break;
-            if (LOWORD(wParam) == kYesButton || LOWORD(wParam) == kNoButton) {
-                yes_ = LOWORD(wParam) == kYesButton;
-                Close(0);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            yes_ = false;
-            Close(0);
-            return TRUE;
-        default:
-            break;
-    }
-    return BaseDlg::HandleMessage(message, wParam, lParam);
-}
-
-void YesNoDlg::OnInitDialog() {
+bool YesNoDlg::OnInitDialog() {
     Center();
     ::SetWindowTextW(window_, title_.c_str());
     SetItemText(kYesButton, Localize(L"ButtonText", L"Yes"));
     SetItemText(kNoButton, Localize(L"ButtonText", L"No"));
+    return true;
 }
 
-INT_PTR OkDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            Center();
-            ::SetWindowTextW(window_, title_.c_str());
-            SetItemText(IDOK, Localize(L"ButtonText", L"OK"));
-            if (textControl_) SetItemText(textControl_, text_);
-            // The focus goes to OK, so that a long text shows from its top and is not selected.
-            ::SetFocus(::GetDlgItem(window_, IDOK));
-            return FALSE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {
-                Close(0);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            Close(0);
-            return TRUE;
-        default:
-            break;
-    }
-    return BaseDlg::HandleMessage(message, wParam, lParam);
+bool YesNoDlg::OnClicked(int button) {
+    if (button != kYesButton && button != kNoButton) return false;
+    yes_ = button == kYesButton;
+    Close(0);
+    return true;
+}
+
+bool YesNoDlg::OnClose() {
+    yes_ = false;
+    Close(0);
+    return true;
+}
+
+bool OkDlg::OnInitDialog() {
+    Center();
+    ::SetWindowTextW(window_, title_.c_str());
+    SetItemText(IDOK, Localize(L"ButtonText", L"OK"));
+    if (textControl_) SetItemText(textControl_, text_);
+    // The focus goes to OK, so that a long text shows from its top and is not selected.
+    ::SetFocus(::GetDlgItem(window_, IDOK));
+    return false;
+}
+
+bool OkDlg::OnClicked(int button) {
+    if (button != IDOK) return false;
+    Close(0);
+    return true;
+}
+
+bool OkDlg::OnClose() {
+    Close(0);
+    return true;
 }
 
 ErrorDlg::ErrorDlg(std::wstring title) : OkDlg(std::move(title), kErrorDialog) { textControl_ = kErrorText; }

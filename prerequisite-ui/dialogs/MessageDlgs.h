@@ -12,8 +12,9 @@ public:
     bool Yes() const noexcept { return yes_; }
 
 protected:
-    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual void OnInitDialog();
+    bool OnInitDialog() override;
+    bool OnClicked(int button) override;
+    bool OnClose() override;
 
 private:
     std::wstring title_;
@@ -25,7 +26,9 @@ public:
     explicit OkDlg(std::wstring title, WORD templateId = 130) : BaseDlg(templateId), title_(std::move(title)) {}
 
 protected:
-    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnInitDialog() override;
+    bool OnClicked(int button) override;
+    bool OnClose() override;
     // The text and its control, for the dialogs that show one, and the logger handed over with the text (kept
     // apart from the base's: these dialogs log no activation lines).
     std::wstring text_;

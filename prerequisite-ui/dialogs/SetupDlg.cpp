@@ -38,34 +38,26 @@ HRESULT SetupDlg::Initialize(const std::wstring& productName, IUIMTACallback* ca
     return S_OK;
 }
 
-INT_PTR SetupDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            OnInitDialog();
-            return TRUE;
-        case WM_COMMAND:
-            if (HIWORD(wParam) != BN_CLICKED) break;
-            if (LOWORD(wParam) == kInstallButton) {
-                OnInstall();
-                return TRUE;
-            }
-            if (LOWORD(wParam) == kCancelButton) {
-                PromptCancel();
-                if (cancelling_) ::EnableWindow(::GetDlgItem(window_, kCancelButton), FALSE);
-                return TRUE;
-            }
-            break;
-        case WM_CLOSE:
-            if (finished_) {
-                ::DestroyWindow(window_);
-            } else {
-                PromptCancel();
-            }
-            return TRUE;
-        default:
-            break;
+bool SetupDlg::OnClicked(int button) {
+    if (button == kInstallButton) {
+        OnInstall();
+        return true;
     }
-    return BaseDlg::HandleMessage(message, wParam, lParam);
+    if (button == kCancelButton) {
+        PromptCancel();
+        if (cancelling_) ::EnableWindow(::GetDlgItem(window_, kCancelButton), FALSE);
+        return true;
+    }
+    return false;
+}
+
+bool SetupDlg::OnClose() {
+    if (finished_) {
+        ::DestroyWindow(window_);
+    } else {
+        PromptCancel();
+    }
+    return true;
 }
 
 void SetupDlg::OnMessageThrew(HRESULT hr) noexcept {
@@ -76,7 +68,7 @@ void SetupDlg::OnMessageThrew(HRESULT hr) noexcept {
     BaseDlg::OnMessageThrew(hr);  // the window may be gone already
 }
 
-void SetupDlg::OnInitDialog() {
+bool SetupDlg::OnInitDialog() {
     ::SetWindowTextW(window_, FormatText(Localize(L"ProductSetupTitle", L"%s Install"), {prerequisiteName_}).c_str());
 
     const HWND textControl = ::GetDlgItem(window_, kSetupText);
@@ -84,18 +76,19 @@ void SetupDlg::OnInitDialog() {
     if (!textControl) {
         log_.Error(L"Failed to retrieve setup dialog text control");
         errorHandler_->HandleUIError(E_UNEXPECTED, nullptr);
-        return;
+        return true;
     }
     if (!::GetWindowTextW(textControl, text, kSetupTextMaxLength)) {
         log_.Error(L"Failed to retrieve setup dialog text");
         errorHandler_->HandleUIError(E_UNEXPECTED, nullptr);
-        return;
+        return true;
     }
     ::SetWindowTextW(textControl, FormatText(text, {productName_, prerequisiteName_}).c_str());
 
     SetItemText(kInstallButton, Localize(L"SetupAction", L"Install"));
     SetItemText(kCancelButton, Localize(L"Cancel", L"Cancel"));
     ShowStatusAndProgress();
+    return true;
 }
 
 void SetupDlg::OnInstall() {

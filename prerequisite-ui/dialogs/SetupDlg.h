@@ -24,12 +24,13 @@ public:
     void PromptCancel();
 
 protected:
-    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnInitDialog() override;
+    bool OnClicked(int button) override;
+    bool OnClose() override;
     // The setup dialog that fails ends setup, as any failure of the user interface does.
     void OnMessageThrew(HRESULT hr) noexcept override;
 
 private:
-    void OnInitDialog();
     void OnInstall();
     void ShowStatusAndProgress();
 

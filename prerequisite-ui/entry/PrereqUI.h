@@ -7,7 +7,7 @@ public:
     PrereqUI() = default;
 
     HRESULT CreateUIManager(const wchar_t* productName, IUIMTALogging* logging, const wchar_t* folder,
-                            IUIManager** manager) override;
+                            raii::ComPtr<IUIManager>* manager) override;
 
 private:
     ~PrereqUI() override = default;

@@ -45,15 +45,14 @@ HRESULT CreateApplication(IBootstrapperEngine* engine, const BOOTSTRAPPER_COMMAN
                                   true);
     if (FAILED(hr)) return FailureLog{logging.get()}.Failed(hr);
 
-    const auto app = MakeComObject<StandardSetupApp>();
+    auto app = MakeComObject<StandardSetupApp>();
     if (!app) return E_UNEXPECTED;
     // The module keeps the application (and its log, for the Destroy export), also when its Initialize fails.
     SetPrimwickApplication(app.get(), logging.get());
     hr = app->Initialize(engine, setupManager.get(), logging.get());
     if (FAILED(hr)) return hr;
 
-    *application = static_cast<IBootstrapperApplication*>(app.get());
-    (*application)->AddRef();
+    *application = static_cast<IBootstrapperApplication*>(app.Detach());  // the caller receives this one reference
     return S_OK;
 }
 

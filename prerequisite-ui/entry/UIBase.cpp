@@ -33,7 +33,7 @@ HRESULT UIBase::Initialize(IStandardLogging* logger, const wchar_t* folder, cons
     // Without this thread nothing the user does could reach the engine, which would wait for ever: fail instead.
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to initialize UIMTAThreadManager");
 
-    hr = CreateUIManager(kProductName, mtaThread_.get(), folder, manager_.put());
+    hr = CreateUIManager(kProductName, mtaThread_.get(), folder, &manager_);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to create UI Manager");
 
     uiThread_ = UIThreadManager::Create(logger);

@@ -52,7 +52,7 @@ public:
     void SetProcessLocale(const wchar_t* language);
     // Creates and initializes the user-interface manager.
     virtual HRESULT CreateUIManager(const wchar_t* productName, IUIMTALogging* logging, const wchar_t* folder,
-                                    IUIManager** manager) = 0;
+                                    raii::ComPtr<IUIManager>* manager) = 0;
 
 protected:
     friend ComObject;

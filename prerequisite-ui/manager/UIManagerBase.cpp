@@ -123,7 +123,7 @@ HRESULT UIManagerBase::OnStartup(IStandardUIData* data) {
     if (action == SETUP_ACTION_HELP || action == SETUP_ACTION_MORE_HELP) {
         hr = action == SETUP_ACTION_HELP ? ShowHelpDialog() : ShowMoreHelpDialog();
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to display help dialog");
+            log_.Failed(hr, L"Failed to display help dialog");
             HandleUIError(hr, fmt::Format(L"OnStartup: Failed to handle UI only setup action %d", action).c_str());
             return hr;
         }
@@ -358,9 +358,9 @@ HRESULT UIManagerBase::SetupWaitOnShutdownForUIClosed() {
 
 HRESULT UIManagerBase::HandleUIError(HRESULT hr, LPCWSTR text) {
     if (text) {
-        log_.Tolerated(hr, L"%ls", text);
+        log_.Failed(hr, L"%ls", text);
     } else {
-        log_.Tolerated(hr);
+        log_.Failed(hr);
     }
     if (callback_) {
         const HRESULT uiError = callback_->OnUIError();
@@ -372,6 +372,6 @@ HRESULT UIManagerBase::HandleUIError(HRESULT hr, LPCWSTR text) {
         log_.Tolerated(E_UI_ERROR_NO_CALLBACK, L"Null Callback object. ErrorHandler Failed.");
     }
     const HRESULT closed = EndSetupUI();
-    if (FAILED(closed)) log_.Tolerated(closed, L"Failed to End Setup UI on UI Error");
+    if (FAILED(closed)) log_.Failed(closed, L"Failed to End Setup UI on UI Error");
     return closed;
 }

@@ -149,13 +149,15 @@ TEST_F(PrereqDialogs, CancelThenNoLeavesEverythingAsItWas) {
 TEST_F(PrereqDialogs, RestartPromptAnswersWhatTheUserChose) {
     const struct {
         VARIANT_BOOL prompt;
-        int button;
+        int button;  // 0: the close box
         const wchar_t* answer;
         const wchar_t* screenshot;
     } cases[] = {
         {VARIANT_TRUE, kYesButton, L"RebootHandled(-1)", L"restart-prompt"},
         {VARIANT_TRUE, kNoButton, L"RebootHandled(0)", nullptr},
+        {VARIANT_TRUE, 0, L"RebootHandled(0)", nullptr},
         {VARIANT_FALSE, IDOK, L"RebootHandled(-1)", L"restart-information"},
+        {VARIANT_FALSE, 0, L"RebootHandled(-1)", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -166,7 +168,11 @@ TEST_F(PrereqDialogs, RestartPromptAnswersWhatTheUserChose) {
             EXPECT_TRUE(SaveScreenshot(dialog, c.screenshot));
         }
         const size_t seen = engine.record.Count(c.answer);
-        Click(dialog, c.button);
+        if (c.button) {
+            Click(dialog, c.button);
+        } else {
+            CloseBox(dialog);
+        }
         ASSERT_TRUE(WaitUntilGone(dialog));
         ASSERT_TRUE(engine.record.WaitFor(c.answer, seen + 1));
     }

@@ -74,13 +74,13 @@ private:
 class TestUI final : public UIBase {
 public:
     HRESULT CreateUIManager(const wchar_t* productName, IUIMTALogging* logging, const wchar_t*,
-                            IUIManager** manager) override {
+                            raii::ComPtr<IUIManager>* manager) override {
         if (fail) return E_ACCESSDENIED;
         productNameSeen = productName;
         mtaLogging = logging;
         auto created = MakeComObject<RecordingManager>(calls);
         recording = created.get();
-        *manager = created.Detach();
+        *manager = raii::ComPtr<IUIManager>(created.get());
         return S_OK;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Job queues keyed by the event that wakes their thread. The lock guards only the map; it is never held while a
-// job runs, so a job may post further jobs, also to its own queue.
+// job runs or anything waits, so a job may post further jobs, also to its own queue, and a thread that takes it
+// (whatever its apartment) never waits longer than a map operation.
 #include <windows.h>
 
 #include <deque>
@@ -9,25 +10,22 @@
 #include <utility>
 
 #include "common/Barrier.h"
-#include "threads/CComLock.h"
+#include "common/Raii.h"
 #include "threads/SimpleJob.h"
 
-template <typename Lock, typename Guard>
-class CSimpleJobQueueT {
+class SimpleJobQueue {
 public:
-    CSimpleJobQueueT() = default;
-    CSimpleJobQueueT(const CSimpleJobQueueT&) = delete;
-    CSimpleJobQueueT& operator=(const CSimpleJobQueueT&) = delete;
-    ~CSimpleJobQueueT() { CancelAll(); }
-
-    bool IsValid() const noexcept { return lock_.IsValid(); }
+    SimpleJobQueue() = default;
+    SimpleJobQueue(const SimpleJobQueue&) = delete;
+    SimpleJobQueue& operator=(const SimpleJobQueue&) = delete;
+    ~SimpleJobQueue() { CancelAll(); }
 
     // Appends the job to the event's queue and sets the event. False (the job stays the caller's) for a null job
     // or event.
     bool AddJob(std::unique_ptr<ISimpleJob>& job, LPARAM parameter, HANDLE event) {
         if (!job || !event) return false;
         {
-            Guard guard(lock_);
+            raii::CriticalSectionLock guard(lock_);
             queues_[event].emplace_back(job.get(), parameter);
             job.release();
         }
@@ -43,7 +41,7 @@ public:
         Entry entry{};
         bool more = false;
         {
-            Guard guard(lock_);
+            raii::CriticalSectionLock guard(lock_);
             const auto found = queues_.find(event);
             if (found == queues_.end() || found->second.empty()) return;
             entry = found->second.front();
@@ -64,7 +62,7 @@ public:
         for (;;) {
             Entry entry{};
             {
-                Guard guard(lock_);
+                raii::CriticalSectionLock guard(lock_);
                 const auto first = queues_.begin();
                 if (first == queues_.end()) return;
                 if (first->second.empty()) {
@@ -82,8 +80,6 @@ public:
 private:
     using Entry = std::pair<ISimpleJob*, LPARAM>;
 
-    Lock lock_;
+    raii::CriticalSection lock_;
     std::unordered_map<HANDLE, std::deque<Entry>> queues_;
 };
-
-using SimpleJobQueue = CSimpleJobQueueT<CComLock, CComLock::StackLock>;

@@ -25,10 +25,7 @@ HRESULT UIMTAThreadManager::JoinMultithreadedApartment() { return ::CoInitialize
 
 raii::ComPtr<UIMTAThreadManager> UIMTAThreadManager::Create(JoinApartment joinApartment) {
     auto manager = MakeComObject<UIMTAThreadManager>(joinApartment);
-    if (!manager || !manager->jobEvent_ || !manager->quitEvent_ || !manager->readyEvent_ ||
-        !manager->queue_.IsValid()) {
-        return nullptr;
-    }
+    if (!manager || !manager->jobEvent_ || !manager->quitEvent_ || !manager->readyEvent_) return nullptr;
     return manager;
 }
 

@@ -17,7 +17,7 @@ public:
     using JoinApartment = HRESULT (*)();
     static HRESULT JoinMultithreadedApartment();
 
-    // Null when an event or the queue's lock cannot be made.
+    // Empty when out of memory or when an event cannot be made.
     static raii::ComPtr<UIMTAThreadManager> Create(JoinApartment joinApartment = &JoinMultithreadedApartment);
 
     // Keeps the engine's logger and starts the thread; returns once the thread has joined the multithreaded

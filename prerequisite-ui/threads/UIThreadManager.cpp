@@ -12,7 +12,7 @@ UIThreadManager::UIThreadManager(IStandardLogging* logger)
 
 std::unique_ptr<UIThreadManager> UIThreadManager::Create(IStandardLogging* logger) {
     auto manager = raii::MakeUnique<UIThreadManager>(logger);
-    if (!manager || !manager->jobEvent_ || !manager->quitEvent_ || !manager->queue_.IsValid()) return nullptr;
+    if (!manager || !manager->jobEvent_ || !manager->quitEvent_) return nullptr;
     return manager;
 }
 

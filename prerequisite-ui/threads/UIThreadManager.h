@@ -11,7 +11,7 @@
 
 class UIThreadManager {
 public:
-    // Null when an event or the queue's lock cannot be made.
+    // Empty when out of memory or when an event cannot be made.
     static std::unique_ptr<UIThreadManager> Create(IStandardLogging* logger);
     ~UIThreadManager();  // stops and joins the thread; jobs left in the queue are cancelled
 

@@ -25,7 +25,7 @@ std::string Document(const std::string& nodes) { return kHeader + nodes + kFoote
 
 template <typename T>
 std::vector<T> Collect(const DataFile& data,
-                       HRESULT (DataFile::*iterate)(const DataFile::Callback<T>&, IStandardLogging*) const) {
+                       HRESULT (DataFile::*iterate)(const DataFile::Callback<T>&, const FailureLog&) const) {
     std::vector<T> records;
     (data.*iterate)(
         [&](const T& r) {
@@ -59,7 +59,7 @@ TEST_F(DataFileTest, ReadsEveryNodeKindOfTheBundlesDataFile) {
     ASSERT_EQ(S_OK, data.Load(&logger));
 
     Ids ids;
-    EXPECT_EQ(S_OK, data.GetPackageIds(&ids, nullptr));
+    EXPECT_EQ(S_OK, data.GetPackageIds(&ids));
     EXPECT_EQ((Ids{L"VCRedist2015x86", L"NARV64", L"NARV32", L"VoiceEnu", L"VoiceDeu"}), ids);
     EXPECT_EQ(5u, Collect(data, &DataFile::IterateWixComponentData).size());
     EXPECT_EQ((Ids{L"VCRedist2015x86"}), Collect(data, &DataFile::IteratePrereqComponentIds));
@@ -151,7 +151,7 @@ TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
         module.WriteData(c.xml);
         EXPECT_EQ(c.expected, data.Load(&logger));
         Ids ids;
-        EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280145), data.GetPackageIds(&ids, nullptr));
+        EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280145), data.GetPackageIds(&ids));
         std::wstring text = L"x";
         EXPECT_EQ(SUCCEEDED(c.expected) ? S_OK : H(0x8A280106), data.GetRequiredOSCondition(&text));
     }
@@ -212,7 +212,7 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
               data.IterateStandardComponentData([](const StandardComponentData&) { return S_OK; }, nullptr));
     EXPECT_EQ(H(0x8A280272),
               data.IterateRemoveStrBurnVarPrefix([](const ModifyStringBurnVariableData&) { return S_OK; }, nullptr));
-    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(&ids, nullptr));
+    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(&ids));
     EXPECT_EQ(H(0x8A280163), data.GetComponentGroupIds(&ids));
     EXPECT_EQ(H(0x8A280106), data.GetRequiredOSCondition(&text));
     EXPECT_EQ(H(0x8A280168), data.GetUpgradeControlMSIComponentId(&text));
@@ -223,7 +223,7 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
     ASSERT_EQ(S_OK, data.Load(nullptr));
     data.Uninitialize();
     EXPECT_EQ(H(0x8A280107), data.Load(nullptr));
-    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(&ids, nullptr));
+    EXPECT_EQ(H(0x8A280145), data.GetPackageIds(&ids));
 }
 
 TEST_F(DataFileTest, IteratorsGoOnAfterSuccessCodesAndStopAtFailures) {
@@ -263,7 +263,7 @@ TEST(XmlSupport, ModuleFolderLongerThanMaxPathIsFoundWhole) {
     ASSERT_EQ(S_OK, data.Initialize(module.get()));
     ASSERT_EQ(S_OK, data.Load(nullptr));
     Ids ids;
-    EXPECT_EQ(S_OK, data.GetPackageIds(&ids, nullptr));
+    EXPECT_EQ(S_OK, data.GetPackageIds(&ids));
     EXPECT_EQ((Ids{L"Deep"}), ids);
 }
 

@@ -58,10 +58,9 @@ int CurrentType() {
 
 // The current error lives for the whole test program: each test starts from a known one.
 void MakeCurrent(StandardErrorType t, HRESULT code) {
-    StandardError* error = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(t, code, nullptr, nullptr, &error));
-    ASSERT_EQ(S_OK, CurrentErrorInfo::Instance()->SetError(error));
-    error->Release();
+    const auto error = StandardError::Create(t, code, nullptr, nullptr);
+    ASSERT_TRUE(error);
+    ASSERT_EQ(S_OK, CurrentErrorInfo::Instance()->SetError(error.get()));
 }
 
 // First in this program: the holder has never held an error yet.
@@ -80,9 +79,8 @@ TEST(FreshHolderTest, NoErrorAtFirstAndAKeepingSiteStores) {
 }
 
 TEST(StandardErrorTest, StartsEmptyAndAnswersOnlyItsInterfaces) {
-    StandardError* raw = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(&raw));
-    auto error = ComPtr<IStandardError>::Attach(raw);
+    const auto error = MakeComObject<StandardError>();
+    ASSERT_TRUE(error);
     const Seen seen = Read(error.get());
     EXPECT_EQ(0, seen.type);
     EXPECT_EQ(0, seen.code);
@@ -99,9 +97,8 @@ TEST(StandardErrorTest, StartsEmptyAndAnswersOnlyItsInterfaces) {
 }
 
 TEST(StandardErrorTest, GettersRejectNullOutPointers) {
-    StandardError* raw = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(&raw));
-    auto error = ComPtr<IStandardError>::Attach(raw);
+    const auto error = MakeComObject<StandardError>();
+    ASSERT_TRUE(error);
     EXPECT_EQ(E_INVALIDARG, error->GetType(nullptr));
     EXPECT_EQ(E_INVALIDARG, error->GetCode(nullptr));
     EXPECT_EQ(E_INVALIDARG, error->GetParam1(nullptr));
@@ -111,10 +108,9 @@ TEST(StandardErrorTest, GettersRejectNullOutPointers) {
 
 // Filled in one step, as every site does: missing texts read as empty ones, and the third text is always empty.
 TEST(StandardErrorTest, OneStepCreationCarriesTypeCodeAndTexts) {
-    StandardError* raw = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(ERROR_TYPE_REPLACE_SETTINGS_ACCESS, static_cast<HRESULT>(0x8A280A10),
-                                          L"ReplaceSettings", L"C:\\x\\Settings \u00e9.ini", &raw));
-    auto error = ComPtr<IStandardError>::Attach(raw);
+    auto error = StandardError::Create(ERROR_TYPE_REPLACE_SETTINGS_ACCESS, static_cast<HRESULT>(0x8A280A10),
+                                       L"ReplaceSettings", L"C:\\x\\Settings \u00e9.ini");
+    ASSERT_TRUE(error);
     const Seen full = Read(error.get());
     EXPECT_EQ(ERROR_TYPE_REPLACE_SETTINGS_ACCESS, full.type);
     EXPECT_EQ(static_cast<HRESULT>(0x8A280A10), full.code);
@@ -122,13 +118,12 @@ TEST(StandardErrorTest, OneStepCreationCarriesTypeCodeAndTexts) {
     EXPECT_EQ(L"C:\\x\\Settings \u00e9.ini", full.param2);
     EXPECT_EQ(L"", full.param3);
 
-    ASSERT_EQ(S_OK, StandardError::Create(ERROR_TYPE_VERIFY_SETUP_MESSAGE, 0, nullptr, nullptr, &raw));
-    error = ComPtr<IStandardError>::Attach(raw);
+    error = StandardError::Create(ERROR_TYPE_VERIFY_SETUP_MESSAGE, 0, nullptr, nullptr);
+    ASSERT_TRUE(error);
     const Seen empty = Read(error.get());
     EXPECT_EQ(ERROR_TYPE_VERIFY_SETUP_MESSAGE, empty.type);
     EXPECT_EQ(L"", empty.param1);
     EXPECT_EQ(L"", empty.param2);
-    EXPECT_EQ(E_INVALIDARG, StandardError::Create(ERROR_TYPE_BY_HRESULT, S_OK, nullptr, nullptr, nullptr));
 }
 
 // The readers' own site: a configuration error replaces whatever error is current, and the user interface sees
@@ -168,9 +163,8 @@ TEST(StandardErrorTest, HResultSelectsItsTypeOrTypeZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<unsigned long>(c.hr));
-        StandardError* raw = nullptr;
-        ASSERT_EQ(S_OK, StandardError::CreateForHResult(c.hr, &raw));
-        auto error = ComPtr<IStandardError>::Attach(raw);
+        const auto error = StandardError::CreateForHResult(c.hr);
+        ASSERT_TRUE(error);
         const Seen seen = Read(error.get());
         EXPECT_EQ(c.type, seen.type);
         EXPECT_EQ(c.hr, seen.code);
@@ -185,8 +179,8 @@ TEST(CurrentErrorInfoTest, HolderIsOnePerLibraryAndSetKeepsAReference) {
     ASSERT_NE(nullptr, holder);
     EXPECT_EQ(holder, CurrentErrorInfo::Instance());
 
-    StandardError* raw = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(ERROR_TYPE_REQUIRED_OS, 0x8A280A12, nullptr, nullptr, &raw));
+    IStandardError* raw = StandardError::Create(ERROR_TYPE_REQUIRED_OS, 0x8A280A12, nullptr, nullptr).Detach();
+    ASSERT_NE(nullptr, raw);
     EXPECT_EQ(S_OK, holder->SetError(raw));
     EXPECT_EQ(2u, raw->AddRef() - 1);  // the creator's and the holder's
     raw->Release();
@@ -203,8 +197,8 @@ TEST(CurrentErrorInfoTest, HolderIsOnePerLibraryAndSetKeepsAReference) {
 }
 
 TEST(CurrentErrorInfoTest, ReplacingDropsThePreviousError) {
-    StandardError* first = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(&first));
+    StandardError* first = MakeComObject<StandardError>().Detach();
+    ASSERT_NE(nullptr, first);
     first->AddRef();  // ours, to watch the count
     ASSERT_EQ(S_OK, CurrentErrorInfo::Instance()->SetError(first));
     first->Release();  // the creator's

@@ -32,14 +32,10 @@ private:
 };
 
 template <int N>
-void ProbeFactory(CRegisteredSingleton** slot, bool destroy) {
-    if (destroy) {
-        delete *slot;
-        *slot = nullptr;
-        return;
-    }
+std::unique_ptr<CRegisteredSingleton> ProbeFactory() {
     ++g_creations[N];
-    *slot = g_refuse ? nullptr : new Probe(N);
+    if (g_refuse) return nullptr;
+    return std::make_unique<Probe>(N);
 }
 
 template <int N>
@@ -163,14 +159,7 @@ public:
     }
 };
 
-void HolderProbeFactory(CRegisteredSingleton** slot, bool destroy) {
-    if (destroy) {
-        delete *slot;
-        *slot = nullptr;
-    } else {
-        *slot = new HolderProbe();
-    }
-}
+std::unique_ptr<CRegisteredSingleton> HolderProbeFactory() { return std::make_unique<HolderProbe>(); }
 
 // Writes each error-level line to the child log as "site: <text>".
 class SiteLog : public IStandardLogging {
@@ -216,10 +205,9 @@ TEST(LibraryTeardownChild, Run) {
     std::atexit(&AfterTeardown);  // before the registry exists, so it runs after the registry's teardown
     CurrentErrorInfo* holder = CurrentErrorInfo::Instance();
     ASSERT_NE(nullptr, holder);
-    StandardError* error = nullptr;
-    ASSERT_EQ(S_OK, StandardError::Create(static_cast<StandardErrorType>(15), 0x8A280A21, nullptr, nullptr, &error));
-    holder->SetError(error);
-    error->Release();
+    const auto error = StandardError::Create(static_cast<StandardErrorType>(15), 0x8A280A21, nullptr, nullptr);
+    ASSERT_TRUE(error);
+    holder->SetError(error.get());
     CRegisteredSingleton* probe = SingletonRegistry::Library()->GetOrCreate(&HolderProbeFactory);
     ASSERT_NE(nullptr, probe);
     probe->RegisterDependency(holder);

@@ -96,10 +96,10 @@ struct Bridge {
     };
 };
 
-raii::ComPtr<StandardError> MakeError() {
-    StandardError* error = nullptr;
-    EXPECT_EQ(StandardError::Create(ERROR_TYPE_REPAIR_NOT_INSTALLED, E_FAIL, L"p1", nullptr, &error), S_OK);
-    return raii::ComPtr<StandardError>::Attach(error);
+raii::ComPtr<IStandardError> MakeError() {
+    auto error = StandardError::Create(ERROR_TYPE_REPAIR_NOT_INSTALLED, E_FAIL, L"p1", nullptr);
+    EXPECT_TRUE(error);
+    return error;
 }
 
 // The engine's calls as the double recorded them, without its own answers (which come from its thread).

@@ -80,7 +80,7 @@ bool StandardSetupApp::Guard(HRESULT code, Needs needs, bool argumentsPresent) {
     bool ok = initialized_ && setupManager_ && argumentsPresent;
     if (needs != Needs::SetupManager) ok = ok && engine_;
     if (needs == Needs::EngineAndElevation) ok = ok && elevationManager_;
-    if (!ok) log_.Tolerated(code, L"A function was called before the Setup App was initialized.");
+    if (!ok) log_.Failed(code, L"A function was called before the Setup App was initialized.");
     return ok;
 }
 
@@ -105,16 +105,16 @@ void StandardSetupApp::PhaseError(HRESULT hr, bool report) {
 
 bool StandardSetupApp::PhaseStep(HRESULT hr, const wchar_t* failedLine) {
     if (SUCCEEDED(hr)) return true;
-    log_.Tolerated(hr, L"%ls", failedLine);
+    log_.Failed(hr, L"%ls", failedLine);
     PhaseError(hr, true);
     return false;
 }
 
 HRESULT StandardSetupApp::UserCancel(HRESULT hr) {
-    log_.Tolerated(hr, L"User Cancelled Setup. Exiting Setup");
+    log_.Failed(hr, L"User Cancelled Setup. Exiting Setup");
     if (!setupManager_) return E_UNEXPECTED;
     const HRESULT hrState = setupManager_->SetUIState(UI_STATE_CANCELLED, false);
-    if (FAILED(hrState)) log_.Tolerated(hrState, L"Failed to change UI State to cancelled on User Cancel.");
+    if (FAILED(hrState)) log_.Failed(hrState, L"Failed to change UI State to cancelled on User Cancel.");
     return hrState;
 }
 
@@ -133,7 +133,7 @@ bool StandardSetupApp::PhaseEndedRun(HRESULT hrStatus, const wchar_t* failedLine
         return true;
     }
     if (FAILED(hrStatus)) {
-        if (failedLine) log_.Tolerated(hrStatus, L"%ls", failedLine);
+        if (failedLine) log_.Failed(hrStatus, L"%ls", failedLine);
         PhaseError(hrStatus, ShouldReport());
         return true;
     }
@@ -149,7 +149,7 @@ bool StandardSetupApp::ShouldReport() { return setupManager_ ? !setupManager_->I
 void StandardSetupApp::Quit(DWORD exitCode) {
     // Whatever road a failing run took, this one line names the code it ends with.
     if (FAILED(static_cast<HRESULT>(exitCode)))
-        log_.Tolerated(static_cast<HRESULT>(exitCode), L"Failed to complete setup. Quitting with exit code");
+        log_.Failed(static_cast<HRESULT>(exitCode), L"Failed to complete setup. Quitting with exit code");
     if (!engine_) return;
     const HRESULT hr = engine_->Quit(exitCode);
     if (FAILED(hr)) log_.Tolerated(hr, L"Failed to quit the bundle engine with exit code 0x%08lX", exitCode);
@@ -158,7 +158,7 @@ void StandardSetupApp::Quit(DWORD exitCode) {
 void StandardSetupApp::BeginDetect() {
     const HRESULT hr = engine_->Detect(nullptr);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to begin detection");
+        log_.Failed(hr, L"Failed to begin detection");
         PhaseError(hr, true);
     }
 }
@@ -226,7 +226,7 @@ int StandardSetupApp::EngineError(BOOTSTRAPPER_ERROR_TYPE errorType, DWORD dwCod
             Quit(static_cast<DWORD>(E_INSTALL_USEREXIT));
             return IDNOACTION;
         }
-        log_.Tolerated(hr, L"Failed to handle user canceled while manually elevating");
+        log_.Failed(hr, L"Failed to handle user canceled while manually elevating");
         PhaseError(hr, ShouldReport());
         return nRecommendation;
     }
@@ -246,7 +246,7 @@ int StandardSetupApp::Shutdown() {
         bool reload = false;
         const HRESULT hr = setupManager_->Shutdown(&restart, &reload);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to shutdown setup");
+            log_.Failed(hr, L"Failed to shutdown setup");
             ErrorPath(hr);
         }
         // A restart the user accepted (or one requested without asking) stands even when the user interface
@@ -283,8 +283,8 @@ int StandardSetupApp::DetectRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_RELAT
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->AddRelatedBundle(wzBundleId, operation, relationType, dw64Version);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to track related bundle. BundleId: %ls, Version: %llu", Text(wzBundleId),
-                       static_cast<unsigned long long>(dw64Version));
+        log_.Failed(hr, L"Failed to track related bundle. BundleId: %ls, Version: %llu", Text(wzBundleId),
+                    static_cast<unsigned long long>(dw64Version));
         return ErrorPath(hr);
     }
     return DefaultAnswer();
@@ -320,7 +320,7 @@ void StandardSetupApp::DetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
     if (FAILED(hrStatus)) return;
     const HRESULT hr = setupManager_->SetComponentInstalled(wzPackageId, state);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to update component. ComponentId: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to update component. ComponentId: %ls", Text(wzPackageId));
         ErrorPath(hr);
     }
 }
@@ -358,7 +358,7 @@ void StandardSetupApp::DetectComplete(HRESULT hrStatus) {
 
     const BOOTSTRAPPER_ACTION action = setupManager_->GetBurnAction();
     if (action == BOOTSTRAPPER_ACTION_UNKNOWN) {
-        log_.Tolerated(E_UNKNOWN_BURN_ACTION, L"Retrieved Setup Action is unknown on Detection Complete");
+        log_.Failed(E_UNKNOWN_BURN_ACTION, L"Retrieved Setup Action is unknown on Detection Complete");
         PhaseError(E_UNKNOWN_BURN_ACTION, true);
         return;
     }
@@ -384,10 +384,10 @@ int StandardSetupApp::PlanRequest(bool relatedBundle, LPCWSTR id, BOOTSTRAPPER_R
     const HRESULT hr = relatedBundle ? setupManager_->GetRelatedBundleRequestedState(id, state)
                                      : setupManager_->GetComponentRequestedState(id, state);
     if (FAILED(hr)) {
-        log_.Tolerated(hr,
-                       relatedBundle ? L"Failed to determine related bundle requested state. Id: %ls"
-                                     : L"Failed to determine component requested state. Id: %ls.",
-                       id);
+        log_.Failed(hr,
+                    relatedBundle ? L"Failed to determine related bundle requested state. Id: %ls"
+                                  : L"Failed to determine component requested state. Id: %ls.",
+                    id);
         return ErrorPath(hr);
     }
     return DefaultAnswer();
@@ -418,7 +418,7 @@ int StandardSetupApp::CacheBegin() {
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->SetUIState(UI_STATE_ACQUIRING, true);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to change UI State to acquiring.");
+        log_.Failed(hr, L"Failed to change UI State to acquiring.");
         return ErrorPath(hr);
     }
     return DefaultAnswer();
@@ -429,7 +429,7 @@ int StandardSetupApp::CachePackageBegin(LPCWSTR wzPackageId) {
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to change UI current component. Id: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to change UI current component. Id: %ls", Text(wzPackageId));
         return ErrorPath(hr);
     }
     return DefaultAnswer();
@@ -442,7 +442,7 @@ int StandardSetupApp::CacheAcquireBegin(LPCWSTR wzPackageOrContainerId, BOOTSTRA
     if (wzPackageOrContainerId) {
         const HRESULT hr = setupManager_->SetComponentAcquire(wzPackageOrContainerId, operation, wzSource);
         if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
-            log_.Tolerated(hr, L"Failed to update component on cache acquire. Id: %ls", wzPackageOrContainerId);
+            log_.Failed(hr, L"Failed to update component on cache acquire. Id: %ls", wzPackageOrContainerId);
             return ErrorPath(hr);
         }
     }
@@ -455,8 +455,8 @@ int StandardSetupApp::ResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzLo
     bool download = false;
     const HRESULT hr = setupManager_->ResolveSource(wzPackageOrContainerId, wzLocalSource, wzDownloadSource, &download);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to resolve source. Id: %ls, Local: %ls, Download: %ls",
-                       Text(wzPackageOrContainerId), Text(wzLocalSource), Text(wzDownloadSource));
+        log_.Failed(hr, L"Failed to resolve source. Id: %ls, Local: %ls, Download: %ls", Text(wzPackageOrContainerId),
+                    Text(wzLocalSource), Text(wzDownloadSource));
         return IDERROR;
     }
     if (download) return IDDOWNLOAD;
@@ -473,10 +473,10 @@ int StandardSetupApp::CacheCompleteWithError(HRESULT guardCode, bool verify, LPC
         const HRESULT hr =
             verify ? setupManager_->CreateVerifyError(id, status) : setupManager_->CreateAcquireError(id, status);
         if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
-            log_.Tolerated(hr,
-                           verify ? L"Failed create error object on component cache verify failed. Id: %ls"
-                                  : L"Failed to create error object on component cache acquire failed. Id: %ls",
-                           id);
+            log_.Failed(hr,
+                        verify ? L"Failed create error object on component cache verify failed. Id: %ls"
+                               : L"Failed to create error object on component cache acquire failed. Id: %ls",
+                        id);
             ErrorPath(hr);
             return IDNOACTION;
         }
@@ -504,7 +504,7 @@ int StandardSetupApp::ExecuteBegin() {
     if (!prereqUninstallPlanned_) {
         const HRESULT hr = setupManager_->SetUIState(UI_STATE_APPLYING, true);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to change UI State to applying");
+            log_.Failed(hr, L"Failed to change UI State to applying");
             return IDERROR;
         }
     }
@@ -519,14 +519,14 @@ int StandardSetupApp::ExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) {
     if (!fExecute && !setupManager_->IsRollback()) {
         const HRESULT hr = setupManager_->SetUIState(UI_STATE_ROLLBACK, true);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to change UI State to rollback");
+            log_.Failed(hr, L"Failed to change UI State to rollback");
             return IDERROR;
         }
         setupManager_->SetRollback(true);
     }
     const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to change UI Current component. Id: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to change UI Current component. Id: %ls", Text(wzPackageId));
         return IDERROR;
     }
     setupManager_->SetExecuteStarted(true);
@@ -556,8 +556,7 @@ int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
         setupManager_->SetFailed(true);
         const HRESULT hr = setupManager_->CreateExecuteError(wzPackageId, hrStatus);
         if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
-            log_.Tolerated(hr, L"Failed to create error object on component execute failed. Id: %ls",
-                           Text(wzPackageId));
+            log_.Failed(hr, L"Failed to create error object on component execute failed. Id: %ls", Text(wzPackageId));
             ErrorPath(hr);
             return IDNOACTION;
         }
@@ -570,7 +569,7 @@ int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
     bool relatedBundle = false;
     HRESULT hr = setupManager_->IsRelatedBundle(wzPackageId, &relatedBundle);
     if (FAILED(hr)) {
-        log_.Tolerated(hr, L"Failed to determine if package is related bundle. Id: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to determine if package is related bundle. Id: %ls", Text(wzPackageId));
         RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");
         return IDNOACTION;
     }
@@ -578,13 +577,13 @@ int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
     if (relatedBundle) {
         hr = setupManager_->HandleRelatedBundleReboot(wzPackageId, restart);
         if (FAILED(hr))
-            log_.Tolerated(hr, L"Failed to update reboot on related bundle setup. Id: %ls, Restart: %ls",
-                           Text(wzPackageId), restartText);
+            log_.Failed(hr, L"Failed to update reboot on related bundle setup. Id: %ls, Restart: %ls",
+                        Text(wzPackageId), restartText);
     } else {
         hr = setupManager_->HandleComponentReboot(wzPackageId, restart);
         if (FAILED(hr))
-            log_.Tolerated(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls", Text(wzPackageId),
-                           restartText);
+            log_.Failed(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls", Text(wzPackageId),
+                        restartText);
     }
     if (FAILED(hr)) {
         RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");
@@ -611,7 +610,7 @@ int StandardSetupApp::ApplyComplete(HRESULT hrStatus, BOOTSTRAPPER_APPLY_RESTART
         log_.Info(L"Retrying the apply stage based on a known failure to launch elevated child process.");
         const HRESULT hr = engine_->Apply(nullptr);
         if (FAILED(hr)) {
-            log_.Tolerated(hr, L"Failed to retry the apply stage when failed to launch elevated child process");
+            log_.Failed(hr, L"Failed to retry the apply stage when failed to launch elevated child process");
             PhaseError(hr, true);
         }
         return IDNOACTION;

@@ -185,11 +185,7 @@ HRESULT StandardSetupManager::HandleError(HRESULT hr, LPCWSTR text) {
             error.reset();
         }
     }
-    if (!error) {
-        StandardError* created = nullptr;
-        if (SUCCEEDED(StandardError::CreateForHResult(hr, &created)))
-            error = raii::ComPtr<IStandardError>::Attach(created);
-    }
+    if (!error) error = StandardError::CreateForHResult(hr);
 
     // The error goes out even as null, so that the user interface and the wait stay in step.
     const HRESULT hrShow = uiManager_->OnError(error.get());
@@ -213,13 +209,8 @@ HRESULT StandardSetupManager::HandleVerifySetupMessage() {
         return S_FALSE;
     }
     log_.Info(L"Handling UI Message for Popup at Launch: %ls", message.c_str());
-    raii::ComPtr<IStandardError> messageObject;
-    StandardError* created = nullptr;
-    if (SUCCEEDED(StandardError::Create(ERROR_TYPE_VERIFY_SETUP_MESSAGE, S_OK, message.c_str(), nullptr, &created))) {
-        messageObject = raii::ComPtr<IStandardError>::Attach(created);
-    } else {
-        log_.Error(L"Failed to create instance of StandardError for message object.");
-    }
+    const auto messageObject = StandardError::Create(ERROR_TYPE_VERIFY_SETUP_MESSAGE, S_OK, message.c_str(), nullptr);
+    if (!messageObject) log_.Error(L"Failed to create instance of StandardError for message object.");
     if (!uiManager_) return S_FALSE;
     hr = uiManager_->OnVerifySetupMessage(messageObject.get());
     if (FAILED(hr)) {

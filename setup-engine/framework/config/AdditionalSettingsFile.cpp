@@ -201,12 +201,12 @@ HRESULT AdditionalSettingsFile::GetInstallerUILanguage(std::wstring* value) cons
     return Answer(installerUILanguage_, value, E_ADDITIONAL_INSTALLER_UI_LANGUAGE_NOT_READ);
 }
 
-HRESULT AdditionalSettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
+HRESULT AdditionalSettingsFile::IterateComponents(const ComponentCallback& callback, const FailureLog& log) const {
     if (NoFile()) return S_FALSE;
-    if (!read_) return (logger ? FailureLog{logger} : log_).Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
+    const FailureLog& used = log ? log : log_;
+    if (!read_) return used.Failed(E_ADDITIONAL_COMPONENTS_NOT_READ, L"%ls", kNotRead);
     if (!callback) return E_INVALIDARG;
-    return config::IterateRecords(components_, callback, logger ? FailureLog{logger} : log_,
-                                  L"Continuing IterateComponents on Success Code.",
+    return config::IterateRecords(components_, callback, used, L"Continuing IterateComponents on Success Code.",
                                   L"Stopping IterateComponents on Error Code.");
 }
 

@@ -32,7 +32,8 @@ public:
     HRESULT ShouldDisplayRemoveUserSettings(bool* value) const;
     HRESULT GetLanguages(std::vector<std::wstring>* value) const;
     HRESULT GetInstallerUILanguage(std::wstring* value) const;
-    HRESULT IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const;
+    // Logs through the given log, or the file's own when that has no logger.
+    HRESULT IterateComponents(const ComponentCallback& callback, const FailureLog& log) const;
 
     // Copies the example file (the one next to the setup engine) to the target, replacing it.
     HRESULT CopyTo(const wchar_t* target) const;

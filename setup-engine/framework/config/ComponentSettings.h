@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "IStandardLogging.h"
+#include "common/FailureLog.h"
 #include "config/RebootType.h"
 
 class StandardComponentSettings {
@@ -21,7 +21,7 @@ public:
     void AddMSIProperty(const std::wstring& name, const std::wstring& value) { properties_.emplace_back(name, value); }
     const std::vector<std::pair<std::wstring, std::wstring>>& GetMSIProperties() const noexcept { return properties_; }
 
-    HRESULT IterateMSIProperties(const MSIPropertyCallback& callback, IStandardLogging* logger) const;
+    HRESULT IterateMSIProperties(const MSIPropertyCallback& callback, const FailureLog& log) const;
 
 private:
     std::wstring componentId_;

@@ -58,12 +58,12 @@ HRESULT ForEachNode(IXMLDOMDocument* document, const wchar_t* path, HRESULT unav
 }
 
 template <typename T>
-HRESULT Iterate(const std::vector<T>& records, const DataFile::Callback<T>& callback, IStandardLogging* logger,
+HRESULT Iterate(const std::vector<T>& records, const DataFile::Callback<T>& callback, const FailureLog& log,
                 const wchar_t* name) {
     if (!callback) return E_INVALIDARG;
     const std::wstring continuing = fmt::Format(L"Continuing %ls on Success Code.", name);
     const std::wstring stopping = fmt::Format(L"Stopping %ls on Error Code.", name);
-    return config::IterateRecords(records, callback, logger, continuing.c_str(), stopping.c_str());
+    return config::IterateRecords(records, callback, log, continuing.c_str(), stopping.c_str());
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void DataFile::Clear() {
     loaded_ = false;
 }
 
-HRESULT DataFile::Load(IStandardLogging* logger) {
+HRESULT DataFile::Load(const FailureLog& log) {
     if (!initialized_) return E_DATA_NOT_INITIALIZED;
     Clear();
     try {
@@ -112,7 +112,7 @@ HRESULT DataFile::Load(IStandardLogging* logger) {
         if (FAILED(hr)) return hr;
         hr = LoadComponents(document.get());
         if (FAILED(hr)) return hr;
-        hr = LoadPrefixes(document.get(), logger);
+        hr = LoadPrefixes(document.get(), log);
         if (FAILED(hr)) return hr;
         hr = LoadPackageData(document.get());
         if (FAILED(hr)) return hr;
@@ -213,29 +213,29 @@ HRESULT DataFile::LoadPackageData(IXMLDOMDocument* document) {
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT DataFile::IterateWixComponentData(const Callback<WixComponentData>& callback, IStandardLogging* logger) const {
+HRESULT DataFile::IterateWixComponentData(const Callback<WixComponentData>& callback, const FailureLog& log) const {
     if (!loaded_) return E_DATA_WIX_COMPONENTS_NOT_LOADED;
-    return Iterate(packages_, callback, logger, L"IterateWixComponentData");
+    return Iterate(packages_, callback, log, L"IterateWixComponentData");
 }
 
-HRESULT DataFile::IteratePrereqComponentIds(const Callback<std::wstring>& callback, IStandardLogging* logger) const {
+HRESULT DataFile::IteratePrereqComponentIds(const Callback<std::wstring>& callback, const FailureLog& log) const {
     if (!loaded_) return E_DATA_PREREQUISITES_NOT_LOADED;
-    return Iterate(prerequisites_, callback, logger, L"IteratePrereqComponentIds");
+    return Iterate(prerequisites_, callback, log, L"IteratePrereqComponentIds");
 }
 
 HRESULT DataFile::IterateStandardComponentData(const Callback<StandardComponentData>& callback,
-                                               IStandardLogging* logger) const {
+                                               const FailureLog& log) const {
     if (!loaded_) return E_DATA_COMPONENTS_NOT_LOADED;
-    return Iterate(components_, callback, logger, L"IterateStandardComponentData");
+    return Iterate(components_, callback, log, L"IterateStandardComponentData");
 }
 
 HRESULT DataFile::IterateRemoveStrBurnVarPrefix(const Callback<ModifyStringBurnVariableData>& callback,
-                                                IStandardLogging* logger) const {
+                                                const FailureLog& log) const {
     if (!loaded_) return E_DATA_PREFIXES_NOT_LOADED;
-    return Iterate(prefixes_, callback, logger, L"IterateRemoveStrBurnVarPrefix");
+    return Iterate(prefixes_, callback, log, L"IterateRemoveStrBurnVarPrefix");
 }
 
-HRESULT DataFile::GetPackageIds(std::vector<std::wstring>* ids, IStandardLogging*) const {
+HRESULT DataFile::GetPackageIds(std::vector<std::wstring>* ids) const {
     if (!ids) return E_INVALIDARG;
     if (!loaded_) return E_DATA_PACKAGE_IDS_NOT_LOADED;
     ids->clear();

@@ -6,7 +6,6 @@
 #include <msxml2.h>
 #include <string>
 #include <vector>
-#include "IStandardLogging.h"
 #include "common/FailureLog.h"
 #include "config/DataRecords.h"
 #include "xml/XmlSupport.h"
@@ -24,16 +23,15 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     HRESULT Initialize(HMODULE module);
-    HRESULT Load(IStandardLogging* logger);
+    HRESULT Load(const FailureLog& log);
     void Uninitialize();
 
-    HRESULT IterateWixComponentData(const Callback<WixComponentData>& callback, IStandardLogging* logger) const;
-    HRESULT IteratePrereqComponentIds(const Callback<std::wstring>& callback, IStandardLogging* logger) const;
-    HRESULT IterateStandardComponentData(const Callback<StandardComponentData>& callback,
-                                         IStandardLogging* logger) const;
+    HRESULT IterateWixComponentData(const Callback<WixComponentData>& callback, const FailureLog& log) const;
+    HRESULT IteratePrereqComponentIds(const Callback<std::wstring>& callback, const FailureLog& log) const;
+    HRESULT IterateStandardComponentData(const Callback<StandardComponentData>& callback, const FailureLog& log) const;
     HRESULT IterateRemoveStrBurnVarPrefix(const Callback<ModifyStringBurnVariableData>& callback,
-                                          IStandardLogging* logger) const;
-    HRESULT GetPackageIds(std::vector<std::wstring>* ids, IStandardLogging* logger) const;
+                                          const FailureLog& log) const;
+    HRESULT GetPackageIds(std::vector<std::wstring>* ids) const;
     HRESULT GetComponentGroupIds(std::vector<std::wstring>* ids) const;
     HRESULT GetRequiredOSCondition(std::wstring* condition) const;
     HRESULT GetUpgradeControlMSIComponentId(std::wstring* id) const;

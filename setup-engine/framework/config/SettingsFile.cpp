@@ -335,11 +335,10 @@ HRESULT SettingsFile::GetRemoveShared(bool* value) const {
     return Answer(settings_.removeShared, value, E_SETTINGS_REMOVE_SHARED_NOT_READ);
 }
 
-HRESULT SettingsFile::IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const {
+HRESULT SettingsFile::IterateComponents(const ComponentCallback& callback, const FailureLog& log) const {
     if (!read_) return NotRead(E_SETTINGS_COMPONENTS_NOT_READ);
     if (!callback) return E_INVALIDARG;
-    return config::IterateRecords(settings_.components, callback, logger,
-                                  L"Continuing IterateComponents on Success Code.",
+    return config::IterateRecords(settings_.components, callback, log, L"Continuing IterateComponents on Success Code.",
                                   L"Stopping IterateComponents on Error Code.");
 }
 

@@ -45,7 +45,7 @@ public:
     HRESULT GetSetupAction(SetupAction* value) const;
     HRESULT GetRequiredPlatform(RequiredPlatform* value) const;
     HRESULT GetRemoveShared(bool* value) const;
-    HRESULT IterateComponents(const ComponentCallback& callback, IStandardLogging* logger) const;
+    HRESULT IterateComponents(const ComponentCallback& callback, const FailureLog& log) const;
 
     // Copies the file in use to the target, replacing it.
     HRESULT CopyTo(const wchar_t* target) const;

@@ -381,7 +381,7 @@ HRESULT StandardConfigManager::ChooseAdditionalSettingsPath(IBootstrapperEngine*
 
 HRESULT StandardConfigManager::ReadAdditionalSettings() {
     std::vector<std::wstring> ids;
-    HRESULT hr = dataFile_->GetPackageIds(&ids, log_.get());
+    HRESULT hr = dataFile_->GetPackageIds(&ids);
     if (FAILED(hr)) return hr;
     std::vector<std::wstring> groups;
     hr = dataFile_->GetComponentGroupIds(&groups);

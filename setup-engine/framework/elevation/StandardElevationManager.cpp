@@ -148,7 +148,7 @@ void StandardElevationManager::WorkerLoop(IActionCallback* callback) {
             ::WaitForSingleObject(stopEvent_.get(), pollIntervalMs_);
             continue;
         }
-        if (FAILED(hr)) log.Tolerated(hr, L"Failed to determine if setup is elevated");
+        if (FAILED(hr)) log.Failed(hr, L"Failed to determine if setup is elevated");
         {
             // One outcome per request: either a stop came first, or the report goes out and a later stop
             // learns that it came too late. Nothing that can throw lies between the claim and the report.

@@ -10,19 +10,16 @@ CurrentErrorInfo* CurrentErrorInfo::Instance() noexcept {
     if (g_instance) return g_instance;
     SingletonRegistry* registry = SingletonRegistry::Library();
     if (!registry) return nullptr;
-    g_instance = static_cast<CurrentErrorInfo*>(registry->GetOrCreate(&CurrentErrorInfo::Factory));
+    g_instance = static_cast<CurrentErrorInfo*>(registry->GetOrCreate(&CurrentErrorInfo::Create));
     return g_instance;
 }
 
-void CurrentErrorInfo::Factory(CRegisteredSingleton** slot, bool destroy) {
-    if (!slot) return;
-    if (!destroy) {
-        *slot = new (std::nothrow) CurrentErrorInfo();
-        return;
-    }
-    if (*slot == g_instance) g_instance = nullptr;
-    delete static_cast<CurrentErrorInfo*>(*slot);
-    *slot = nullptr;
+std::unique_ptr<CRegisteredSingleton> CurrentErrorInfo::Create() noexcept {
+    return std::unique_ptr<CRegisteredSingleton>(new (std::nothrow) CurrentErrorInfo());
+}
+
+CurrentErrorInfo::~CurrentErrorInfo() {
+    if (g_instance == this) g_instance = nullptr;
 }
 
 HRESULT CurrentErrorInfo::SetError(IStandardError* error) noexcept {
@@ -33,6 +30,6 @@ HRESULT CurrentErrorInfo::SetError(IStandardError* error) noexcept {
 
 HRESULT CurrentErrorInfo::GetError(IStandardError** error) noexcept {
     if (!error) return E_INVALIDARG;
-    error_.CopyTo(error);
+    *error = raii::ComPtr<IStandardError>(error_).Detach();  // a reference of the caller's own
     return S_OK;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The holder of the library's current user-facing error. One per library, kept by the singleton registry.
 // Nothing clears it: a stored error stays current until a newer one replaces it or the library unloads.
+#include <memory>
+
 #include "IStandardError.h"
 #include "common/Raii.h"
 #include "errors/SingletonRegistry.h"
@@ -17,8 +19,8 @@ public:
 
 private:
     CurrentErrorInfo() noexcept = default;
-    ~CurrentErrorInfo() override = default;
-    static void Factory(CRegisteredSingleton** slot, bool destroy);
+    ~CurrentErrorInfo() override;
+    static std::unique_ptr<CRegisteredSingleton> Create() noexcept;
 
     raii::ComPtr<IStandardError> error_;
 };

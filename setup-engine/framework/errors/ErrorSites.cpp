@@ -7,12 +7,11 @@ namespace {
 
 ErrorSiteResult Store(CurrentErrorInfo* holder, const FailureLog& log, const ErrorSiteTexts& texts,
                       StandardErrorType type, HRESULT code, const wchar_t* param1, const wchar_t* param2) {
-    StandardError* created = nullptr;
-    if (FAILED(StandardError::Create(type, code, param1, param2, &created))) {
+    const auto error = StandardError::Create(type, code, param1, param2);
+    if (!error) {
         if (texts.createFailed) log.Error(L"%ls", texts.createFailed);
         return ErrorSiteResult::NotCreated;
     }
-    auto error = raii::ComPtr<IStandardError>::Attach(created);  // the creator's own reference
     holder->SetError(error.get());
     return ErrorSiteResult::Stored;
 }

@@ -52,8 +52,9 @@ inline constexpr HRESULT E_GUARD_HANDLE_ERROR = Code(0x8A280127);
 inline constexpr HRESULT E_GUARD_COMPONENT_INSTALLED = Code(0x8A280128);
 inline constexpr HRESULT E_GUARD_COMPONENT_ACQUIRE = Code(0x8A280129);
 inline constexpr HRESULT E_GUARD_ACQUIRE_ERROR = Code(0x8A280130);
-// The same number as E_GUARD_CACHE_VERIFY_COMPLETE of the application: the system gives 0x8A280133 three meanings
-// (that guard, and the setup manager's guards of the verification and the execution errors).
+// The same number as E_GUARD_CACHE_VERIFY_COMPLETE of the application: 0x8A280133 has three meanings (that guard,
+// and the setup manager's guards of the verification and the execution errors), which a caller cannot tell apart
+// by the code alone.
 inline constexpr HRESULT E_GUARD_VERIFY_OR_EXECUTE_ERROR = Code(0x8A280133);
 inline constexpr HRESULT E_GUARD_IS_RELATED_BUNDLE = Code(0x8A280160);
 inline constexpr HRESULT E_GUARD_RELATED_BUNDLE_REBOOT = Code(0x8A280161);
@@ -146,7 +147,8 @@ inline constexpr HRESULT E_SETUP_TYPE_SECTION_MISSING = Code(0x8A280A0A);
 inline constexpr HRESULT E_SETUP_ACTION_HAS_NO_SECTION = Code(0x8A280A0C);
 inline constexpr HRESULT E_COMPONENT_SECTION_MISSING = Code(0x8A280A0D);
 inline constexpr HRESULT E_COMPONENT_LIST_MISSING = Code(0x8A280A0E);
-// The same number as setup_errors::E_UI_ONLY_ACTION_DONE: the system gives 0x8A280A0F both meanings.
+// The same number as setup_errors::E_UI_ONLY_ACTION_DONE: 0x8A280A0F has both meanings, so a caller that tests
+// for it must know which step returned it.
 inline constexpr HRESULT E_COMPONENT_ID_MISSING = Code(0x8A280A0F);
 inline constexpr HRESULT E_REBOOT_INVALID = Code(0x8A280A11);
 inline constexpr HRESULT E_REQUIRED_PLATFORM_INVALID = Code(0x8A280A14);

@@ -19,7 +19,7 @@ struct SingletonRegistry::State {
         dependents.rehash(kInitialBuckets);
     }
     raii::CriticalSection lock;
-    std::unordered_map<SingletonFactory, CRegisteredSingleton*> instances;
+    std::unordered_map<SingletonFactory, std::unique_ptr<CRegisteredSingleton>> instances;
     // A singleton -> the singletons that depend on it.
     std::unordered_map<CRegisteredSingleton*, std::unordered_set<CRegisteredSingleton*>> dependents;
 };
@@ -56,15 +56,15 @@ CRegisteredSingleton* SingletonRegistry::GetOrCreate(SingletonFactory factory) n
     raii::CriticalSectionLock lock{state_->lock};
     if (shutDown_.load()) return nullptr;  // asked again while the teardown destroys singletons
     const auto found = state_->instances.find(factory);
-    if (found != state_->instances.end()) return found->second;
-    CRegisteredSingleton* instance = nullptr;
-    factory(&instance, false);
+    if (found != state_->instances.end()) return found->second.get();
+    std::unique_ptr<CRegisteredSingleton> made = factory();
+    CRegisteredSingleton* const instance = made.get();
     if (!instance) return nullptr;
     try {
-        state_->instances.emplace(factory, instance);
+        state_->instances.emplace(factory, std::move(made));
     } catch (const std::bad_alloc&) {
-        // Kept below the barrier: a holder that cannot be registered is no holder, and the sites go on without.
-        factory(&instance, true);
+        // Kept below the barrier: a holder that cannot be registered is no holder (it is gone with the failed
+        // entry), and the sites go on without.
         return nullptr;
     }
     return instance;
@@ -112,14 +112,13 @@ void SingletonRegistry::DestroyAll() {
     while (!instances.empty()) {
         bool destroyed = false;
         for (auto it = instances.begin(); it != instances.end();) {
-            if (enforce && HasDependents(it->second)) {
+            if (enforce && HasDependents(it->second.get())) {
                 ++it;
                 continue;
             }
-            const SingletonFactory factory = it->first;
-            CRegisteredSingleton* slot = it->second;
+            std::unique_ptr<CRegisteredSingleton> instance = std::move(it->second);
             it = instances.erase(it);
-            factory(&slot, true);  // its destructor unregisters it, freeing what it depended on
+            instance.reset();  // its destructor unregisters it, freeing what it depended on
             destroyed = true;
         }
         if (!destroyed) enforce = false;  // only a cycle is left

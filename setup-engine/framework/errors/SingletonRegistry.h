@@ -8,9 +8,9 @@
 
 class CRegisteredSingleton;
 
-// Creates an instance into *slot (destroy false; null when it cannot) or destroys the one in *slot and clears
-// the slot (destroy true).
-using SingletonFactory = void (*)(CRegisteredSingleton** slot, bool destroy);
+// Makes the instance, empty when it cannot; the registry owns it from then on. The factory also names the
+// singleton: one instance per factory.
+using SingletonFactory = std::unique_ptr<CRegisteredSingleton> (*)();
 
 class SingletonRegistry {
 public:

@@ -5,19 +5,10 @@
 #include "SetupErrors.h"
 #include "common/OutParams.h"
 
-HRESULT StandardError::Create(StandardError** out) noexcept {
-    if (!out) return E_INVALIDARG;
-    *out = MakeComObject<StandardError>().Detach();
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT StandardError::Create(StandardErrorType type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
-                              StandardError** out) noexcept {
-    if (!out) return E_INVALIDARG;
-    *out = nullptr;
-    StandardError* error = nullptr;
-    HRESULT hr = Create(&error);
-    if (FAILED(hr)) return hr;
+raii::ComPtr<IStandardError> StandardError::Create(StandardErrorType type, HRESULT code, const wchar_t* param1,
+                                                   const wchar_t* param2) noexcept {
+    auto error = MakeComObject<StandardError>();
+    if (!error) return {};
     try {
         error->SetType(type);
         error->SetCode(code);
@@ -25,11 +16,9 @@ HRESULT StandardError::Create(StandardErrorType type, HRESULT code, const wchar_
         error->SetParam2(param2);
     } catch (const std::bad_alloc&) {
         // Kept below the barrier: a site whose error cannot be made logs that and goes on without one.
-        error->Release();
-        return E_OUTOFMEMORY;
+        return {};
     }
-    *out = error;
-    return S_OK;
+    return raii::ComPtr<IStandardError>(error.get());
 }
 
 StandardErrorType StandardError::TypeForHResult(HRESULT hr) noexcept {
@@ -51,8 +40,8 @@ StandardErrorType StandardError::TypeForHResult(HRESULT hr) noexcept {
     }
 }
 
-HRESULT StandardError::CreateForHResult(HRESULT hr, StandardError** out) noexcept {
-    return Create(TypeForHResult(hr), hr, nullptr, nullptr, out);
+raii::ComPtr<IStandardError> StandardError::CreateForHResult(HRESULT hr) noexcept {
+    return Create(TypeForHResult(hr), hr, nullptr, nullptr);
 }
 
 void StandardError::SetParam1(const wchar_t* text) { param1_ = text ? text : L""; }

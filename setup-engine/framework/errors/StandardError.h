@@ -10,15 +10,13 @@ class StandardError final : public ComObject<StandardError, IStandardError, IID_
 public:
     StandardError() = default;
 
-    // A new, empty error (type 0, code 0) holding one reference for the caller.
-    static HRESULT Create(StandardError** out) noexcept;
-    // A new error filled in one step; null parameters store empty texts.
-    static HRESULT Create(StandardErrorType type, HRESULT code, const wchar_t* param1, const wchar_t* param2,
-                          StandardError** out) noexcept;
+    // A new error filled in one step; null parameters store empty texts. Empty when out of memory.
+    static raii::ComPtr<IStandardError> Create(StandardErrorType type, HRESULT code, const wchar_t* param1,
+                                               const wchar_t* param2) noexcept;
     // The type that an HRESULT selects when it reaches the user interface with no current error.
     static StandardErrorType TypeForHResult(HRESULT hr) noexcept;
     // The error for an HRESULT: its type by TypeForHResult, the HRESULT as code.
-    static HRESULT CreateForHResult(HRESULT hr, StandardError** out) noexcept;
+    static raii::ComPtr<IStandardError> CreateForHResult(HRESULT hr) noexcept;
 
     void SetType(StandardErrorType type) noexcept { type_ = type; }
     void SetCode(HRESULT code) noexcept { code_ = code; }

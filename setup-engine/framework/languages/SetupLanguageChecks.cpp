@@ -53,8 +53,8 @@ HRESULT VerifySelectedSetupLanguages(const FailureLog& log, const LanguageList& 
     LanguageList missing;
     if (CheckLanguagesInSet(log, list, supported, &missing)) return S_OK;
     const std::wstring joined = JoinLower(missing, L", ");
-    log.Tolerated(E_UNSUPPORTED_SETUP_LANGUAGES, L"Failed to verify the selected setup languages. Setup Languages: %ls",
-                  joined.c_str());
+    log.Failed(E_UNSUPPORTED_SETUP_LANGUAGES, L"Failed to verify the selected setup languages. Setup Languages: %ls",
+               joined.c_str());
     KeepOrSetCurrentError(log, kUnsupportedTexts, ERROR_TYPE_UNSUPPORTED_LANGUAGES, E_UNSUPPORTED_SETUP_LANGUAGES,
                           joined.c_str());
     return E_UNSUPPORTED_SETUP_LANGUAGES;
@@ -63,17 +63,17 @@ HRESULT VerifySelectedSetupLanguages(const FailureLog& log, const LanguageList& 
 HRESULT VerifySavedSetupLanguages(const FailureLog& log, const LanguageList& list, const LanguageSet& set) {
     if (CheckLanguagesInSet(log, list, set)) return S_OK;
     const std::wstring joined = JoinLower(list, L", ");
-    log.Tolerated(E_INCOMPATIBLE_SETUP_LANGUAGES, L"Failed to verify the saved setup languages. Setup Languages: %ls",
-                  joined.c_str());
+    log.Failed(E_INCOMPATIBLE_SETUP_LANGUAGES, L"Failed to verify the saved setup languages. Setup Languages: %ls",
+               joined.c_str());
     return Incompatible(log, joined);
 }
 
 HRESULT RejectSavedAgainstDefinedCount(const FailureLog& log, const LanguageList& saved, const LanguageSet& defined) {
     const std::wstring joined = JoinLower(saved, L", ");
-    log.Tolerated(E_INCOMPATIBLE_SETUP_LANGUAGES,
-                  L"The setup languages are incompatible with the previous install of this product. Saved Languages: "
-                  L"%ls. Comparison Languages: %ls.",
-                  joined.c_str(), JoinLower(defined, L", ").c_str());
+    log.Failed(E_INCOMPATIBLE_SETUP_LANGUAGES,
+               L"The setup languages are incompatible with the previous install of this product. Saved Languages: "
+               L"%ls. Comparison Languages: %ls.",
+               joined.c_str(), JoinLower(defined, L", ").c_str());
     return Incompatible(log, joined);
 }
 

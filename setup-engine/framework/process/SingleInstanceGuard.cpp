@@ -3,10 +3,8 @@
 #include <utility>
 
 #include "SetupErrors.h"
-#include "common/FailureLog.h"
 
-HRESULT SingleInstanceGuard::Claim(HRESULT asked, bool startedFromSetupApp, IStandardLogging* logging) {
-    const FailureLog log{logging};
+HRESULT SingleInstanceGuard::Claim(HRESULT asked, bool startedFromSetupApp, const FailureLog& log) {
     if (FAILED(asked))
         return log.Failed(asked, L"Failed to retrieve if setup is started from setup app from config manager");
     if (startedFromSetupApp) return S_OK;  // a bundle started by another setup runs alongside it

@@ -1,7 +1,7 @@
 #pragma once
 // The single-instance claim of a setup: an open handle to the named mutex "InstallationBootstrapperSingleInstance"
 // is the claim (the mutex is never waited on). A setup started by another setup does not claim it.
-#include "IStandardLogging.h"
+#include "common/FailureLog.h"
 #include "common/Raii.h"
 
 class SingleInstanceGuard {
@@ -14,7 +14,7 @@ public:
     // failure, logged. Any other failure: the mutex could not be made (logged); nothing is held.
     // ConfigManager: anything with IsStartedFromSetupApp(flag*) returning an HRESULT.
     template <typename ConfigManager>
-    HRESULT FirstInstance(ConfigManager* config, IStandardLogging* logging);
+    HRESULT FirstInstance(ConfigManager* config, const FailureLog& log);
 
     // Forgets the handle without closing it.
     void Reset() noexcept { mutex_.release(); }
@@ -23,7 +23,7 @@ public:
     HANDLE Handle() const noexcept { return mutex_.get(); }
 
 private:
-    HRESULT Claim(HRESULT asked, bool startedFromSetupApp, IStandardLogging* logging);
+    HRESULT Claim(HRESULT asked, bool startedFromSetupApp, const FailureLog& log);
 
     raii::UniqueHandle mutex_;
 };
@@ -44,10 +44,10 @@ struct FlagOf<HRESULT (__stdcall C::*)(T*)> {
 }  // namespace single_instance_detail
 
 template <typename ConfigManager>
-HRESULT SingleInstanceGuard::FirstInstance(ConfigManager* config, IStandardLogging* logging) {
+HRESULT SingleInstanceGuard::FirstInstance(ConfigManager* config, const FailureLog& log) {
     if (!config) return E_INVALIDARG;
     using Flag = typename single_instance_detail::FlagOf<decltype(&ConfigManager::IsStartedFromSetupApp)>::Type;
     Flag started{};
     const HRESULT asked = config->IsStartedFromSetupApp(&started);
-    return Claim(asked, started != Flag{}, logging);
+    return Claim(asked, started != Flag{}, log);
 }

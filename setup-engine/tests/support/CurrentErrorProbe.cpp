@@ -25,12 +25,9 @@ CurrentError GetCurrentError() {
 }
 
 void SetMarkerError() {
-    StandardError* error = nullptr;
-    if (FAILED(StandardError::Create(ERROR_TYPE_BY_HRESULT, static_cast<HRESULT>(kMarkerCode), L"marker", nullptr,
-                                     &error)))
-        return;
-    const auto owned = raii::ComPtr<IStandardError>::Attach(error);  // the creator's reference
-    CurrentErrorInfo::Instance()->SetError(owned.get());
+    const auto error =
+        StandardError::Create(ERROR_TYPE_BY_HRESULT, static_cast<HRESULT>(kMarkerCode), L"marker", nullptr);
+    if (error) CurrentErrorInfo::Instance()->SetError(error.get());
 }
 
 }  // namespace test_support
