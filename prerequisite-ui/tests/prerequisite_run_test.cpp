@@ -43,14 +43,6 @@ void ThrowForTheKey(const wchar_t* key) {
     if (g_throwingTextKey && key && std::wstring(key) == g_throwingTextKey) ThrowAsPeer(PeerThrow::Allocation);
 }
 
-std::wstring ReadText(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    return std::wstring(text.begin(), text.end());  // the data files are ASCII
-}
-
 template <typename Function>
 Function ExportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
@@ -87,7 +79,7 @@ protected:
 
     // The chain every case plays with the scenario's sections added, under the case's own bundle name.
     bool LoadBundle(const wchar_t* scenario, SampleBundle* bundle) const {
-        const std::wstring script = ReadText(test_support::DataFilePath(L"Bundle.ini")) + scenario +
+        const std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) + scenario +
                                     L"\n[strings]\nWixBundleName = " + bundleName_ + L"\n";
         ScriptFile file;
         std::wstring error;

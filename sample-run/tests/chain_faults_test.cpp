@@ -3,6 +3,7 @@
 // right exit code and a clear log line, leaving nothing running (no program it started, no splash screen, no engine
 // thread).
 #include "CorvaneHost.h"
+#include "ResultCodes.h"
 #include "ScratchFiles.h"
 #include "common/Format.h"
 #include "common/Raii.h"
@@ -23,18 +24,8 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
-std::wstring Hex(HRESULT hr) { return fmt::Format(L"0x%08lX", static_cast<unsigned long>(hr)); }
-
-std::wstring ReadUtf8(const std::wstring& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string utf8 = bytes.str();
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
+using test_support::Hex;
+using test_support::ReadUtf8;
 
 // The programs this process started that still run.
 std::vector<std::wstring> ChildrenStillRunning() {
@@ -104,7 +95,7 @@ bool LoadChain(Chain& chain, const std::string& road) {
         return false;
     }
     for (auto& p : chain.bundle.script.packages) p.msi.clear(), p.exe.clear();
-    chain.bundle.script.payloadFolder = ProgramFolder();
+    chain.bundle.script.payloadFolder = test_support::ProgramFolder();
     chain.bundle.strings.emplace_back(L"WixBundleLog", chain.bundleFolder / L"logs\\Bundle.log");
     chain.bundle.timeoutMs = 30000;
     for (const wchar_t* name : kCorvaneConfigFiles)
@@ -247,7 +238,8 @@ TEST_P(ChainFaults, EndsWithTheRightCodeALogLineAndNothingRunning) {
     Chain chain;
     ASSERT_TRUE(LoadChain(chain, c.road));
     if (c.arrange) c.arrange(chain);
-    chain.runFolder = ProgramFolder() + L"chain-faults\\" + std::wstring(c.name, c.name + strlen(c.name));
+    chain.runFolder =
+        test_support::ProgramFolder() + L"\\chain-faults\\" + std::wstring(c.name, c.name + strlen(c.name));
     std::wstring corvane, error;
     ASSERT_TRUE(PrepareCorvaneFolder(chain.runFolder, chain.bundleFolder.path(), &corvane, &error)) << Narrow(error);
     for (auto& step : chain.beforeRun) step();

@@ -5,6 +5,7 @@
 
 #include "BundleEngineDouble.h"
 #include "CorvaneHost.h"
+#include "ScratchFiles.h"
 #include "IStandardLogging.h"
 #include "ManagedUIDouble.h"
 #include "bundle/BootstrapperApplication.h"
@@ -158,8 +159,9 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     // A copy of the library next to the configuration it reads there.
     std::wstring corvane;
     std::wstring error;
-    ASSERT_TRUE(PrepareCorvaneFolder(ProgramFolder() + L"exports_contract_test-run",
-                                     ProgramFolder() + L"setup_exports_contract_test-data", &corvane, &error))
+    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\exports_contract_test-run",
+                                     test_support::ProgramFolder() + L"\\setup_exports_contract_test-data", &corvane,
+                                     &error))
         << error;
     const raii::Library copy{::LoadLibraryW(corvane.c_str())};
     ASSERT_TRUE(copy);

@@ -1,6 +1,8 @@
 // IsWindows8OrLater and the module paths the loader relies on.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
 #include <string>
 
@@ -13,10 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The test prefix is pinned to Windows 10.
-TEST(WindowsVersionTest, Windows10IsWindows8OrLaterAndTheAnswerIsKept) {
-    EXPECT_TRUE(IsWindows8OrLater());
-    EXPECT_TRUE(IsWindows8OrLater());
+// The version as the kernel reports it, which no compatibility setting of the program changes.
+bool KernelSaysWindows8OrLater() {
+    using GetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto getVersion = reinterpret_cast<GetVersionFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    EXPECT_TRUE(getVersion && getVersion(&version) == 0);
+    return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2);
+}
+
+// Whatever Windows the prefix is set to, the answer is the kernel's, and asking again gives the same answer.
+TEST(WindowsVersionTest, AnswerIsTheKernelsAndIsKept) {
+    const bool expected = KernelSaysWindows8OrLater();
+    EXPECT_EQ(expected, IsWindows8OrLater());
+    EXPECT_EQ(expected, IsWindows8OrLater());
 }
 
 TEST(ModulePathTest, OwnModuleIsThisProgram) {

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "ScratchFiles.h"
 #include "app/StandardSetupApp.h"
 #include "logging/StandardLogging.h"
@@ -15,7 +11,7 @@
 #include "process/SingleInstanceGuard.h"
 #include "product/NARVSetupManagerBase.h"
 
-namespace test_support {
+namespace setup_test {
 
 namespace {
 
@@ -55,13 +51,6 @@ HRESULT StartPrerequisiteRun(const std::wstring& corvane, BundleEngineDouble& en
 }
 
 }  // namespace
-
-std::wstring ReadAscii(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return Widen(bytes.str());  // the data files are ASCII
-}
 
 void StoreRequests(const std::wstring& bundleName, const std::wstring& ids) {
     raii::RegKey key;
@@ -118,15 +107,15 @@ std::wstring Report(const SampleRun& run) {
 // Plays the scenario on the chain and configuration of the data folder (a subfolder of this test's data, or the
 // data folder itself).
 void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
-    ScratchFolder bundleFolder;
+    test_support::ScratchFolder bundleFolder;
     const std::wstring folder = bundleFolder.path() + L"\\";
-    WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
-    if (*c.additionalSettings) WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
+    test_support::WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
+    if (*c.additionalSettings) test_support::WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
 
     // Each scenario stores its requests under a bundle name of its own.
     const std::wstring bundleName = L"Run " + Widen(c.name);
     std::wstring script =
-        ReadAscii(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
+        test_support::ReadUtf8(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
     ReplaceAll(&script, L"{bundle}", folder);
     ScriptFile file;
     SampleBundle bundle;
@@ -161,4 +150,4 @@ void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
     ForgetRequests(bundleName);
 }
 
-}  // namespace test_support
+}  // namespace setup_test

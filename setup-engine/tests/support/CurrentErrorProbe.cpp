@@ -5,7 +5,7 @@
 #include "errors/CurrentErrorInfo.h"
 #include "errors/StandardError.h"
 
-namespace test_support {
+namespace setup_test {
 
 CurrentError GetCurrentError() {
     CurrentError result;
@@ -33,4 +33,4 @@ void SetMarkerError() {
     CurrentErrorInfo::Instance()->SetError(owned.get());
 }
 
-}  // namespace test_support
+}  // namespace setup_test
