@@ -2,7 +2,7 @@
 // outcome of an HTTP, HTTPS or FTP download, redirects and where credentials go with them, dead, stalled and
 // trickling servers, cut and malformed answers, the connection check, the credentials prompt and the download
 // log; and the component runner's downloads through the same servers.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 
 #include "InternetUtility.h"
 #include "Screenshot.h"

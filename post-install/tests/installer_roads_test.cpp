@@ -1,7 +1,7 @@
 // Whole runs of Tidewell.exe with component installers: install (an installer beside the bundle, one
 // downloaded from the loopback server after a failed address, a Windows Installer package, and a device),
 // then repair, then uninstall, each as the bundle starts it.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 #include "ProductFixture.h"
 
 #include "Utility.h"

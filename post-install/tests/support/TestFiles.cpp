@@ -15,6 +15,12 @@ std::wstring UniqueName(const std::wstring& stem) {
     return stem + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
 }
 
+std::wstring BuildFolder() {
+    const std::wstring tests = ProgramFolder();
+    const std::wstring postInstall = tests.substr(0, tests.find_last_of(L'\\'));
+    return postInstall.substr(0, postInstall.find_last_of(L'\\'));
+}
+
 void CopyTree(const std::wstring& from, const std::wstring& to) {
     MakeFolders(to);
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -21,6 +21,8 @@ using test_support::ScratchFolder;
 using test_support::WriteBytes;
 
 std::wstring UniqueName(const std::wstring& stem);  // stem, process id and a counter
+// The build tree, two folders above the tests' programs: the doubles' folder lies in it.
+std::wstring BuildFolder();
 
 void CopyTree(const std::wstring& from, const std::wstring& to);
 void MakeFolders(const std::wstring& path);
