@@ -71,6 +71,8 @@ std::wstring DataFolder() {
 
 std::wstring DataFilePath(const std::wstring& name) { return DataFolder() + L"\\" + name; }
 
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 void RemoveTree(const std::wstring& path) {
     if (path.empty()) return;
     RemoveLongTree(LongForm(path));

@@ -12,6 +12,9 @@ std::wstring DataFolder();
 // A data file of this test program.
 std::wstring DataFilePath(const std::wstring& name);
 
+// Whether anything (a file or a folder) is at the path.
+bool Exists(const std::wstring& path);
+
 // Removes the path with everything below it; a path that is not there is no failure.
 void RemoveTree(const std::wstring& path);
 

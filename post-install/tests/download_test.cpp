@@ -35,8 +35,6 @@ const std::wstring Https = Server(L"TIDEWELL_TEST_HTTPS");
 const std::wstring HttpsUntrusted = Server(L"TIDEWELL_TEST_HTTPS_UNTRUSTED");
 const std::wstring Silent = Server(L"TIDEWELL_TEST_SILENT");  // accepts connections, never says a word
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 // The HTTP servers' record of requests ("ORIGIN PATH AUTHORIZATION" lines) from the given line on.
 std::vector<std::string> Requests(size_t from = 0) {
     std::vector<std::string> lines;

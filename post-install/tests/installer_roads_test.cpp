@@ -23,8 +23,6 @@ std::wstring ServerAddress() {
     return value;
 }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 class InstallerRoads : public ProductFixture {
 protected:
     InstallerRoads() {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "AsciiText.h"
 #include "BundleVariables.h"
 #include "CorvaneHost.h"
 #include "DialogDriver.h"
@@ -26,6 +27,7 @@
 
 using namespace dialog_ids;
 using namespace prereq_test;
+using test_support::Narrow;
 
 namespace {
 
@@ -144,12 +146,6 @@ protected:
 
     void TearDown() override {
         ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName_).c_str(), KEY_WOW64_64KEY, 0);
-    }
-
-    static std::string Narrow(const std::wstring& text) {
-        std::string out;
-        for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-        return out;
     }
 
     BundleEngineDouble::RunResult Result() const { return engine_->Result(); }

@@ -3,6 +3,7 @@
 // right exit code and a clear log line, leaving nothing running (no program it started, no splash screen, no engine
 // thread).
 #include "CorvaneHost.h"
+#include "AsciiText.h"
 #include "ResultCodes.h"
 #include "ScratchFiles.h"
 #include "common/Format.h"
@@ -18,14 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
-
 using test_support::Hex;
+using test_support::Narrow;
 using test_support::ReadUtf8;
+using test_support::Widen;
 
 // The programs this process started that still run.
 std::vector<std::wstring> ChildrenStillRunning() {
@@ -89,7 +86,7 @@ const std::wstring kSample = L"Z:" SAMPLE_BUNDLE_FOLDER;
 bool LoadChain(Chain& chain, const std::string& road) {
     std::wstring error;
     ScriptFile file;
-    const std::wstring text = ReadUtf8(kSample + L"\\Bundle.ini") + L"\n" + std::wstring(road.begin(), road.end());
+    const std::wstring text = ReadUtf8(kSample + L"\\Bundle.ini") + L"\n" + Widen(road);
     if (!ScriptFile::Parse(text, &file, &error) || !SampleBundle::Load(file, &chain.bundle, &error)) {
         ADD_FAILURE() << Narrow(error);
         return false;

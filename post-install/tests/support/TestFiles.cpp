@@ -28,8 +28,6 @@ void CopyTree(const std::wstring& from, const std::wstring& to) {
 
 void MakeFolders(const std::wstring& path) { fs::create_directories(path); }
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::vector<std::wstring> LogMessages(const std::wstring& path) {
     const std::wstring text = ReadUtf8(path);
     std::vector<std::wstring> messages;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AsciiText.h"
 #include "ScratchFiles.h"
 #include "app/StandardSetupApp.h"
 #include "logging/StandardLogging.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+using test_support::Widen;
 
 void ReplaceAll(std::wstring* text, const std::wstring& what, const std::wstring& with) {
     for (size_t at = text->find(what); at != std::wstring::npos; at = text->find(what, at + with.size()))
