@@ -141,9 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Corvane, BoundaryExceptions, ::testing::ValuesIn(kScena
 TEST(BoundaryExceptionsAtTheExport, CreateSetupAppImplReturnsWhatWasThrownAndLeavesNothingBehind) {
     std::wstring corvane;
     std::wstring error;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\boundary_exceptions_test-runs\\Export",
-                                     test_support::DataFolder(), &corvane, &error))
-        << error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"Export", test_support::DataFolder(), &corvane, &error)) << error;
     CorvaneHost host;
     ASSERT_EQ(S_OK, host.Load(corvane, &error)) << error;
     auto engine = MakeComObject<BundleEngineDouble>();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "BundleEngineDouble.h"
+#include "BundleScenario.h"
 #include "CorvaneHost.h"
 #include "ScratchFiles.h"
 #include "IStandardLogging.h"
@@ -159,10 +160,7 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     // A copy of the library next to the configuration it reads there.
     std::wstring corvane;
     std::wstring error;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\exports_contract_test-run",
-                                     test_support::ProgramFolder() + L"\\setup_exports_contract_test-data", &corvane,
-                                     &error))
-        << error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"Contract", test_support::DataFolder(), &corvane, &error)) << error;
     const raii::Library copy{::LoadLibraryW(corvane.c_str())};
     ASSERT_TRUE(copy);
     createLogging = Export<CreateLogging>(copy.get(), "CreateLoggingImpl");

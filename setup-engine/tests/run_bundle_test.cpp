@@ -1006,9 +1006,7 @@ TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
     ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
     test_support::ScratchFolder bundleFolder;
     std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\WatchingThread",
-                                     test_support::DataFolder(), &corvane, &error))
-        << error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"WatchingThread", test_support::DataFolder(), &corvane, &error)) << error;
     SampleRun run;
     EXPECT_TRUE(RunSampleBundle(bundle, bundleFolder.path(), corvane, &run)) << Report(run);
     ForgetRequests(L"Run watching thread");

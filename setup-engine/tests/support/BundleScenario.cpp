@@ -96,6 +96,11 @@ void ForgetRequests(const std::wstring& bundleName) {
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), KEY_WOW64_64KEY, 0);
 }
 
+bool PrepareRunFolder(const std::wstring& name, const std::wstring& configFolder, std::wstring* corvanePath,
+                      std::wstring* error) {
+    return PrepareCorvaneFolder(RunsFolder() + name, configFolder, corvanePath, error);
+}
+
 std::wstring Report(const SampleRun& run) {
     std::wstring out = L"\n" + run.error + L"\n";
     for (const auto& p : run.problems) out += L"  " + p + L"\n";
@@ -133,7 +138,7 @@ void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
     if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
 
     std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(RunsFolder() + Widen(c.name), dataFolder, &corvane, &error)) << error;
+    ASSERT_TRUE(PrepareRunFolder(Widen(c.name), dataFolder, &corvane, &error)) << error;
     SampleRun run;
     bool asExpected = false;
     if (c.prerequisite) {

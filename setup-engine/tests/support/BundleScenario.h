@@ -27,6 +27,11 @@ struct Scenario {
 // Plays the scenario on the chain and configuration of the data folder; its failures are the test's.
 void PlayScenario(const Scenario& scenario, const std::wstring& dataFolder);
 
+// Lays out a copy of Corvane of the run's own in "<program>-runs\<name>" next to this program, with the
+// configuration of configFolder (PrepareCorvaneFolder).
+bool PrepareRunFolder(const std::wstring& name, const std::wstring& configFolder, std::wstring* corvanePath,
+                      std::wstring* error);
+
 // What a run did, for a failure message: its problems, callbacks, log and the user interface's calls.
 std::wstring Report(const SampleRun& run);
 
