@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CorvaneHost.h"
+#include "ScratchFiles.h"
 #include "common/Format.h"
 
 namespace {
@@ -32,8 +33,8 @@ bool RunningProduct::Start(const std::wstring& notesPath, std::wstring* error) {
         *error = L"cannot create the product's events";
         return false;
     }
-    std::wstring line = L"\"" + ProgramFolder() + L"ProductWindowDouble.exe\" closes \"" + notes_ + L"\" " + prefix +
-                        L"-ready " + prefix + L"-finish";
+    std::wstring line = L"\"" + test_support::ProgramFolder() + L"\\ProductWindowDouble.exe\" closes \"" + notes_ +
+                        L"\" " + prefix + L"-ready " + prefix + L"-finish";
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(L'\0');
     STARTUPINFOW startup{};

@@ -16,6 +16,7 @@
 #include "CorvaneHost.h"
 #include "PackageProcess.h"
 #include "RunningProduct.h"
+#include "ScratchFiles.h"
 #include "SplashScreenshot.h"
 #include "common/Format.h"
 #include <algorithm>
@@ -57,26 +58,8 @@ std::wstring HostPath(const std::wstring& path) {
     return text;
 }
 
-bool ReadText(const std::filesystem::path& path, std::wstring* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string utf8 = bytes.str();
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    text->assign(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text->data(), n);
-    if (!text->empty() && text->front() == L'\xFEFF') text->erase(0, 1);
-    return true;
-}
-
-void WriteText(const std::wstring& path, const std::wstring& text) {
-    const int n =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
-    std::ofstream(std::filesystem::path(path), std::ios::binary) << utf8;
-}
+using test_support::ReadUtf8;
+using test_support::WriteUtf8;
 
 // The road's own words: the first sentence of the comment that opens its script.
 std::wstring RoadTitle(const std::wstring& text) {
@@ -113,7 +96,7 @@ void SetBundleLog(SampleBundle& bundle, const std::wstring& logFolder) {
 void RemoveLeftProducts(const BundleScript& script) {
     for (const auto& p : script.packages) {
         if (p.msi.empty()) continue;
-        const std::wstring package = ProgramFolder() + p.msi;
+        const std::wstring package = test_support::ProgramFolder() + L"\\" + p.msi;
         BOOTSTRAPPER_PACKAGE_STATE state = BOOTSTRAPPER_PACKAGE_STATE_ABSENT;
         std::wstring productCode;
         if (FAILED(DetectMsiPackage(package, &state, &productCode)) || state != BOOTSTRAPPER_PACKAGE_STATE_PRESENT)
@@ -136,7 +119,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     ScriptFile file;
     SampleBundle bundle;
     std::wstring error;
-    const bool readable = ReadText(road, &text);
+    const bool readable = ReadUtf8(road.wstring(), &text);
     Print(fmt::Format(L"[%zu/%zu] %ls: %ls\n", number, total, name.c_str(), RoadTitle(text).c_str()));
     if (!readable || !ScriptFile::Parse(chain + L"\n" + text, &file, &error) ||
         !SampleBundle::Load(file, &bundle, &error)) {
@@ -146,7 +129,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
 
     // Each road runs its own copy of Corvane, as each run of a bundle starts a fresh process.
     std::wstring corvane;
-    const std::wstring runFolder = ProgramFolder() + L"runs\\" + name;
+    const std::wstring runFolder = test_support::ProgramFolder() + L"\\runs\\" + name;
     const std::wstring logFolder = runFolder + L"\\logs";
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(logFolder), ec);
@@ -156,11 +139,12 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
         return Outcome::NotStarted;
     }
     // The stop program that Corvane starts from its own folder is the real one.
-    if (!::CopyFileW((ProgramFolder() + L"Quellit.exe").c_str(), (runFolder + L"\\Quellit.exe").c_str(), FALSE)) {
+    if (!::CopyFileW((test_support::ProgramFolder() + L"\\Quellit.exe").c_str(), (runFolder + L"\\Quellit.exe").c_str(),
+                     FALSE)) {
         Print(L"  Quellit.exe cannot be laid out next to Corvane\n");
         return Outcome::NotStarted;
     }
-    bundle.script.payloadFolder = ProgramFolder();
+    bundle.script.payloadFolder = test_support::ProgramFolder();
     SetBundleLog(bundle, logFolder);
     bundle.prerequisiteScreenshot = L"primwick-" + name;
 
@@ -189,7 +173,7 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
     // A road without the managed runtime ran Primwick first; its run asked for the reload, or the road ends there.
     std::wstring beforeReload;
     if (run.prerequisiteEngine) {
-        WriteText(logFolder + L"\\BeforeReload.log", run.prerequisiteEngine->LogText());
+        WriteUtf8(logFolder + L"\\BeforeReload.log", run.prerequisiteEngine->LogText());
         std::wistringstream summary(RunSummary(*run.prerequisiteEngine.get(), nullptr));
         beforeReload = L"  Before the reload (Primwick's run; BeforeReload.log):\n";
         for (std::wstring line; std::getline(summary, line);) beforeReload += L"    " + line + L"\n";
@@ -205,9 +189,9 @@ Outcome PlayRoad(const std::wstring& folder, const std::wstring& chain, const st
         for (const auto& p : run.problems) Print(L"    " + p + L"\n");
         return FAILED(run.startResult) ? Outcome::NotStarted : Outcome::NotAsExpected;
     }
-    WriteText(logFolder + L"\\Bundle.log", run.engine->LogText());
-    WriteText(logFolder + L"\\UserInterface.log", run.ui->CallText());
-    WriteText(logFolder + L"\\Callbacks.log", run.engine->CallbackText());
+    WriteUtf8(logFolder + L"\\Bundle.log", run.engine->LogText());
+    WriteUtf8(logFolder + L"\\UserInterface.log", run.ui->CallText());
+    WriteUtf8(logFolder + L"\\Callbacks.log", run.engine->CallbackText());
     if (verbose) {
         Print(L"\n--- Engine log ---\n" + run.engine->LogText());
         Print(L"\n--- User interface ---\n" + run.ui->CallText() + L"\n");
@@ -268,7 +252,7 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     std::wstring chain;
-    if (!ReadText(fs::path(folder) / L"Bundle.ini", &chain)) {
+    if (!ReadUtf8((fs::path(folder) / L"Bundle.ini").wstring(), &chain)) {
         Print(L"The sample bundle cannot be read: " + folder + L"\\Bundle.ini\n");
         return 2;
     }

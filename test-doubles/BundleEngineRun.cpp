@@ -3,6 +3,7 @@
 #include "BundleEngineDouble.h"
 #include "BundleVariables.h"
 #include "PackageProcess.h"
+#include "ResultCodes.h"
 #include "common/Format.h"
 #include <algorithm>
 #include <chrono>
@@ -32,7 +33,7 @@ HRESULT Interpret(int answer) {
     }
 }
 
-std::wstring Hex(HRESULT hr) { return fmt::Format(L"0x%08lX", static_cast<unsigned long>(hr)); }
+using test_support::Hex;
 
 // "1 package", "3 packages".
 std::wstring Count(size_t n, const wchar_t* thing) { return fmt::Format(L"%zu %ls%ls", n, thing, n == 1 ? L"" : L"s"); }

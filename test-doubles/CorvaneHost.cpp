@@ -1,6 +1,7 @@
 #include "CorvaneHost.h"
 #include "PoisonedOut.h"
 
+#include "ScratchFiles.h"
 #include "Screenshot.h"
 #include "BundleVariables.h"
 #include "common/Format.h"
@@ -213,15 +214,6 @@ void PrerequisiteUser::Look() {
     }
 }
 
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    path[n < MAX_PATH ? n : MAX_PATH] = L'\0';  // Wine does not terminate a cut path
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    return folder;
-}
-
 bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& configFolder, std::wstring* corvanePath,
                           std::wstring* error) {
     namespace fs = std::filesystem;
@@ -238,10 +230,10 @@ bool PrepareCorvaneFolder(const std::wstring& folder, const std::wstring& config
             *error = fmt::Format(L"cannot copy %ls to %ls, error %lu", from.c_str(), folder.c_str(), ::GetLastError());
         return false;
     };
-    if (!copy(fs::path(ProgramFolder()) / L"Corvane.dll")) return false;
+    if (!copy(fs::path(test_support::ProgramFolder()) / L"Corvane.dll")) return false;
     // The host's entry beside it, when this program has one: a run may enter through Gantrel.
     for (const wchar_t* name : kHostEntryFiles) {
-        const fs::path from = fs::path(ProgramFolder()) / name;
+        const fs::path from = fs::path(test_support::ProgramFolder()) / name;
         if (fs::exists(from, ec) && !copy(from)) return false;
     }
     // The stop program ships next to the setup engine.

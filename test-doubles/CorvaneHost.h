@@ -84,9 +84,6 @@ private:
     std::thread thread_;
 };
 
-// The folder of the running program, with a trailing backslash.
-std::wstring ProgramFolder();
-
 // The files Corvane reads next to itself.
 inline constexpr const wchar_t* kCorvaneConfigFiles[] = {L"Settings.ini", L"BootstrapperApplicationData.xml"};
 // The host's entry that may lie next to this program: Gantrel, the managed-host double and the splash image, and

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ScratchFiles.h"
 #include "common/Format.h"
 #include "common/Raii.h"
 
@@ -34,17 +35,7 @@ bool CopyRecorder(const std::wstring& to, std::wstring* error) {
     return false;
 }
 
-std::wstring ReadUtf8(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    std::wstring wide(text.size(), L'\0');
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                        static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return wide;
-}
+using test_support::ReadUtf8;
 
 // One record line as the expectation spells it.
 std::wstring Event(const std::wstring& line) {

@@ -1,4 +1,5 @@
 #include "ScriptFile.h"
+#include "ScratchFiles.h"
 #include "common/Format.h"
 #include "common/Raii.h"
 #include <cwctype>
@@ -53,22 +54,10 @@ bool ScriptFile::Parse(const std::wstring& text, ScriptFile* file, std::wstring*
 }
 
 bool ScriptFile::Load(const std::wstring& path, ScriptFile* file, std::wstring* error) {
-    raii::UniqueFileHandle handle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) {
+    std::wstring text;
+    if (!test_support::ReadUtf8(path, &text)) {
         if (error) *error = fmt::Format(L"cannot open %ls (error %lu)", path.c_str(), ::GetLastError());
         return false;
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (::ReadFile(handle.get(), buffer, sizeof buffer, &read, nullptr) && read) bytes.append(buffer, read);
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    std::wstring text;
-    if (!bytes.empty()) {
-        const int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-        text.resize(static_cast<size_t>(n));
-        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
     }
     if (!Parse(text, file, error)) {
         if (error) *error = path + L": " + *error;

@@ -71,6 +71,8 @@ std::wstring DataFolder() {
 
 std::wstring DataFilePath(const std::wstring& name) { return DataFolder() + L"\\" + name; }
 
+bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 void RemoveTree(const std::wstring& path) {
     if (path.empty()) return;
     RemoveLongTree(LongForm(path));
@@ -103,6 +105,49 @@ std::wstring ScratchFolder::LongFolder() const {
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream file(fs::path(path), std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteUtf8(const std::wstring& path, const std::wstring& text) {
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
+    WriteBytes(path, utf8);
+}
+
+bool ReadBytes(const std::wstring& path, std::string* bytes) {
+    bytes->clear();
+    raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file) return false;
+    char buffer[65536];
+    DWORD read = 0;
+    while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes->append(buffer, read);
+    return true;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    ReadBytes(path, &bytes);
+    return bytes;
+}
+
+bool ReadUtf8(const std::wstring& path, std::wstring* text) {
+    text->clear();
+    std::string bytes;
+    if (!ReadBytes(path, &bytes)) return false;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    if (bytes.empty()) return true;
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    text->assign(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text->data(), n);
+    return true;
+}
+
+std::wstring ReadUtf8(const std::wstring& path) {
+    std::wstring text;
+    ReadUtf8(path, &text);
+    return text;
 }
 
 }  // namespace test_support

@@ -15,8 +15,6 @@ namespace tidewell_test {
 
 inline std::wstring Quote(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-inline std::wstring Widen(const char* text) { return std::wstring(text, text + std::strlen(text)); }
-
 // The version of Tidewell.exe's own version resource and its major number.
 inline const std::wstring OwnVersion = Widen(TIDEWELL_VERSION);
 inline const std::wstring OwnMajor = OwnVersion.substr(0, OwnVersion.find(L'.'));

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "AsciiText.h"
 #include "BundleVariables.h"
 #include "CorvaneHost.h"
 #include "DialogDriver.h"
@@ -26,6 +27,7 @@
 
 using namespace dialog_ids;
 using namespace prereq_test;
+using test_support::Narrow;
 
 namespace {
 
@@ -41,14 +43,6 @@ const wchar_t* g_throwingTextKey = nullptr;
 
 void ThrowForTheKey(const wchar_t* key) {
     if (g_throwingTextKey && key && std::wstring(key) == g_throwingTextKey) ThrowAsPeer(PeerThrow::Allocation);
-}
-
-std::wstring ReadText(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    return std::wstring(text.begin(), text.end());  // the data files are ASCII
 }
 
 template <typename Function>
@@ -87,7 +81,7 @@ protected:
 
     // The chain every case plays with the scenario's sections added, under the case's own bundle name.
     bool LoadBundle(const wchar_t* scenario, SampleBundle* bundle) const {
-        const std::wstring script = ReadText(test_support::DataFilePath(L"Bundle.ini")) + scenario +
+        const std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) + scenario +
                                     L"\n[strings]\nWixBundleName = " + bundleName_ + L"\n";
         ScriptFile file;
         std::wstring error;
@@ -152,12 +146,6 @@ protected:
 
     void TearDown() override {
         ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName_).c_str(), KEY_WOW64_64KEY, 0);
-    }
-
-    static std::string Narrow(const std::wstring& text) {
-        std::string out;
-        for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-        return out;
     }
 
     BundleEngineDouble::RunResult Result() const { return engine_->Result(); }

@@ -3,6 +3,8 @@
 // right exit code and a clear log line, leaving nothing running (no program it started, no splash screen, no engine
 // thread).
 #include "CorvaneHost.h"
+#include "AsciiText.h"
+#include "ResultCodes.h"
 #include "ScratchFiles.h"
 #include "common/Format.h"
 #include "common/Raii.h"
@@ -17,24 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-std::wstring Hex(HRESULT hr) { return fmt::Format(L"0x%08lX", static_cast<unsigned long>(hr)); }
-
-std::wstring ReadUtf8(const std::wstring& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string utf8 = bytes.str();
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-    return text;
-}
+using test_support::Hex;
+using test_support::Narrow;
+using test_support::ReadUtf8;
+using test_support::Widen;
 
 // The programs this process started that still run.
 std::vector<std::wstring> ChildrenStillRunning() {
@@ -98,13 +86,13 @@ const std::wstring kSample = L"Z:" SAMPLE_BUNDLE_FOLDER;
 bool LoadChain(Chain& chain, const std::string& road) {
     std::wstring error;
     ScriptFile file;
-    const std::wstring text = ReadUtf8(kSample + L"\\Bundle.ini") + L"\n" + std::wstring(road.begin(), road.end());
+    const std::wstring text = ReadUtf8(kSample + L"\\Bundle.ini") + L"\n" + Widen(road);
     if (!ScriptFile::Parse(text, &file, &error) || !SampleBundle::Load(file, &chain.bundle, &error)) {
         ADD_FAILURE() << Narrow(error);
         return false;
     }
     for (auto& p : chain.bundle.script.packages) p.msi.clear(), p.exe.clear();
-    chain.bundle.script.payloadFolder = ProgramFolder();
+    chain.bundle.script.payloadFolder = test_support::ProgramFolder();
     chain.bundle.strings.emplace_back(L"WixBundleLog", chain.bundleFolder / L"logs\\Bundle.log");
     chain.bundle.timeoutMs = 30000;
     for (const wchar_t* name : kCorvaneConfigFiles)
@@ -247,7 +235,8 @@ TEST_P(ChainFaults, EndsWithTheRightCodeALogLineAndNothingRunning) {
     Chain chain;
     ASSERT_TRUE(LoadChain(chain, c.road));
     if (c.arrange) c.arrange(chain);
-    chain.runFolder = ProgramFolder() + L"chain-faults\\" + std::wstring(c.name, c.name + strlen(c.name));
+    chain.runFolder =
+        test_support::ProgramFolder() + L"\\chain-faults\\" + std::wstring(c.name, c.name + strlen(c.name));
     std::wstring corvane, error;
     ASSERT_TRUE(PrepareCorvaneFolder(chain.runFolder, chain.bundleFolder.path(), &corvane, &error)) << Narrow(error);
     for (auto& step : chain.beforeRun) step();

@@ -198,7 +198,8 @@ struct CorvaneCopy {
         WriteConfiguration(configuration.path(), grouped);
         std::wstring corvane;
         std::wstring error;
-        ok = PrepareCorvaneFolder(ProgramFolder() + name, configuration.path(), &corvane, &error) &&
+        ok = PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\" + name, configuration.path(), &corvane,
+                                  &error) &&
              SUCCEEDED(host.Load(corvane, &error));
         if (!ok) std::printf("Corvane cannot be laid out: %ls\n", error.c_str());
     }

@@ -12,7 +12,7 @@
 #include "ManagedUIDouble.h"
 #include "ScratchFiles.h"
 
-using test_support::Scenario;
+using setup_test::Scenario;
 
 namespace {
 
@@ -132,7 +132,7 @@ ULONG RefsOf(T* object) {
 
 }  // namespace
 
-TEST_P(BoundaryExceptions, EndTheRunCleanly) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
+TEST_P(BoundaryExceptions, EndTheRunCleanly) { setup_test::PlayScenario(GetParam(), test_support::DataFolder()); }
 
 INSTANTIATE_TEST_SUITE_P(Corvane, BoundaryExceptions, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -141,9 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Corvane, BoundaryExceptions, ::testing::ValuesIn(kScena
 TEST(BoundaryExceptionsAtTheExport, CreateSetupAppImplReturnsWhatWasThrownAndLeavesNothingBehind) {
     std::wstring corvane;
     std::wstring error;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\boundary_exceptions_test-runs\\Export",
-                                     test_support::DataFolder(), &corvane, &error))
-        << error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"Export", test_support::DataFolder(), &corvane, &error)) << error;
     CorvaneHost host;
     ASSERT_EQ(S_OK, host.Load(corvane, &error)) << error;
     auto engine = MakeComObject<BundleEngineDouble>();

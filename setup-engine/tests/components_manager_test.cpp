@@ -5,13 +5,14 @@
 
 #include "SetupErrors.h"
 #include "components/StandardComponentManager.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
+#include "ResultCodes.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 using Ids = std::vector<std::wstring>;
 
 class ComponentManagerTest : public testing::Test {
@@ -28,7 +29,7 @@ protected:
         return ids;
     }
 
-    RecordingLogger logger;
+    LogRecorder logger;
     raii::ComPtr<StandardComponentManager> manager = MakeComObject<StandardComponentManager>();
 };
 
@@ -149,9 +150,9 @@ TEST_F(ComponentManagerTest, AddingAnIdTwiceKeepsTheFirstRecord) {
 
 TEST_F(ComponentManagerTest, AnUnknownIdFailsWithTwoLinesAndAddsNothing) {
     ASSERT_EQ(S_OK, manager->AddComponent(L"Known"));
-    logger.lines.clear();
+    logger.record.Clear();
     EXPECT_EQ(setup_errors::E_NOT_A_COMPONENT, manager->SetComponentRequested(L"Unknown", true));
-    ASSERT_EQ(2u, logger.lines.size());
+    ASSERT_EQ(2u, logger.record.Lines().size());
     EXPECT_TRUE(logger.HasWithCode(L"Component not found in container. Id: Unknown", setup_errors::E_NOT_A_COMPONENT));
     EXPECT_TRUE(logger.HasWithCode(L"Component not found. Id: Unknown", setup_errors::E_NOT_A_COMPONENT));
     EXPECT_EQ(Ids{L"Known"}, AllIds());

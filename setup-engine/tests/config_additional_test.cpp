@@ -2,16 +2,17 @@
 
 #include "config/AdditionalSettingsFile.h"
 #include "config/PathHelpers.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
+#include "ResultCodes.h"
 
 using test_support::DataFilePath;
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 using test_support::ScratchFolder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 constexpr SetupAction kInstall = SETUP_ACTION_INSTALL;
 constexpr SetupAction kUninstall = SETUP_ACTION_UNINSTALL;
 using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -50,7 +51,7 @@ TEST(AdditionalSettingsFile, ReadsOptionsAndComponentSectionsFromAnsiAndUtf16Fil
     };
     for (const auto& f : files) {
         SCOPED_TRACE(std::wstring(f.file).size());
-        RecordingLogger logger;
+        LogRecorder logger;
         AdditionalSettingsFile settings;
         ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(f.file).c_str(), L"", &logger));
         ASSERT_EQ(S_OK, settings.Read(kBundleIds, kUninstall, false, true));
@@ -157,7 +158,7 @@ TEST(AdditionalSettingsFile, SilentInstallDefaultsToTheRunsSilenceAndComponentRe
 
 TEST(AdditionalSettingsFile, WithoutAFileEveryAnswerIsSFalseWithTheRunsValues) {
     ScratchFolder scratch;
-    RecordingLogger logger;
+    LogRecorder logger;
     AdditionalSettingsFile settings;
     ASSERT_EQ(S_FALSE, settings.Initialize((scratch / L"AdditionalSettings.ini").c_str(), L"", &logger));
     EXPECT_TRUE(settings.GetPath().empty());
@@ -187,12 +188,12 @@ TEST(AdditionalSettingsFile, WithoutAFileEveryAnswerIsSFalseWithTheRunsValues) {
                            },
                            &logger));
     EXPECT_EQ(0, calls);
-    EXPECT_TRUE(logger.lines.empty());
+    EXPECT_TRUE(logger.record.Lines().empty());
 }
 
 TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
     ScratchFolder scratch;
-    RecordingLogger logger;
+    LogRecorder logger;
     AdditionalSettingsFile settings;
     // Before Initialize no file is in use: the getters answer S_FALSE, Read has its own code.
     bool flag = true;
@@ -245,7 +246,7 @@ TEST(AdditionalSettingsFile, MisuseAndBadContentFailWithTheirCodes) {
 // the wrong kind. Such a file fails the read instead.
 TEST(AdditionalSettingsFile, PathsTheProfileFunctionsCannotReadFailTheRead) {
     ScratchFolder scratch;
-    RecordingLogger logger;
+    LogRecorder logger;
     const std::wstring longPath = scratch.LongFolder() + L"\\AdditionalSettings.ini";
     ASSERT_TRUE(::CopyFileW(DataFilePath(L"AdditionalSettings.ini").c_str(), longPath.c_str(), FALSE));
     for (const std::wstring& path : {longPath, scratch / L"NUL"}) {
@@ -288,7 +289,7 @@ TEST(AdditionalSettingsFile, ValuesAreReadUpToTheirBufferAndCutBeyond) {
 
 TEST(AdditionalSettingsFile, CopyToCopiesTheExampleFile) {
     ScratchFolder scratch;
-    RecordingLogger logger;
+    LogRecorder logger;
     AdditionalSettingsFile settings;
     EXPECT_EQ(H(0x8A280200), settings.CopyTo((scratch / L"Out.ini").c_str()));
 
@@ -321,7 +322,7 @@ TEST(AdditionalSettingsFile, IterateComponentsLogsItsOwnLines) {
     AdditionalSettingsFile settings;
     ASSERT_EQ(S_OK, settings.Initialize(DataFilePath(L"AdditionalSettings.ini").c_str(), L"", nullptr));
     ASSERT_EQ(S_OK, settings.Read(kBundleIds, kInstall, false, false));
-    RecordingLogger logger;
+    LogRecorder logger;
     int calls = 0;
     EXPECT_EQ(E_FAIL, settings.IterateComponents(
                           [&](const AdditionalComponentSettings&) { return ++calls == 3 ? E_FAIL : 2; }, &logger));

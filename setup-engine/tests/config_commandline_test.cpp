@@ -4,16 +4,17 @@
 
 #include "config/CommandLine.h"
 #include "CurrentErrorProbe.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
+#include "ResultCodes.h"
 
-using test_support::GetCurrentError;
-using test_support::RecordingLogger;
+using setup_test::GetCurrentError;
+using test_support::LogRecorder;
 using test_support::ScratchFolder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 
 BOOTSTRAPPER_COMMAND MakeCommand(const wchar_t* line, BOOTSTRAPPER_ACTION action = BOOTSTRAPPER_ACTION_INSTALL,
                                  BOOTSTRAPPER_DISPLAY display = BOOTSTRAPPER_DISPLAY_FULL) {
@@ -73,8 +74,8 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "line: " << std::string(c.line, c.line + wcslen(c.line)));
-        test_support::SetMarkerError();
-        RecordingLogger logger;
+        setup_test::SetMarkerError();
+        LogRecorder logger;
         BOOTSTRAPPER_COMMAND command = MakeCommand(c.line);
         CommandLine commandLine;
         ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
@@ -82,7 +83,7 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
 
         const auto error = GetCurrentError();
         if (c.type < 0) {
-            EXPECT_EQ(test_support::kMarkerCode, error.code);
+            EXPECT_EQ(setup_test::kMarkerCode, error.code);
         } else {
             EXPECT_EQ(c.type, error.type);
             EXPECT_EQ(static_cast<int>(c.expected), error.code);
@@ -90,8 +91,10 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
         }
         // The first error's sentence is the only one with its code.
         size_t withCode = 0;
-        for (const auto& line : logger.lines)
-            withCode += line.level == 'H' && line.hr != S_OK && line.hr != c.expected ? 1 : 0;
+        for (const auto& line : logger.record.Lines()) {
+            const auto code = LogRecorder::CodeOf(line);
+            withCode += code && *code != S_OK && *code != c.expected ? 1 : 0;
+        }
         EXPECT_EQ(0u, withCode);
 
         bool flag = false;
@@ -105,7 +108,7 @@ TEST(CommandLineOptions, EachOptionErrorIsReportedWithItsCodeTypeAndTypedName) {
 }
 
 TEST(CommandLineOptions, SecondMissingValueIsNotLogged) {
-    RecordingLogger logger;
+    LogRecorder logger;
     BOOTSTRAPPER_COMMAND command = MakeCommand(L"/Type /ExtractSettings /Language x");
     CommandLine commandLine;
     ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
@@ -160,7 +163,7 @@ TEST(CommandLineOptions, ValuesAreKeptAsTheOptionsSay) {
 
 TEST(CommandLineOptions, NoCommandLineReadsEveryOptionAsAbsent) {
     BOOTSTRAPPER_COMMAND command = MakeCommand(nullptr);
-    RecordingLogger logger;
+    LogRecorder logger;
     CommandLine commandLine;
     ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
     EXPECT_EQ(S_FALSE, commandLine.ParseCustomArguments());
@@ -249,8 +252,8 @@ TEST(CommandLineEngine, RecordFieldsAreServedFromThePrivateCopy) {
 
 TEST(CommandLineEngine, LayoutWithoutFolderFailsBeforeAnyOptionIsRead) {
     for (const wchar_t* folder : {static_cast<const wchar_t*>(nullptr), L""}) {
-        test_support::SetMarkerError();
-        RecordingLogger logger;
+        setup_test::SetMarkerError();
+        LogRecorder logger;
         BOOTSTRAPPER_COMMAND command = MakeCommand(L"/Type", BOOTSTRAPPER_ACTION_LAYOUT);
         command.wzLayoutDirectory = const_cast<wchar_t*>(folder);
         CommandLine commandLine;
@@ -268,7 +271,7 @@ TEST(CommandLineEngine, LayoutWithoutFolderFailsBeforeAnyOptionIsRead) {
 }
 
 TEST(CommandLineLifecycle, MisuseIsReportedWithEachAccessorsCode) {
-    RecordingLogger logger;
+    LogRecorder logger;
     CommandLine commandLine;
     EXPECT_EQ(H(0x8A280064), commandLine.Initialize(nullptr, &logger));
     EXPECT_TRUE(logger.HasWithCode(L"Failed to allocate command object", H(0x8A280064)));
@@ -348,7 +351,7 @@ TEST(CommandLineLifecycle, EveryAccessorAnswersOnlyAfterTheParseAndNamesItselfBe
         Accessor<std::wstring>(L"GetInstallerUILanguage", 0x8A280275, &CommandLine::GetInstallerUILanguage),
         Accessor<std::wstring>(L"GetComponentRequested", 0x8A280278, &CommandLine::GetComponentRequested),
     };
-    RecordingLogger logger;
+    LogRecorder logger;
     CommandLine commandLine;
     BOOTSTRAPPER_COMMAND command = MakeCommand(L"/Type Custom");
     ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
@@ -391,8 +394,8 @@ TEST(CommandLineReplaceSettings, BareNameIsCompletedWithTheCurrentFolderBeforeTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.line.begin(), c.line.end()));
-        test_support::SetMarkerError();
-        RecordingLogger logger;
+        setup_test::SetMarkerError();
+        LogRecorder logger;
         BOOTSTRAPPER_COMMAND command = MakeCommand(c.line.c_str());
         CommandLine commandLine;
         ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));
@@ -425,8 +428,8 @@ TEST(CommandLineReplaceSettings, JoinLongerThanMaxPathIsNotUsed) {
     ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
     const std::wstring name(MAX_PATH - folder.size() + 5, L'n');
 
-    test_support::SetMarkerError();
-    RecordingLogger logger;
+    setup_test::SetMarkerError();
+    LogRecorder logger;
     const std::wstring line = L"/ReplaceSettings " + name;
     BOOTSTRAPPER_COMMAND command = MakeCommand(line.c_str());
     CommandLine commandLine;
@@ -449,7 +452,7 @@ TEST(CommandLineReplaceSettings, CurrentFolderLongerThanMaxPathIsNotJoined) {
     }
     if (!::SetCurrentDirectoryW(folder.c_str())) GTEST_SKIP() << "the current folder cannot be that long here";
 
-    RecordingLogger logger;
+    LogRecorder logger;
     BOOTSTRAPPER_COMMAND command = MakeCommand(L"/ReplaceSettings Custom.ini");
     CommandLine commandLine;
     ASSERT_EQ(S_OK, commandLine.Initialize(&command, &logger));

@@ -4,16 +4,17 @@
 #include "errors/FrameworkErrors.h"
 #include "process/ModulePath.h"
 #include "ModuleFolder.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
+#include "ResultCodes.h"
 
-using test_support::ModuleFolder;
-using test_support::RecordingLogger;
+using setup_test::ModuleFolder;
+using test_support::LogRecorder;
 using test_support::ScratchFolder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 using Ids = std::vector<std::wstring>;
 
 const char kHeader[] =
@@ -47,7 +48,7 @@ protected:
     raii::CoInit com;
     ScratchFolder scratch;
     ModuleFolder module{scratch.path()};
-    RecordingLogger logger;
+    LogRecorder logger;
     DataFile data;
 };
 
@@ -109,7 +110,7 @@ TEST_F(DataFileTest, ReadsEveryNodeKindOfTheBundlesDataFile) {
     EXPECT_EQ(L"VersionNT >= v6.1", text);
     EXPECT_EQ(S_OK, data.GetUpgradeControlMSIComponentId(&text));
     EXPECT_EQ(L"NARV64", text);
-    EXPECT_TRUE(logger.lines.empty());
+    EXPECT_TRUE(logger.record.Lines().empty());
 }
 
 TEST_F(DataFileTest, DocumentsLoadOrFailAsTheirNodesSay) {
@@ -171,7 +172,7 @@ TEST_F(DataFileTest, PrefixNodeWithoutVariableIsSkippedOnlyWithContinueOnError) 
     EXPECT_EQ(L"Third", prefixes[1].variable);
     EXPECT_FALSE(prefixes[1].continueOnError);  // not a number: 0
     EXPECT_EQ(L"Done", prefixes[1].resultVariable);
-    ASSERT_EQ(2u, logger.lines.size());
+    ASSERT_EQ(2u, logger.record.Lines().size());
     EXPECT_TRUE(logger.HasWithCode(L"Failed to get Variable attribute.", H(0x80070490)));
     EXPECT_TRUE(logger.HasWithCode(L"Continuing with setup based on ContinueOnError value.", H(0x80070490)));
 }
@@ -216,7 +217,7 @@ TEST_F(DataFileTest, CallsBeforeLoadFailWithTheirOwnCodes) {
     EXPECT_EQ(H(0x8A280163), data.GetComponentGroupIds(&ids));
     EXPECT_EQ(H(0x8A280106), data.GetRequiredOSCondition(&text));
     EXPECT_EQ(H(0x8A280168), data.GetUpgradeControlMSIComponentId(&text));
-    EXPECT_TRUE(logger.lines.empty());
+    EXPECT_TRUE(logger.record.Lines().empty());
 
     // Uninitialize forgets the load.
     module.WriteData(Document(""));

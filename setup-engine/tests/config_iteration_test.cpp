@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "config/RecordIteration.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
@@ -27,13 +27,13 @@ TEST(RecordIteration, SuccessCodesAreLoggedAndPassedFailuresStopAndAreReturned) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingLogger logger;
+        LogRecorder logger;
         size_t calls = 0;
         const HRESULT hr = config::IterateRecords(
             c.answers, [&](HRESULT answer) { return ++calls, answer; }, &logger, L"Continuing.", L"Stopping.");
         EXPECT_EQ(c.result, hr);
         EXPECT_EQ(c.calls, calls);
-        EXPECT_EQ(c.continuing.size() + (c.stopping != S_OK ? 1 : 0), logger.lines.size());
+        EXPECT_EQ(c.continuing.size() + (c.stopping != S_OK ? 1 : 0), logger.record.Lines().size());
         for (const HRESULT code : c.continuing) EXPECT_TRUE(logger.HasWithCode(L"Continuing.", code));
         if (c.stopping != S_OK) {
             EXPECT_TRUE(logger.HasWithCode(L"Stopping.", c.stopping));

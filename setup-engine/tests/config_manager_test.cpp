@@ -14,19 +14,20 @@
 #include "errors/FrameworkErrors.h"
 #include "FolderAppInfo.h"
 #include "ModuleFolder.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
+#include "ResultCodes.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 using test_support::ScratchFolder;
 using Installed = StandardConfigManager::InstalledBundle;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 using Ids = std::vector<std::wstring>;
 
-using test_support::FolderAppInfo;
+using setup_test::FolderAppInfo;
 
 // One setup-type section per way of choosing it, each requesting its own package, so that the requested
 // package tells which section was read.
@@ -130,10 +131,10 @@ protected:
     raii::CoInit com;
     ScratchFolder moduleFolder;
     ScratchFolder bundle;
-    test_support::ModuleFolder module{moduleFolder.path()};
+    setup_test::ModuleFolder module{moduleFolder.path()};
     raii::ComPtr<FolderAppInfo> appInfo = MakeComObject<FolderAppInfo>(module.get(), moduleFolder.path());
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
-    RecordingLogger logger;
+    LogRecorder logger;
     raii::ComPtr<StandardConfigManager> configuration;
     raii::ComPtr<StandardComponentManager> components;
 };
@@ -436,12 +437,12 @@ TEST_F(ConfigManagerTest, TheAdditionalSettingsPathIsChosenAndPublishedEvenWitho
             engine->SetString(L"InstallationInformationPath", *c.informationPath);
         else
             engine->RemoveVariable(L"InstallationInformationPath");
-        logger.lines.clear();
-        test_support::SetMarkerError();
+        logger.record.Clear();
+        setup_test::SetMarkerError();
         ASSERT_EQ(c.expected, Process(c.run));
         if (FAILED(c.expected)) {
             EXPECT_EQ(0u, logger.CountErrors());  // neither a line nor an error object of its own
-            EXPECT_EQ(test_support::kMarkerCode, test_support::GetCurrentError().code);
+            EXPECT_EQ(setup_test::kMarkerCode, setup_test::GetCurrentError().code);
             continue;
         }
         EXPECT_EQ(c.published, engine->String(L"AdditionalSettingsFile"));
@@ -485,11 +486,11 @@ TEST_F(ConfigManagerTest, AMalformedFileStopsProcessingWithItsReadersError) {
         module.WriteData(c.data);
         ::DeleteFileW(BundleAdditionalSettings().c_str());
         if (c.additional) test_support::WriteAnsi(BundleAdditionalSettings(), c.additional);
-        test_support::SetMarkerError();
+        setup_test::SetMarkerError();
         EXPECT_EQ(c.expected, Process({BOOTSTRAPPER_ACTION_INSTALL, BOOTSTRAPPER_DISPLAY_FULL, c.commandLine}));
-        const auto current = test_support::GetCurrentError();
+        const auto current = setup_test::GetCurrentError();
         if (c.errorType < 0) {
-            EXPECT_EQ(test_support::kMarkerCode, current.code);
+            EXPECT_EQ(setup_test::kMarkerCode, current.code);
         } else {
             EXPECT_EQ(c.errorType, current.type);
             EXPECT_EQ(c.expected, current.code);

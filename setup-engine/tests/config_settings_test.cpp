@@ -4,17 +4,18 @@
 #include "config/SettingsFile.h"
 #include "config/SetupTypeName.h"
 #include "CurrentErrorProbe.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
+#include "ResultCodes.h"
 
+using setup_test::GetCurrentError;
 using test_support::DataFilePath;
-using test_support::GetCurrentError;
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 using test_support::ScratchFolder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 
 struct Component {
     std::wstring id;
@@ -50,7 +51,7 @@ protected:
     void Open(const std::wstring& path) { ASSERT_EQ(S_OK, settings.Initialize(path.c_str(), &logger)); }
     void TearDown() override { settings.Uninitialize(); }
 
-    RecordingLogger logger;
+    LogRecorder logger;
     SettingsFile settings;
 };
 
@@ -184,7 +185,7 @@ TEST_F(SettingsFileTest, MissingAndInvalidEntriesFailWithTheirCodeAndErrorObject
     Open(DataFilePath(L"Settings.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.type, c.type + wcslen(c.type)));
-        test_support::SetMarkerError();
+        setup_test::SetMarkerError();
         EXPECT_EQ(c.expected, settings.ReadBySetupType(c.type, false));
         const auto error = GetCurrentError();
         EXPECT_EQ(c.errorType, error.type);
@@ -233,13 +234,13 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
         SettingsFile file;
         ASSERT_EQ(S_OK, file.Initialize(path.c_str(), &logger));
         for (int action : {1, 4}) {  // a layout reads no setup type but still checks the platform
-            test_support::SetMarkerError();
+            setup_test::SetMarkerError();
             EXPECT_EQ(c.expected, file.ReadBySetupAction(static_cast<SetupAction>(action), false));
             RequiredPlatform platform{};
             if (SUCCEEDED(c.expected)) {
                 EXPECT_EQ(S_OK, file.GetRequiredPlatform(&platform));
                 EXPECT_EQ(c.platform, platform);
-                EXPECT_EQ(test_support::kMarkerCode, GetCurrentError().code);
+                EXPECT_EQ(setup_test::kMarkerCode, GetCurrentError().code);
             } else {
                 const auto error = GetCurrentError();
                 EXPECT_EQ(8, error.type);
@@ -255,7 +256,7 @@ TEST_F(SettingsFileTest, RequiredPlatformComesFromTheConfigurationSectionOnEvery
 TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
     ScratchFolder scratch;
     ::CreateDirectoryW((scratch / L"Settings.ini").c_str(), nullptr);
-    test_support::SetMarkerError();
+    setup_test::SetMarkerError();
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(nullptr, &logger));
     EXPECT_EQ(E_INVALIDARG, settings.Initialize(DataFilePath(L"Settings.ini").c_str(), nullptr));
     EXPECT_EQ(H(0x8A280A0B), settings.Initialize(L"", &logger));
@@ -266,7 +267,7 @@ TEST_F(SettingsFileTest, AFileThatIsNotThereStopsWithoutAnErrorObject) {
                                    H(0x8A280A0B)));
     // A folder in place of the file is no settings file either.
     EXPECT_EQ(H(0x8A280A0B), settings.Initialize((scratch / L"Settings.ini").c_str(), &logger));
-    EXPECT_EQ(test_support::kMarkerCode, GetCurrentError().code);
+    EXPECT_EQ(setup_test::kMarkerCode, GetCurrentError().code);
     EXPECT_EQ(H(0x8A280109), settings.ReadBySetupType(L"default", false));
     EXPECT_EQ(H(0x8A280110), settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
     EXPECT_EQ(H(0x8A280111), settings.CopyTo((scratch / L"Out.ini").c_str()));
@@ -321,7 +322,7 @@ TEST_F(SettingsFileTest, GettersBeforeAReadFailWithTheirCodes) {
 TEST_F(SettingsFileTest, IterationsLogTheirOwnLinesThroughTheLoggerGiven) {
     Open(DataFilePath(L"Settings.ini"));
     ASSERT_EQ(S_OK, settings.ReadBySetupAction(SETUP_ACTION_INSTALL, false));
-    RecordingLogger iterationLog;
+    LogRecorder iterationLog;
     int calls = 0;
     const auto secondStops = [&calls] { return ++calls == 2 ? E_ABORT : S_FALSE; };
     EXPECT_EQ(E_ABORT, settings.IterateComponents([&](const StandardComponentSettings&) { return secondStops(); },
@@ -337,7 +338,7 @@ TEST_F(SettingsFileTest, IterationsLogTheirOwnLinesThroughTheLoggerGiven) {
                            [&](const std::wstring&, const std::wstring&) { return secondStops(); }, &iterationLog));
     EXPECT_TRUE(iterationLog.HasWithCode(L"Continuing IterateMSIProperties Success Code.", S_FALSE));
     EXPECT_TRUE(iterationLog.HasWithCode(L"Stopping IterateMSIProperties on Error Code.", E_ABORT));
-    EXPECT_TRUE(logger.lines.empty());  // not the file's own logger
+    EXPECT_TRUE(logger.record.Lines().empty());  // not the file's own logger
 }
 
 TEST_F(SettingsFileTest, CopyToReplacesTheTargetAndReportsAFailedCopy) {

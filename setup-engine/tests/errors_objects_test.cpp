@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "SetupErrors.h"
 #include "common/Raii.h"
 #include "config/ConfigErrorReport.h"
@@ -16,7 +16,7 @@ namespace {
 
 using raii::ComPtr;
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 std::wstring Param(HRESULT (STDMETHODCALLTYPE IStandardError::*get)(BSTR*), IStandardError* error) {
     raii::Bstr text;
@@ -67,7 +67,7 @@ void MakeCurrent(StandardErrorType t, HRESULT code) {
 TEST(FreshHolderTest, NoErrorAtFirstAndAKeepingSiteStores) {
     ASSERT_NE(nullptr, CurrentErrorInfo::Instance());
     EXPECT_FALSE(Current());
-    RecordingLogger log;
+    LogRecorder log;
     const ErrorSiteTexts texts{nullptr, nullptr, L"Current Error Object already set. Skip setting x", nullptr};
     EXPECT_EQ(ErrorSiteResult::Stored,
               KeepOrSetCurrentError(&log, texts, ERROR_TYPE_PACKAGE_EXECUTE, 0x80070643, L"CorePackage"));
@@ -75,7 +75,7 @@ TEST(FreshHolderTest, NoErrorAtFirstAndAKeepingSiteStores) {
     EXPECT_EQ(ERROR_TYPE_PACKAGE_EXECUTE, seen.type);
     EXPECT_EQ(static_cast<HRESULT>(0x80070643), seen.code);
     EXPECT_EQ(L"CorePackage", seen.param1);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.record.Lines().empty());
 }
 
 TEST(StandardErrorTest, StartsEmptyAndAnswersOnlyItsInterfaces) {
@@ -130,7 +130,7 @@ TEST(StandardErrorTest, OneStepCreationCarriesTypeCodeAndTexts) {
 // the reader's type, code and texts.
 TEST(ErrorSiteTest, TheReadersSiteReplacesTheCurrentErrorWithItsOwn) {
     MakeCurrent(ERROR_TYPE_PACKAGE_EXECUTE, 0x80070643);
-    RecordingLogger log;
+    LogRecorder log;
     config::ReportCurrentError(&log, L"Settings File missing key", ERROR_TYPE_SETTINGS_KEY_MISSING,
                                static_cast<HRESULT>(0x8A280A0F), L"ComponentId", L"Core");
     const Seen seen = Read(Current().get());
@@ -138,7 +138,7 @@ TEST(ErrorSiteTest, TheReadersSiteReplacesTheCurrentErrorWithItsOwn) {
     EXPECT_EQ(static_cast<HRESULT>(0x8A280A0F), seen.code);
     EXPECT_EQ(L"ComponentId", seen.param1);
     EXPECT_EQ(L"Core", seen.param2);
-    EXPECT_TRUE(log.lines.empty());  // the fallback lines are for a missing holder or object only
+    EXPECT_TRUE(log.record.Lines().empty());  // the fallback lines are for a missing holder or object only
 }
 
 TEST(StandardErrorTest, HResultSelectsItsTypeOrTypeZero) {
@@ -209,7 +209,7 @@ TEST(CurrentErrorInfoTest, ReplacingDropsThePreviousError) {
 
 // The keep and replace rules, in the order a run meets them.
 TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
-    RecordingLogger log;
+    LogRecorder log;
     const ErrorSiteTexts unsupported{
         L"Failed to retrieve Current Error Info instance for unsupported language error.",
         L"Failed to create instance of StandardError for unsupported selected language error.",
@@ -225,7 +225,7 @@ TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
     EXPECT_EQ(ErrorSiteResult::Kept,
               KeepOrSetCurrentError(&log, unsupported, ERROR_TYPE_UNSUPPORTED_LANGUAGES, 0x8A280A30, L"xyz"));
     EXPECT_EQ(ERROR_TYPE_REQUIRED_OS, CurrentType());
-    ASSERT_EQ(1u, log.lines.size());
+    ASSERT_EQ(1u, log.record.Lines().size());
     EXPECT_TRUE(log.HasWithCode(L"Current Error Object already set. Skip setting unsupported language object",
                                 static_cast<HRESULT>(0x8A280A30)));
 
@@ -240,7 +240,7 @@ TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
     EXPECT_EQ(ErrorSiteResult::Kept,
               KeepOrSetCurrentError(&log, download, ERROR_TYPE_PACKAGE_DOWNLOAD, 0x80070002, L"CorePackage"));
     EXPECT_EQ(ERROR_TYPE_UNSUPPORTED_LANGUAGES, CurrentType());
-    EXPECT_EQ(1u, log.lines.size());
+    EXPECT_EQ(1u, log.record.Lines().size());
 
     // A later Settings-file error replaces it.
     EXPECT_EQ(ErrorSiteResult::Stored,
@@ -250,7 +250,7 @@ TEST(ErrorSitesTest, KeepingSitesKeepAndReplacingSitesReplace) {
     EXPECT_EQ(static_cast<HRESULT>(0x8A280A0D), settings.code);
     EXPECT_EQ(L"Core", settings.param1);
     EXPECT_EQ(L"", settings.param2);
-    EXPECT_EQ(1u, log.lines.size());
+    EXPECT_EQ(1u, log.record.Lines().size());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "BundleEngineDouble.h"
+#include "BundleScenario.h"
 #include "CorvaneHost.h"
+#include "ScratchFiles.h"
 #include "IStandardLogging.h"
 #include "ManagedUIDouble.h"
 #include "bundle/BootstrapperApplication.h"
@@ -158,9 +160,7 @@ TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     // A copy of the library next to the configuration it reads there.
     std::wstring corvane;
     std::wstring error;
-    ASSERT_TRUE(PrepareCorvaneFolder(ProgramFolder() + L"exports_contract_test-run",
-                                     ProgramFolder() + L"setup_exports_contract_test-data", &corvane, &error))
-        << error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"Contract", test_support::DataFolder(), &corvane, &error)) << error;
     const raii::Library copy{::LoadLibraryW(corvane.c_str())};
     ASSERT_TRUE(copy);
     createLogging = Export<CreateLogging>(copy.get(), "CreateLoggingImpl");

@@ -3,12 +3,12 @@
 
 #include "BundleEngineDouble.h"
 #include "CurrentErrorProbe.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "errors/FrameworkErrors.h"
 #include "languages/ExclusiveSetupLanguages.h"
 #include "languages/SetupLanguageChecks.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(ExclusiveSetupLanguagesTest, MatchesTheFirstFittingCombination) {
 }
 
 TEST(ExclusiveSetupLanguagesTest, ReadsTheComponentsVariableAndNamesItInEveryFailure) {
-    RecordingLogger logger;
+    LogRecorder logger;
     const auto engine = MakeComObject<BundleEngineDouble>();
     bool match = true;
     const HRESULT notFound =
@@ -84,24 +84,24 @@ TEST(ExclusiveSetupLanguagesTest, ReadsTheComponentsVariableAndNamesItInEveryFai
 }
 
 TEST(SetupLanguageChecksTest, CollectsTheMissingCodesOrStopsAtTheFirst) {
-    RecordingLogger logger;
+    LogRecorder logger;
     const LanguageSet supported = {L"deu", L"enu"};
     LanguageList missing;
     EXPECT_TRUE(setup_languages::CheckLanguagesInSet(&logger, {L"DEU", L"enu"}, supported, &missing));
     EXPECT_TRUE(missing.empty());
-    EXPECT_TRUE(logger.lines.empty());
+    EXPECT_TRUE(logger.record.Lines().empty());
 
     EXPECT_FALSE(setup_languages::CheckLanguagesInSet(&logger, {L"FRA", L"deu", L"ita"}, supported, &missing));
     EXPECT_EQ((LanguageList{L"fra", L"ita"}), missing);
     EXPECT_FALSE(setup_languages::CheckLanguagesInSet(&logger, {L"fra", L"ita"}, supported));
-    EXPECT_EQ(2u, logger.lines.size());  // one line per failed test, not per code
+    EXPECT_EQ(2u, logger.record.Lines().size());  // one line per failed test, not per code
     EXPECT_TRUE(logger.HasError(L"The setup languages are incompatible with the supported setup languages."));
 }
 
 // Each failed verification names the languages it found wanting; an error that is already current stays.
 TEST(SetupLanguageChecksTest, FailedVerificationsKeepTheCurrentErrorAndNameTheLanguages) {
-    test_support::SetMarkerError();
-    RecordingLogger logger;
+    setup_test::SetMarkerError();
+    LogRecorder logger;
     const LanguageSet supported = {L"deu", L"enu"};
 
     EXPECT_EQ(S_OK, setup_languages::VerifySelectedSetupLanguages(&logger, {L"Deu"}, supported));
@@ -123,7 +123,7 @@ TEST(SetupLanguageChecksTest, FailedVerificationsKeepTheCurrentErrorAndNameTheLa
         logger.HasWithCode(L"The setup languages are incompatible with the previous install of this product. "
                            L"Saved Languages: deu. Comparison Languages: deu, enu.",
                            kIncompatible));
-    EXPECT_EQ(test_support::kMarkerCode, test_support::GetCurrentError().code);
+    EXPECT_EQ(setup_test::kMarkerCode, setup_test::GetCurrentError().code);
 
     // The installer UI language makes no error object: the code alone selects the text.
     EXPECT_EQ(S_OK, setup_languages::VerifyInstallerUILanguage(&logger, L"ENU", supported));

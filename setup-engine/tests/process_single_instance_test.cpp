@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
 #include "SetupErrors.h"
 #include "common/Raii.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 // The configuration manager's one answer that the guard asks for.
 struct FakeConfig {
@@ -54,17 +54,17 @@ TEST(SingleInstanceGuardTest, AnswersBeforeTheMutex) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingLogger log;
+        LogRecorder log;
         FakeConfig config{c.configResult, c.started};
         SingleInstanceGuard guard;
         EXPECT_EQ(c.expected, guard.FirstInstance(c.noConfig ? static_cast<FakeConfig*>(nullptr) : &config, &log));
         EXPECT_EQ(nullptr, guard.Handle());
         EXPECT_FALSE(MutexExists());
         if (c.line) {
-            ASSERT_EQ(1u, log.lines.size());
+            ASSERT_EQ(1u, log.record.Lines().size());
             EXPECT_TRUE(log.HasWithCode(c.line, c.expected));
         } else {
-            EXPECT_TRUE(log.lines.empty());
+            EXPECT_TRUE(log.record.Lines().empty());
         }
     }
 }
@@ -89,20 +89,19 @@ TEST(SingleInstanceGuardTest, ComStyleConfigurationManagerIsAskedToo) {
 }
 
 TEST(SingleInstanceGuardTest, SecondHolderInTheSameProcessIsRefusedUntilTheFirstCloses) {
-    RecordingLogger log;
+    LogRecorder log;
     FakeConfig config;
     SingleInstanceGuard first;
     ASSERT_EQ(S_OK, first.FirstInstance(&config, &log));
     EXPECT_NE(nullptr, first.Handle());
     EXPECT_TRUE(MutexExists());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.record.Lines().empty());
 
     SingleInstanceGuard second;
     EXPECT_EQ(setup_errors::E_OTHER_SETUP_RUNNING, second.FirstInstance(&config, &log));
     EXPECT_EQ(nullptr, second.Handle());
-    ASSERT_EQ(1u, log.lines.size());
-    EXPECT_EQ('I', log.lines[0].level);
-    EXPECT_EQ(L"FirstInstance - Already running.", log.lines[0].text);
+    ASSERT_EQ(1u, log.record.Lines().size());
+    EXPECT_EQ(L"I:FirstInstance - Already running.", log.record.Lines()[0]);
 
     // Asking again through the guard that holds the claim: refused, and the claim stays.
     EXPECT_EQ(setup_errors::E_OTHER_SETUP_RUNNING, first.FirstInstance(&config, &log));
@@ -134,15 +133,15 @@ TEST(SingleInstanceGuardTest, ResetForgetsTheHandleWithoutEndingTheClaim) {
 TEST(SingleInstanceGuardTest, MutexThatCannotBeMadeIsAFailure) {
     raii::UniqueHandle squatter{CreateEventW(nullptr, TRUE, FALSE, SingleInstanceGuard::kMutexName)};
     ASSERT_TRUE(squatter);
-    RecordingLogger log;
+    LogRecorder log;
     FakeConfig config;
     SingleInstanceGuard guard;
     const HRESULT hr = guard.FirstInstance(&config, &log);
     EXPECT_TRUE(FAILED(hr));
     EXPECT_NE(setup_errors::E_OTHER_SETUP_RUNNING, hr);
     EXPECT_EQ(nullptr, guard.Handle());
-    ASSERT_EQ(1u, log.lines.size());
-    EXPECT_EQ(L"Failed to create the single instance mutex", log.lines[0].text);
+    ASSERT_EQ(1u, log.record.Lines().size());
+    EXPECT_TRUE(log.Has(L"Failed to create the single instance mutex"));
 }
 
 // ---- Another process: a child run of this program asks for the claim and writes what it got ----

@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "BundleEngineDouble.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "components/StandardComponentManager.h"
 #include "languages/DefaultSetupLanguage.h"
 #include "product/PrimaryLanguage.h"
 #include "product/ProductRegistry.h"
+#include "ResultCodes.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 constexpr HRESULT kNotFound = H(0x80070490);
 
 // The product version of this test program: the key path is kept for the whole process once read.
@@ -51,7 +52,7 @@ protected:
         return requested;
     }
 
-    RecordingLogger logger;
+    LogRecorder logger;
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     raii::ComPtr<StandardComponentManager> components = MakeComObject<StandardComponentManager>();
 };
@@ -107,7 +108,7 @@ TEST_F(ProductKeyTest, AValueReadFailsWithTheCodeAndLineOfItsStep) {
         SCOPED_TRACE(c.name);
         DeleteKey();
         c.store();
-        logger.lines.clear();
+        logger.record.Clear();
         std::wstring value = L"old";
         EXPECT_EQ(c.expected,
                   ReadProductValue(&logger, ProductKey(), L"SOFTWARE\\Orinthal\\NARV", L"Value", failures, &value));
@@ -115,7 +116,7 @@ TEST_F(ProductKeyTest, AValueReadFailsWithTheCodeAndLineOfItsStep) {
         if (c.line) {
             EXPECT_TRUE(c.expected == H(0x8A2809B1) ? logger.HasWithCode(c.line, c.expected) : logger.HasError(c.line));
         } else {
-            EXPECT_TRUE(logger.lines.empty());
+            EXPECT_TRUE(logger.record.Lines().empty());
         }
     }
 }

@@ -9,16 +9,17 @@
 
 #include "BundleEngineDouble.h"
 #include "FolderAppInfo.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "ScratchFiles.h"
 #include "components/StandardComponentManager.h"
 #include "product/NARVSetupManager.h"
+#include "ResultCodes.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 constexpr HRESULT kNotFound = H(0x80070490);
 
 std::wstring ProductVersion() { return L"ProductManagerTest-" + std::to_wstring(::GetCurrentProcessId()); }
@@ -56,12 +57,11 @@ protected:
                                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
     }
 
-    RecordingLogger logger;
+    LogRecorder logger;
     test_support::ScratchFolder folder;
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     raii::ComPtr<StandardComponentManager> components = MakeComObject<StandardComponentManager>();
-    raii::ComPtr<test_support::FolderAppInfo> appInfo =
-        MakeComObject<test_support::FolderAppInfo>(nullptr, folder.path());
+    raii::ComPtr<setup_test::FolderAppInfo> appInfo = MakeComObject<setup_test::FolderAppInfo>(nullptr, folder.path());
     raii::ComPtr<ProductManager> manager = MakeComObject<ProductManager>();
 };
 
@@ -102,7 +102,7 @@ TEST_F(ProductManagerTest, TheSelectionSwitchIsReadUntilOneReadSucceeds) {
     EXPECT_TRUE(manager->IsSetupLanguageSelectionEnabled(&several));
     EXPECT_FALSE(several);
     EXPECT_TRUE(manager->IsSetupLanguageSelectionEnabled(nullptr));
-    EXPECT_EQ(2u, logger.lines.size());  // read and failed twice
+    EXPECT_EQ(2u, logger.record.Lines().size());  // read and failed twice
     EXPECT_TRUE(
         logger.HasWithCode(L"Failed to read the EnableSetupLanguageSelection burn variable containing if NARV "
                            L"should enable language selection.",
@@ -113,7 +113,7 @@ TEST_F(ProductManagerTest, TheSelectionSwitchIsReadUntilOneReadSucceeds) {
     EXPECT_TRUE(several);
     engine->SetNumeric(L"EnableSetupLanguageSelection", 0);  // read once only
     EXPECT_TRUE(manager->IsSetupLanguageSelectionEnabled(&several));
-    EXPECT_EQ(2u, logger.lines.size());
+    EXPECT_EQ(2u, logger.record.Lines().size());
 }
 
 TEST_F(ProductManagerTest, TheBundlesLanguageListsAreTrimmedAndLowerCased) {

@@ -10,7 +10,7 @@
 #include "BundleScenario.h"
 #include "ScratchFiles.h"
 
-using test_support::Scenario;
+using setup_test::Scenario;
 
 namespace {
 
@@ -648,13 +648,13 @@ std::string ScenarioName(const testing::TestParamInfo<Scenario>& info) { return 
 
 }  // namespace
 
-TEST_P(LanguageRuns, DecideTheSetupLanguages) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
+TEST_P(LanguageRuns, DecideTheSetupLanguages) { setup_test::PlayScenario(GetParam(), test_support::DataFolder()); }
 TEST_P(InstallerLanguageRuns, DecideTheInstallerLanguage) {
-    test_support::PlayScenario(GetParam(), test_support::DataFolder());
+    setup_test::PlayScenario(GetParam(), test_support::DataFolder());
 }
-TEST_P(PackageRuns, PlanTheLanguagePackages) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
-TEST_P(EditionRuns, CheckTheInstalledEdition) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
-TEST_P(ProgramRuns, StartWhatTheProductNeeds) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
+TEST_P(PackageRuns, PlanTheLanguagePackages) { setup_test::PlayScenario(GetParam(), test_support::DataFolder()); }
+TEST_P(EditionRuns, CheckTheInstalledEdition) { setup_test::PlayScenario(GetParam(), test_support::DataFolder()); }
+TEST_P(ProgramRuns, StartWhatTheProductNeeds) { setup_test::PlayScenario(GetParam(), test_support::DataFolder()); }
 
 INSTANTIATE_TEST_SUITE_P(Product, LanguageRuns, testing::ValuesIn(kLanguageCases), ScenarioName);
 INSTANTIATE_TEST_SUITE_P(Product, InstallerLanguageRuns, testing::ValuesIn(kInstallerLanguageCases), ScenarioName);

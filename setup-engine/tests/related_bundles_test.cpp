@@ -9,16 +9,16 @@
 #include "errors/FrameworkErrors.h"
 #include "related/InstallRequestedComponents.h"
 #include "related/RelatedBundleManager.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
 using IdSet = std::set<std::wstring>;
 
 TEST(RelatedBundleManagerTest, ABundleReportedTwiceKeepsItsFirstRecord) {
-    RecordingLogger logger;
+    LogRecorder logger;
     RelatedBundleManager bundles(&logger);
     EXPECT_EQ(S_OK, bundles.Add(L"{B1}", BOOTSTRAPPER_RELATED_OPERATION_MAJOR_UPGRADE, BOOTSTRAPPER_RELATION_UPGRADE,
                                 0x0001000200030004ull));
@@ -40,7 +40,7 @@ TEST(RelatedBundleManagerTest, ABundleReportedTwiceKeepsItsFirstRecord) {
 }
 
 TEST(RelatedBundleManagerTest, UnknownBundlesAreNotKnownAndTheirFieldsFailLogged) {
-    RecordingLogger logger;
+    LogRecorder logger;
     RelatedBundleManager bundles(&logger);
     ASSERT_EQ(S_OK, bundles.Add(L"{B1}", BOOTSTRAPPER_RELATED_OPERATION_NONE, BOOTSTRAPPER_RELATION_DETECT, 1));
 
@@ -49,7 +49,7 @@ TEST(RelatedBundleManagerTest, UnknownBundlesAreNotKnownAndTheirFieldsFailLogged
     EXPECT_FALSE(known);
     EXPECT_EQ(S_OK, bundles.IsKnown(L"{b1}", &known));  // exact comparison
     EXPECT_FALSE(known);
-    EXPECT_TRUE(logger.lines.empty());
+    EXPECT_TRUE(logger.record.Lines().empty());
     EXPECT_EQ(S_OK, bundles.IsKnown(L"{B1}", &known));
     EXPECT_TRUE(known);
 

@@ -15,9 +15,9 @@
 #include "BundleScenario.h"
 #include "ScratchFiles.h"
 
-using test_support::ForgetRequests;
-using test_support::Report;
-using test_support::Scenario;
+using setup_test::ForgetRequests;
+using setup_test::Report;
+using setup_test::Scenario;
 
 namespace {
 
@@ -953,23 +953,24 @@ storedKey = 0
 )"},
 };
 
-const std::pair<const char*, test_support::DamagedStore> kDamages[] = {
-    {"WrongType", test_support::DamagedStore::WrongType},
-    {"OddByteCount", test_support::DamagedStore::OddByteCount},
-    {"Unterminated", test_support::DamagedStore::Unterminated},
+const std::pair<const char*, setup_test::DamagedStore> kDamages[] = {
+    {"WrongType", setup_test::DamagedStore::WrongType},
+    {"OddByteCount", setup_test::DamagedStore::OddByteCount},
+    {"Unterminated", setup_test::DamagedStore::Unterminated},
 };
 
 class BundleRun : public ::testing::TestWithParam<Scenario> {};
 class PlanningRules : public ::testing::TestWithParam<Scenario> {};
-class DamagedStoredRequests : public ::testing::TestWithParam<
-                                  std::tuple<DamagedStoreRoad, std::pair<const char*, test_support::DamagedStore>>> {};
+class DamagedStoredRequests
+    : public ::testing::TestWithParam<std::tuple<DamagedStoreRoad, std::pair<const char*, setup_test::DamagedStore>>> {
+};
 
 }  // namespace
 
-TEST_P(BundleRun, EndsAsExpected) { test_support::PlayScenario(GetParam(), test_support::DataFolder()); }
+TEST_P(BundleRun, EndsAsExpected) { setup_test::PlayScenario(GetParam(), test_support::DataFolder()); }
 
 TEST_P(PlanningRules, RequestTheExpectedStates) {
-    test_support::PlayScenario(GetParam(), test_support::DataFilePath(L"planning"));
+    setup_test::PlayScenario(GetParam(), test_support::DataFilePath(L"planning"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corvane, BundleRun, ::testing::ValuesIn(kScenarios),
@@ -983,7 +984,7 @@ TEST_P(DamagedStoredRequests, NeverBlockTheRun) {
     const std::wstring script = std::wstring(road.script) + L"logOnce = " + kStoreDamaged + L"\n";
     Scenario scenario{name.c_str(), script.c_str()};
     scenario.damagedStore = damage.second;
-    test_support::PlayScenario(scenario, test_support::DataFolder());
+    setup_test::PlayScenario(scenario, test_support::DataFolder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corvane, DamagedStoredRequests,
@@ -995,7 +996,7 @@ INSTANTIATE_TEST_SUITE_P(Corvane, DamagedStoredRequests,
 // OnStartup asks for elevation on the engine's thread; the detect comes from the thread that saw it, and the
 // start-up publishes the bundle's folder without its trailing backslash.
 TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
-    std::wstring script = test_support::ReadAscii(test_support::DataFilePath(L"Bundle.ini")) +
+    std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
                           L"\n[numbers]\nWixBundleElevated = 0\n[bundle]\nelevation = "
                           L"elevated\n[strings]\nWixBundleName = Run watching thread\n";
     ScriptFile file;
@@ -1005,9 +1006,7 @@ TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
     ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
     test_support::ScratchFolder bundleFolder;
     std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(test_support::ProgramFolder() + L"\\run_bundle_test-runs\\WatchingThread",
-                                     test_support::DataFolder(), &corvane, &error))
-        << error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"WatchingThread", test_support::DataFolder(), &corvane, &error)) << error;
     SampleRun run;
     EXPECT_TRUE(RunSampleBundle(bundle, bundleFolder.path(), corvane, &run)) << Report(run);
     ForgetRequests(L"Run watching thread");

@@ -11,12 +11,13 @@
 #include "ScratchFiles.h"
 #include "app/StandardSetupManager.h"
 #include "logging/StandardLogging.h"
+#include "ResultCodes.h"
 
-using test_support::FolderAppInfo;
+using setup_test::FolderAppInfo;
 
 namespace {
 
-constexpr HRESULT H(unsigned long v) { return static_cast<HRESULT>(v); }
+using test_support::H;
 constexpr wchar_t kGuardLine[] = L"A function was called before the Setup Manager was initialized";
 
 // A bundle of two packages; Core is the upgrade-control component.
@@ -53,7 +54,7 @@ template <typename Manager = StandardSetupManager>
 struct ManagerRig {
     const raii::CoInit com;  // this thread plays the bundle engine's, which has COM initialized
     test_support::ScratchFolder folder;
-    test_support::ModuleFolder module{folder.path()};
+    setup_test::ModuleFolder module{folder.path()};
     raii::ComPtr<BundleEngineDouble> engine = MakeComObject<BundleEngineDouble>();
     raii::ComPtr<ManagedUIDouble> ui;
     raii::ComPtr<StandardLogging> logging = MakeComObject<StandardLogging>();

@@ -5,12 +5,12 @@
 #include <array>
 #include <functional>
 
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "UIStartDataDouble.h"
 #include "ui/StandardUICallback.h"
 #include "ui/StandardUIData.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 
 namespace {
 
@@ -18,7 +18,7 @@ bool IsSignalled(HANDLE event) { return ::WaitForSingleObject(event, 0) == WAIT_
 
 class UICallback : public ::testing::Test {
 protected:
-    RecordingLogger log;
+    LogRecorder log;
     // start, end, error handled, reboot handled, user interface closed, running, complete handled
     std::array<raii::UniqueHandle, 7> owned;
     StandardUIEvents events;

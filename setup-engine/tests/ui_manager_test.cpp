@@ -7,7 +7,7 @@
 
 #include "IStandardSetupManager.h"
 #include "ManagedUIDouble.h"
-#include "RecordingLogger.h"
+#include "LogRecorder.h"
 #include "SetupErrors.h"
 #include "errors/FrameworkErrors.h"
 #include "errors/StandardError.h"
@@ -15,7 +15,7 @@
 #include "ui/StandardUIManager.h"
 #include "errors/FrameworkErrors.h"
 
-using test_support::RecordingLogger;
+using test_support::LogRecorder;
 namespace errors = setup_errors;
 
 namespace {
@@ -39,7 +39,7 @@ struct StartResult {
 
 // A manager connected to a managed-UI double. The logger is declared first so that it outlives both.
 struct Bridge {
-    RecordingLogger log;
+    LogRecorder log;
     std::unique_ptr<StandardUIManager> manager;
     raii::ComPtr<ManagedUIDouble> ui;
 

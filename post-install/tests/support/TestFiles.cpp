@@ -15,35 +15,18 @@ std::wstring UniqueName(const std::wstring& stem) {
     return stem + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
 }
 
+std::wstring BuildFolder() {
+    const std::wstring tests = ProgramFolder();
+    const std::wstring postInstall = tests.substr(0, tests.find_last_of(L'\\'));
+    return postInstall.substr(0, postInstall.find_last_of(L'\\'));
+}
+
 void CopyTree(const std::wstring& from, const std::wstring& to) {
     MakeFolders(to);
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 void MakeFolders(const std::wstring& path) { fs::create_directories(path); }
-
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::string ReadBytes(const std::wstring& path) {
-    raii::UniqueFileHandle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (!file) return {};
-    std::string bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    return bytes;
-}
-
-std::wstring ReadUtf8(const std::wstring& path) {
-    std::string bytes = ReadBytes(path);
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    if (bytes.empty()) return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), length);
-    return text;
-}
 
 std::vector<std::wstring> LogMessages(const std::wstring& path) {
     const std::wstring text = ReadUtf8(path);

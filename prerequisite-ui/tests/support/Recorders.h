@@ -1,55 +1,17 @@
 #pragma once
-// Thread-safe recorders of the engine's side for the prerequisite user interface's tests: the logger and the
-// user-interface callback that the multithreaded-apartment thread calls. Each keeps its lines and lets a test
-// wait (event-driven, with a watchdog) until a line has arrived.
+// Thread-safe recorders of the engine's side for the prerequisite user interface's tests: the logger (the shared
+// one) and the user-interface callback that the multithreaded-apartment thread calls. Each keeps its lines and
+// lets a test wait (event-driven, with a watchdog) until a line has arrived.
 #include <windows.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <string>
-#include <vector>
-
-#include "IStandardLogging.h"
 #include "IStandardUICallback.h"
+#include "LogRecorder.h"
 
 namespace prereq_test {
 
-inline constexpr DWORD kWatchdogMs = 30000;
-
-// Lines in arrival order; each remembers the thread that wrote it.
-class Record {
-public:
-    void Add(const std::wstring& line);
-    std::vector<std::wstring> Lines() const;
-    bool Has(const std::wstring& line) const;
-    size_t Count(const std::wstring& line) const;
-    // Waits until the line has arrived count times; false when the watchdog ran out.
-    bool WaitFor(const std::wstring& line, size_t count = 1) const;
-    std::wstring Text() const;
-    DWORD LastThread() const;
-
-private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<std::wstring> lines_;
-    DWORD lastThread_ = 0;
-};
-
-// Lines: "I:<text>", "E:<text>", "H:0x<hr>" and "H:0x<hr>:<text>".
-class LogRecorder final : public IStandardLogging {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE LogInfo(LPCWSTR text) override;
-    HRESULT STDMETHODCALLTYPE LogError(LPCWSTR text) override;
-    HRESULT STDMETHODCALLTYPE LogHR(HRESULT hr) override;
-    HRESULT STDMETHODCALLTYPE LogHRMessage(HRESULT hr, LPCWSTR text) override;
-
-    static std::wstring WithCode(HRESULT hr, const std::wstring& text);  // "H:0x<hr>:<text>"
-
-    Record record;
-};
+using test_support::kWatchdogMs;
+using test_support::LogRecorder;
+using test_support::Record;
 
 // Lines: "StartSetup(<action>,<window or null>)", "EndSetup(<reason>)", "RebootHandled(<value>)",
 // "ErrorHandled", "CompleteHandled", "OnUIError", "SetPauseSetup(<value>)".

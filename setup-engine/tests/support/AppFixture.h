@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiText.h"
 #include "BundleEngineDouble.h"
 #include "SetupManagerDouble.h"
 #include "app/StandardSetupApp.h"
@@ -50,9 +51,7 @@ inline ::testing::AssertionResult CallsInOrder(const std::vector<std::wstring>& 
         if (it == calls.end()) {
             std::wstring all;
             for (const auto& c : calls) all += c + L" ";
-            std::string narrow;
-            for (wchar_t ch : std::wstring(e) + L" not found in order in: " + all) narrow += static_cast<char>(ch);
-            return ::testing::AssertionFailure() << narrow;
+            return ::testing::AssertionFailure() << test_support::Narrow(e + (L" not found in order in: " + all));
         }
         ++it;
     }

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "AsciiText.h"
 #include "ScratchFiles.h"
 #include "app/StandardSetupApp.h"
 #include "logging/StandardLogging.h"
@@ -15,13 +12,13 @@
 #include "process/SingleInstanceGuard.h"
 #include "product/NARVSetupManagerBase.h"
 
-namespace test_support {
+namespace setup_test {
 
 namespace {
 
 constexpr wchar_t kStoredKeyPrefix[] = L"Software\\Orinthal\\Installer\\";
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+using test_support::Widen;
 
 void ReplaceAll(std::wstring* text, const std::wstring& what, const std::wstring& with) {
     for (size_t at = text->find(what); at != std::wstring::npos; at = text->find(what, at + with.size()))
@@ -55,13 +52,6 @@ HRESULT StartPrerequisiteRun(const std::wstring& corvane, BundleEngineDouble& en
 }
 
 }  // namespace
-
-std::wstring ReadAscii(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return Widen(bytes.str());  // the data files are ASCII
-}
 
 void StoreRequests(const std::wstring& bundleName, const std::wstring& ids) {
     raii::RegKey key;
@@ -106,6 +96,11 @@ void ForgetRequests(const std::wstring& bundleName) {
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName).c_str(), KEY_WOW64_64KEY, 0);
 }
 
+bool PrepareRunFolder(const std::wstring& name, const std::wstring& configFolder, std::wstring* corvanePath,
+                      std::wstring* error) {
+    return PrepareCorvaneFolder(RunsFolder() + name, configFolder, corvanePath, error);
+}
+
 std::wstring Report(const SampleRun& run) {
     std::wstring out = L"\n" + run.error + L"\n";
     for (const auto& p : run.problems) out += L"  " + p + L"\n";
@@ -118,15 +113,15 @@ std::wstring Report(const SampleRun& run) {
 // Plays the scenario on the chain and configuration of the data folder (a subfolder of this test's data, or the
 // data folder itself).
 void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
-    ScratchFolder bundleFolder;
+    test_support::ScratchFolder bundleFolder;
     const std::wstring folder = bundleFolder.path() + L"\\";
-    WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
-    if (*c.additionalSettings) WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
+    test_support::WriteAnsi(folder + L"SampleBundle.exe", "the bundle");
+    if (*c.additionalSettings) test_support::WriteAnsi(folder + L"AdditionalSettings.ini", c.additionalSettings);
 
     // Each scenario stores its requests under a bundle name of its own.
     const std::wstring bundleName = L"Run " + Widen(c.name);
     std::wstring script =
-        ReadAscii(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
+        test_support::ReadUtf8(dataFolder + L"\\Bundle.ini") + c.script + L"\n[strings]\nWixBundleName = " + bundleName;
     ReplaceAll(&script, L"{bundle}", folder);
     ScriptFile file;
     SampleBundle bundle;
@@ -143,7 +138,7 @@ void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
     if (c.otherSetupRunning) otherSetup.reset(::CreateMutexW(nullptr, FALSE, SingleInstanceGuard::kMutexName));
 
     std::wstring corvane;
-    ASSERT_TRUE(PrepareCorvaneFolder(RunsFolder() + Widen(c.name), dataFolder, &corvane, &error)) << error;
+    ASSERT_TRUE(PrepareRunFolder(Widen(c.name), dataFolder, &corvane, &error)) << error;
     SampleRun run;
     bool asExpected = false;
     if (c.prerequisite) {
@@ -161,4 +156,4 @@ void PlayScenario(const Scenario& c, const std::wstring& dataFolder) {
     ForgetRequests(bundleName);
 }
 
-}  // namespace test_support
+}  // namespace setup_test

@@ -7,7 +7,7 @@
 
 #include "CorvaneHost.h"
 
-namespace test_support {
+namespace setup_test {
 
 // A stored value of requested components that cannot be read as the list.
 enum class DamagedStore { None, WrongType, OddByteCount, Unterminated };
@@ -27,15 +27,17 @@ struct Scenario {
 // Plays the scenario on the chain and configuration of the data folder; its failures are the test's.
 void PlayScenario(const Scenario& scenario, const std::wstring& dataFolder);
 
+// Lays out a copy of Corvane of the run's own in "<program>-runs\<name>" next to this program, with the
+// configuration of configFolder (PrepareCorvaneFolder).
+bool PrepareRunFolder(const std::wstring& name, const std::wstring& configFolder, std::wstring* corvanePath,
+                      std::wstring* error);
+
 // What a run did, for a failure message: its problems, callbacks, log and the user interface's calls.
 std::wstring Report(const SampleRun& run);
-
-// The text of an ASCII file.
-std::wstring ReadAscii(const std::wstring& path);
 
 // Requests stored under a bundle name by an earlier install, and their removal.
 void StoreRequests(const std::wstring& bundleName, const std::wstring& ids);
 void StoreDamagedRequests(const std::wstring& bundleName, DamagedStore damage);
 void ForgetRequests(const std::wstring& bundleName);
 
-}  // namespace test_support
+}  // namespace setup_test

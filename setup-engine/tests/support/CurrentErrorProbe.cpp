@@ -5,7 +5,7 @@
 #include "errors/CurrentErrorInfo.h"
 #include "errors/StandardError.h"
 
-namespace test_support {
+namespace setup_test {
 
 CurrentError GetCurrentError() {
     CurrentError result;
@@ -30,4 +30,4 @@ void SetMarkerError() {
     if (error) CurrentErrorInfo::Instance()->SetError(error.get());
 }
 
-}  // namespace test_support
+}  // namespace setup_test

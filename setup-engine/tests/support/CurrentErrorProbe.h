@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <string>
 
-namespace test_support {
+namespace setup_test {
 
 // The code of the marker error.
 inline constexpr int kMarkerCode = 0x0A28FFFF;
@@ -21,4 +21,4 @@ CurrentError GetCurrentError();
 // Makes a marker error (type 0, code kMarkerCode) current.
 void SetMarkerError();
 
-}  // namespace test_support
+}  // namespace setup_test

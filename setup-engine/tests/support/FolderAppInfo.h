@@ -6,7 +6,7 @@
 #include "IAppInfo.h"
 #include "common/ComObject.h"
 
-namespace test_support {
+namespace setup_test {
 
 class FolderAppInfo final : public ComObject<FolderAppInfo, IAppInfo, IID_IAppInfo> {
 public:
@@ -21,4 +21,4 @@ private:
     std::wstring folder_;
 };
 
-}  // namespace test_support
+}  // namespace setup_test

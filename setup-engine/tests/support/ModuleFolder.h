@@ -6,7 +6,7 @@
 #include <string>
 #include "common/Raii.h"
 
-namespace test_support {
+namespace setup_test {
 
 class ModuleFolder {
 public:
@@ -21,4 +21,4 @@ private:
     raii::Library module_;
 };
 
-}  // namespace test_support
+}  // namespace setup_test

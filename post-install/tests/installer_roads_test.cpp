@@ -1,7 +1,7 @@
 // Whole runs of Tidewell.exe with component installers: install (an installer beside the bundle, one
 // downloaded from the loopback server after a failed address, a Windows Installer package, and a device),
 // then repair, then uninstall, each as the bundle starts it.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 #include "ProductFixture.h"
 
 #include "Utility.h"
@@ -22,8 +22,6 @@ std::wstring ServerAddress() {
     if (length == 0 || length >= 256) throw std::runtime_error("the test servers are not running");
     return value;
 }
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 class InstallerRoads : public ProductFixture {
 protected:

@@ -15,13 +15,6 @@
 
 namespace tidewell_test {
 
-// The build tree's folder of the tests' programs and the doubles' folder beside it.
-inline std::wstring BuildFolder() {
-    const std::wstring tests = ProgramFolder();
-    const std::wstring postInstall = tests.substr(0, tests.find_last_of(L'\\'));
-    return postInstall.substr(0, postInstall.find_last_of(L'\\'));
-}
-
 inline std::wstring InstallerDouble() {
     return BuildFolder() + L"\\test-doubles\\component-installer\\ComponentInstaller.exe";
 }

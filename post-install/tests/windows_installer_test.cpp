@@ -1,7 +1,7 @@
 // Windows Installer queries and decisions against real packages (built with wixl) that the prefix's
 // Windows Installer installs: UnitA 1.0 is installed for the whole suite; UnitA 0.9 and 2.0 share its product
 // code, UnitB shares its upgrade code, NoUpgrade has none.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 
 #include "InstallUtility.h"
 #include "Utility.h"

@@ -1,6 +1,6 @@
 // The "CheckExistence" rules: each test kind against what is there and what is not, and how rule numbers
 // combine into the outcome.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 
 #include "InstallUtility.h"
 

@@ -13,8 +13,6 @@ using namespace tidewell_test;
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 // Folders next to the product's that belong to someone else, each with a file the run must leave alone.
 class ForeignFolders {
 public:

@@ -14,8 +14,6 @@ using namespace test_support;
 
 namespace {
 
-bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 bool IsEmptyFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW data = {};
     raii::UniqueFind find{::FindFirstFileW((folder + L"\\*").c_str(), &data)};

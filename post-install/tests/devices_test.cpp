@@ -19,9 +19,7 @@ class DeviceFixture : public ProductFixture {
 protected:
     DeviceFixture() {
         MakeFolders(toolFolder);
-        const std::wstring tests = ProgramFolder();
-        const std::wstring build = tests.substr(0, tests.find_last_of(L'\\'));
-        const std::wstring doubles = build.substr(0, build.find_last_of(L'\\')) + L"\\test-doubles\\perimond";
+        const std::wstring doubles = BuildFolder() + L"\\test-doubles\\perimond";
         if (!::CopyFileW((doubles + L"\\Perimond.exe").c_str(), tool.c_str(), FALSE))
             throw std::runtime_error("cannot copy the device tool double");
     }

@@ -2,7 +2,7 @@
 // outcome of an HTTP, HTTPS or FTP download, redirects and where credentials go with them, dead, stalled and
 // trickling servers, cut and malformed answers, the connection check, the credentials prompt and the download
 // log; and the component runner's downloads through the same servers.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 
 #include "InternetUtility.h"
 #include "Screenshot.h"
@@ -34,8 +34,6 @@ const std::wstring Ftp = Server(L"TIDEWELL_TEST_FTP");
 const std::wstring Https = Server(L"TIDEWELL_TEST_HTTPS");
 const std::wstring HttpsUntrusted = Server(L"TIDEWELL_TEST_HTTPS_UNTRUSTED");
 const std::wstring Silent = Server(L"TIDEWELL_TEST_SILENT");  // accepts connections, never says a word
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 // The HTTP servers' record of requests ("ORIGIN PATH AUTHORIZATION" lines) from the given line on.
 std::vector<std::string> Requests(size_t from = 0) {

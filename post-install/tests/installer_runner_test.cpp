@@ -1,7 +1,7 @@
 // The component-installer runner in process: component sections, where installers are found, how their exit
 // codes become results, Windows Installer command lines and the private download folder. Installers are the
 // component-installer double, which records how it was started.
-#include "InstallerFixture.h"
+#include "RunnerFixture.h"
 
 #include "InstallUtility.h"
 #include "Utility.h"
