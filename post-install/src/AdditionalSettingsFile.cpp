@@ -80,22 +80,26 @@ bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstrin
     return succeeded > 0;
 }
 
-std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
-                                                        const std::wstring& defaultValue) {
+namespace {
+
+std::wstring ReadProductInformation(const std::wstring& settingsFilePath, const wchar_t* key,
+                                    const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(tidewell::kProductInformationSection, tidewell::kProductVersionKey, defaultValue, &value,
-                           settingsFilePath);
+    Utility::ReadIniString(tidewell::kProductInformationSection, key, defaultValue, &value, settingsFilePath);
     return value;
+}
+
+}  // namespace
+
+std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
+                                                        const std::wstring& defaultValue) {
+    return ReadProductInformation(settingsFilePath, tidewell::kProductVersionKey, defaultValue);
 }
 
 std::wstring AdditionalSettingsFile::ReadProductLanguages(const std::wstring& settingsFilePath,
                                                           const std::wstring& defaultValue) {
-    if (settingsFilePath.empty()) return {};
-    std::wstring value;
-    Utility::ReadIniString(tidewell::kProductInformationSection, tidewell::kProductLanguagesKey, defaultValue, &value,
-                           settingsFilePath);
-    return value;
+    return ReadProductInformation(settingsFilePath, tidewell::kProductLanguagesKey, defaultValue);
 }
 
 bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mode) {
