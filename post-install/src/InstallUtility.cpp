@@ -1,6 +1,7 @@
 #include "InstallUtility.h"
 
 #include "InternetUtility.h"
+#include "LoggedRun.h"
 #include "NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
@@ -407,29 +408,7 @@ void InstallUtility::SetProgramCompatibility(const std::wstring& path) {
 }
 
 DWORD InstallUtility::RunProgram(const std::wstring& path, const std::wstring& arguments, bool* ran) {
-    *ran = false;
-    if (path.empty()) return ERROR_INVALID_PARAMETER;
-    if (!Utility::PathExists(path) && !Utility::FindOnPath(path)) {
-        Log(L"InstallUtility::RunProgram failed: File \"%ls\" does not exist.", path.c_str());
-        return ERROR_FILE_NOT_FOUND;
-    }
     // Property values may carry passwords or keys: the log shows their names only.
-    Log(L"InstallUtility::RunProgram status: Launching \"%ls\" with arguments [%ls].", path.c_str(),
-        Utility::MaskArgumentValues(arguments).c_str());
-
-    DWORD exitCode = 0;
-    DWORD error = 0;
-    Utility::LaunchStep failedStep = Utility::LaunchStep::Start;
-    if (!Utility::LaunchAndWait(path, arguments, SW_MINIMIZE, &exitCode, &error, &failedStep)) {
-        if (failedStep == Utility::LaunchStep::Start)
-            Log(L"InstallUtility::RunProgram failed: ShellExecuteExW failed with error %#010x.", error);
-        else if (failedStep == Utility::LaunchStep::Process)
-            Log(L"InstallUtility::RunProgram failed: No process handle was returned for \"%ls\".", path.c_str());
-        else
-            Log(L"InstallUtility::RunProgram failed: Waiting for the process failed with error %#010x.", error);
-        return error;
-    }
-    *ran = true;
-    Log(L"InstallUtility::RunProgram status: Process returned with exit code %u.", exitCode);
-    return exitCode;
+    return Utility::RunLogged([this](auto... args) { Log(args...); }, L"InstallUtility::RunProgram", path, arguments,
+                              Utility::MaskArgumentValues(arguments), SW_MINIMIZE, ran);
 }

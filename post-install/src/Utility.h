@@ -92,6 +92,7 @@ void ReadRegistryEntry(const std::wstring& keyPath, std::wstring* value);
 enum class LaunchStep { Start, Process, Wait };
 bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, int show, DWORD* exitCode, DWORD* error,
                    LaunchStep* failedStep);
+// RunLogged (LoggedRun.h) hidden, into the program's log, with the arguments shown as they are.
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments);
 
 }  // namespace Utility

@@ -1,5 +1,6 @@
 #include "Utility.h"
 
+#include "LoggedRun.h"
 #include "Logger.h"
 #include "NoCase.h"
 #include "TidewellNames.h"
@@ -194,27 +195,9 @@ bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, i
 }
 
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments) {
-    if (program.empty()) return tidewell::kErrorNoProgram;
-    if (!PathExists(program) && !FindOnPath(program)) {
-        logger.Log(L"Utility::Run failed: File \"%ls\" does not exist.", program.c_str());
-        return tidewell::kErrorProgramNotFound;
-    }
-    logger.Log(L"Utility::Run status: Launching \"%ls\" with arguments [%ls].", program.c_str(), arguments.c_str());
-
-    DWORD exitCode = 0;
-    DWORD error = 0;
-    LaunchStep failedStep = LaunchStep::Start;
-    if (!LaunchAndWait(program, arguments, SW_HIDE, &exitCode, &error, &failedStep)) {
-        if (failedStep == LaunchStep::Start)
-            logger.Log(L"Utility::Run failed: ShellExecuteExW failed with error %#010x.", error);
-        else if (failedStep == LaunchStep::Process)
-            logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
-        else
-            logger.Log(L"Utility::Run failed: Waiting for the process failed with error %#010x.", error);
-        return error;
-    }
-    logger.Log(L"Utility::Run status: Process returned with exit code %u.", exitCode);
-    return exitCode;
+    bool ran = false;
+    return RunLogged([&logger](auto... args) { logger.Log(args...); }, L"Utility::Run", program, arguments, arguments,
+                     SW_HIDE, &ran);
 }
 
 std::wstring SystemProgramPath(const std::wstring& fileName) {
