@@ -11,6 +11,7 @@
 #include "AdditionalSettingsFile.h"
 #include "Environment.h"
 #include "Logger.h"
+#include "ScratchFiles.h"
 #include "Utility.h"
 
 #include "common/Raii.h"
@@ -20,14 +21,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+using test_support::RemoveTree;
+
 namespace {
 
-constexpr int FileCount = 20;
-const wchar_t* const Languages[] = {L"deu", L"fra", L"enu"};
+constexpr int kFileCount = 20;
+const wchar_t* const kLanguages[] = {L"deu", L"fra", L"enu"};
 
 struct Write {
     std::wstring file;
@@ -48,15 +50,10 @@ LARGE_INTEGER Now() {
     return now;
 }
 
-void RemoveTree(const std::wstring& path) {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
 // Makes empty language folders so that both passes start from the same state.
 void ResetLanguageFolders(const std::wstring& settingsRoot) {
     RemoveTree(settingsRoot);
-    for (const wchar_t* lang : Languages)
+    for (const wchar_t* lang : kLanguages)
         ::SHCreateDirectoryExW(nullptr, (settingsRoot + L"\\" + lang).c_str(), nullptr);
 }
 
@@ -67,7 +64,7 @@ struct Options {
 
 // Whether the profile files hold the first and the last write of every language.
 bool Written(const std::vector<Write>& writes) {
-    const size_t languages = sizeof(Languages) / sizeof(Languages[0]);
+    const size_t languages = sizeof(kLanguages) / sizeof(kLanguages[0]);
     for (size_t i = 0; i < writes.size(); ++i) {
         if (i >= languages && i < writes.size() - languages) continue;
         const Write& write = writes[i];
@@ -132,12 +129,12 @@ int wmain(int argc, wchar_t** argv) {
     std::string text = "[Configuration Changes]\r\n";
     std::vector<Write> writes;
     for (int i = 0; i < options.entries; ++i) {
-        const std::string file = "Config" + std::to_string(i % FileCount) + ".ini";
+        const std::string file = "Config" + std::to_string(i % kFileCount) + ".ini";
         const std::string section = "Section" + std::to_string(i % 7);
         const std::string key = "Key" + std::to_string(i);
         const std::string value = "Value " + std::to_string(i);
         text += "Entry" + std::to_string(i) + "=" + file + "|" + section + "|" + key + "|" + value + "\r\n";
-        for (const wchar_t* lang : Languages)
+        for (const wchar_t* lang : kLanguages)
             writes.push_back({settingsRoot + L"\\" + lang + L"\\" + std::wstring(file.begin(), file.end()),
                               std::wstring(section.begin(), section.end()), std::wstring(key.begin(), key.end()),
                               std::wstring(value.begin(), value.end())});
@@ -157,17 +154,17 @@ int wmain(int argc, wchar_t** argv) {
                                          write.file.c_str());
         return Seconds(start, Now());
     };
-    enum Phase { WithLog, WithoutLog, Bare, PhaseCount };
-    const char* const names[PhaseCount] = {"processing, log on", "processing, log off", "bare profile writes"};
-    std::array<std::vector<double>, PhaseCount> seconds;
+    enum Phase { kWithLog, kWithoutLog, kBare, kPhaseCount };
+    const char* const names[kPhaseCount] = {"processing, log on", "processing, log off", "bare profile writes"};
+    std::array<std::vector<double>, kPhaseCount> seconds;
     int failures = 0;
     for (int round = 0; round < options.rounds; ++round) {
-        for (int step = 0; step < PhaseCount; ++step) {
-            const int phase = (round + step) % PhaseCount;
+        for (int step = 0; step < kPhaseCount; ++step) {
+            const int phase = (round + step) % kPhaseCount;
             double time = -1;
-            if (phase == WithLog)
+            if (phase == kWithLog)
                 time = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, work + L"\\Logs\\Bench.log");
-            else if (phase == WithoutLog)
+            else if (phase == kWithoutLog)
                 time = TimeProcess(settingsRoot, sourceDir, settingsFile, productInfo, L"");
             else
                 time = bareWrites();
@@ -184,20 +181,21 @@ int wmain(int argc, wchar_t** argv) {
                 writes.size(), options.rounds);
     if (failures == 0) {
         std::printf("%-22s %9s %9s %9s\n", "phase", "median s", "min s", "max s");
-        for (int phase = 0; phase < PhaseCount; ++phase) {
+        for (int phase = 0; phase < kPhaseCount; ++phase) {
             const Spread spread = SpreadOf(seconds[phase]);
             std::printf("%-22s %9.3f %9.3f %9.3f\n", names[phase], spread.median, spread.min, spread.max);
         }
         std::printf("%-22s %9s %9s %9s\n", "ratio to bare writes", "median", "min", "max");
-        for (int phase : {WithLog, WithoutLog}) {
+        for (int phase : {kWithLog, kWithoutLog}) {
             std::vector<double> ratios;
             for (int round = 0; round < options.rounds; ++round)
-                ratios.push_back(seconds[phase][round] / seconds[Bare][round]);
+                ratios.push_back(seconds[phase][round] / seconds[kBare][round]);
             const Spread spread = SpreadOf(ratios);
             std::printf("%-22s %9.2f %9.2f %9.2f\n", names[phase], spread.median, spread.min, spread.max);
         }
     } else {
-        std::printf("no figures: %d of %d phase runs did not end as expected\n", failures, options.rounds * PhaseCount);
+        std::printf("no figures: %d of %d phase runs did not end as expected\n", failures,
+                    options.rounds * kPhaseCount);
     }
 
     RemoveTree(productRoot);

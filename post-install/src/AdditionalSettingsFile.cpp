@@ -80,22 +80,26 @@ bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstrin
     return succeeded > 0;
 }
 
-std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
-                                                        const std::wstring& defaultValue) {
+namespace {
+
+std::wstring ReadProductInformation(const std::wstring& settingsFilePath, const wchar_t* key,
+                                    const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductVersionKey, defaultValue, value,
-                           settingsFilePath);
+    Utility::ReadIniString(tidewell::kProductInformationSection, key, defaultValue, &value, settingsFilePath);
     return value;
+}
+
+}  // namespace
+
+std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
+                                                        const std::wstring& defaultValue) {
+    return ReadProductInformation(settingsFilePath, tidewell::kProductVersionKey, defaultValue);
 }
 
 std::wstring AdditionalSettingsFile::ReadProductLanguages(const std::wstring& settingsFilePath,
                                                           const std::wstring& defaultValue) {
-    if (settingsFilePath.empty()) return {};
-    std::wstring value;
-    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductLanguagesKey, defaultValue, value,
-                           settingsFilePath);
-    return value;
+    return ReadProductInformation(settingsFilePath, tidewell::kProductLanguagesKey, defaultValue);
 }
 
 bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mode) {
@@ -124,7 +128,7 @@ bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mod
     }
 
     std::wstring components;
-    Utility::ReadIniString(tidewell::OptionsSection, tidewell::AdditionalComponentsKey, L"", components,
+    Utility::ReadIniString(tidewell::kOptionsSection, tidewell::kAdditionalComponentsKey, L"", &components,
                            settingsFilePath_);
     if (components.empty()) {
         logger_.Log(
@@ -152,19 +156,9 @@ bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mod
 
 namespace {
 
-bool FullPath(const std::wstring& path, std::wstring& full) {
-    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    full.assign(needed, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return false;
-    full.resize(length);
-    return true;
-}
-
 bool IsSameFile(const std::wstring& a, const std::wstring& b) {
     std::wstring fullA, fullB;
-    return FullPath(a, fullA) && FullPath(b, fullB) && NoCase::Equals(fullA, fullB);
+    return Utility::FullPathName(a, &fullA) && Utility::FullPathName(b, &fullB) && NoCase::Equals(fullA, fullB);
 }
 
 }  // namespace
@@ -174,7 +168,7 @@ bool AdditionalSettingsFile::InstallAdditionalSettingsFile() {
     if (folder.empty()) return false;
     if (!Utility::CreateDirectoryTree(folder)) return false;
     std::wstring target = folder;
-    if (!Utility::PathAppendW(target, tidewell::SettingsFileName)) return false;
+    if (!Utility::PathAppendW(&target, tidewell::kSettingsFileName)) return false;
     // A repair that found no other file runs from the kept copy itself: it is already where it belongs, and
     // copying a file onto itself would only fail with a sharing violation.
     if (IsSameFile(settingsFilePath_, target)) {
@@ -202,7 +196,7 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
     if (folder.empty()) return false;
     if (!Utility::IsDirectory(folder)) return true;
     std::wstring copy = folder;
-    if (!Utility::PathAppendW(copy, tidewell::SettingsFileName) || !Utility::PathExists(copy)) return true;
+    if (!Utility::PathAppendW(&copy, tidewell::kSettingsFileName) || !Utility::PathExists(copy)) return true;
 
     logger_.Log(L"AdditionalSettingsFile::UninstallAdditionalSettingsFile status: Deleting the settings file '%ls'.",
                 copy.c_str());
@@ -230,7 +224,7 @@ bool AdditionalSettingsFile::UninstallAdditionalSettingsFile() {
     trimmed.push_back(L'\0');
     ::PathRemoveBackslashW(trimmed.data());
     std::wstring parent = trimmed.data();
-    if (Utility::RemoveFileSpec(parent)) removeIfEmpty(parent);
+    if (Utility::RemoveFileSpec(&parent)) removeIfEmpty(parent);
     return true;
 }
 
@@ -262,7 +256,7 @@ namespace {
 
 std::wstring SubFolder(const std::wstring& folder, const std::wstring& name) {
     std::wstring path;
-    if (folder.empty() || !Utility::IsPlainName(name) || !Utility::JoinInside(folder, name, path) ||
+    if (folder.empty() || !Utility::IsPlainName(name) || !Utility::JoinInside(folder, name, &path) ||
         !Utility::IsDirectory(path))
         return {};
     return path;
@@ -295,15 +289,15 @@ bool AdditionalSettingsFile::StepMayRun(const wchar_t* step, bool needsProductIn
 }
 
 bool AdditionalSettingsFile::ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified,
-                                         SectionData& data) {
+                                         SectionData* data) {
     bool cut = false;
-    data = Utility::ReadIniSection(section, settingsFilePath_, &cut);
+    *data = Utility::ReadIniSection(section, settingsFilePath_, &cut);
     if (cut)
         logger_.Log(
             L"AdditionalSettingsFile::%ls status: The section '%ls' is longer than %zu characters; the entries "
             L"beyond the first %zu are not applied.",
-            step, section, Utility::MaxIniSectionCharacters, data.size());
-    if (!data.empty()) return true;
+            step, section, Utility::kMaxIniSectionCharacters, data->size());
+    if (!data->empty()) return true;
     logger_.Log(L"AdditionalSettingsFile::%ls status: %ls", step, nothingSpecified);
     return false;
 }
@@ -314,7 +308,7 @@ bool AdditionalSettingsFile::ApplyEntries(const SectionData& sectionData, bool a
     for (const auto& entry : sectionData) {
         std::wstring key;
         std::wstring value;
-        if (!Utility::SplitKeyValue(entry, key, value, allowEmptyValue)) {
+        if (!Utility::SplitKeyValue(entry, &key, &value, allowEmptyValue)) {
             if (invalid) invalid(entry);
             continue;
         }
@@ -324,7 +318,7 @@ bool AdditionalSettingsFile::ApplyEntries(const SectionData& sectionData, bool a
 }
 
 bool AdditionalSettingsFile::ResolveDataFile(const std::wstring& caller, const std::wstring& folder,
-                                             const std::wstring& item, std::wstring& path) {
+                                             const std::wstring& item, std::wstring* path) {
     if (Utility::JoinInside(folder, item, path)) return true;
     logger_.Log(L"%ls status: The file '%ls' does not name a file inside '%ls'. The entry is skipped.", caller.c_str(),
                 item.c_str(), folder.c_str());

@@ -40,7 +40,7 @@ public:
     bool ProcessDomains();
     bool ProcessVoiceProfilesChanges();
     bool ProcessDevices();
-    bool ParseAddDevice(const std::wstring& value, wchar_t type, DeviceEntry& entry);
+    bool ParseAddDevice(const std::wstring& value, wchar_t type, DeviceEntry* entry);
     bool AddDeviceUsingPerimond(const DeviceEntry& entry);
     bool ProcessAppConfiguration();
     std::wstring GetAppConfigurationKeyPath() const;
@@ -68,7 +68,7 @@ private:
     // The guards of a section step: a settings file in use and, when the step needs them, valid product facts.
     bool StepMayRun(const wchar_t* step, bool needsProductInfo);
     // Reads a whole section; false, after the step's nothing-specified status line, when it has no entry.
-    bool ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified, SectionData& data);
+    bool ReadSection(const wchar_t* step, const wchar_t* section, const wchar_t* nothingSpecified, SectionData* data);
     // The walk over a section's entries in file order: each entry is split into key and value; a valid one
     // goes to `apply`, an invalid one to `invalid`. True when at least one entry counted as applied.
     static bool ApplyEntries(const SectionData& sectionData, bool allowEmptyValue, const InvalidEntry& invalid,
@@ -78,7 +78,7 @@ private:
                                 const LanguageWorker& worker);
     // Settings entries name their files relative to a data folder; one that would lead out of it is refused.
     bool ResolveDataFile(const std::wstring& caller, const std::wstring& folder, const std::wstring& item,
-                         std::wstring& path);
+                         std::wstring* path);
     bool ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section, const wchar_t* notFoundMessage,
                                      const std::wstring& lang, const SectionData& sectionData);
     // One [Configuration Changes] or [Voice Profiles Changes] entry: file|section|key|value below `folder`.

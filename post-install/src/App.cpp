@@ -35,11 +35,11 @@ int App::Run() {
     UseAnsiCodePageLocale();
     com_.emplace();  // for the shell calls of the run; a failure does not stop it
 
-    if (!ParseCommandLine()) return tidewell::ExitFailure;
+    if (!ParseCommandLine()) return tidewell::kExitFailure;
 
     if (helpRequested_) {
-        ::MessageBoxW(nullptr, UsageText, L"Usage", MB_ICONINFORMATION | MB_OK);
-        return tidewell::ExitSuccess;
+        ::MessageBoxW(nullptr, kUsageText, L"Usage", MB_ICONINFORMATION | MB_OK);
+        return tidewell::kExitSuccess;
     }
 
     (void)logger_.Init(log_);
@@ -50,7 +50,7 @@ int App::Run() {
     const std::wstring sourceDir = sourceDir_;
     if (!environment_.Initialize(sourceDir, settings, product, version)) {
         logger_.Log(L"App::Run error: Failed to initialize the environment object.");
-        return tidewell::ExitFailure;
+        return tidewell::kExitFailure;
     }
     // The product name and version name folders and registry keys: each must be one plain name, and one
     // without variable references, which the key paths would expand and the folder paths would not.
@@ -70,7 +70,7 @@ int App::Run() {
     if (!IsUninstall())
         (void)CreateComponentsRegistryEntry();
     else if (ShouldIgnoreUninstallRequest())
-        return tidewell::ExitSuccess;
+        return tidewell::kExitSuccess;
 
     const ProductInfo productInfo{product_, GetProductVersion(), GetProductLanguages(),
                                   GetInstallationInformationPath()};
@@ -91,16 +91,16 @@ int App::Run() {
 int App::Exit(bool success) {
     if (!success) {
         logger_.Log(L"App::Run status: Returning EXIT_FAILURE.");
-        return tidewell::ExitFailure;
+        return tidewell::kExitFailure;
     }
     logger_.Log(L"App::Run status: Returning EXIT_SUCCESS.");
-    return tidewell::ExitSuccess;
+    return tidewell::kExitSuccess;
 }
 
-bool App::Expand(const wchar_t* caller, const std::wstring& text, std::wstring& expanded) {
+bool App::Expand(const wchar_t* caller, const std::wstring& text, std::wstring* expanded) {
     if (environment_.Expand(text, expanded)) return true;
     logger_.Log(L"%ls failed: The expansion of '%ls' is longer than %zu characters.", caller, text.c_str(),
-                Environment::MaxExpandedLength);
+                Environment::kMaxExpandedLength);
     expansionFailed_ = true;
     return false;
 }
@@ -116,7 +116,7 @@ std::wstring App::GetAdditionalSettings() {
     std::wstring candidate;
     if (!sourceDir_.empty()) {
         candidate = sourceDir_;
-        if (!Utility::PathAppendW(candidate, tidewell::SettingsFileName)) {
+        if (!Utility::PathAppendW(&candidate, tidewell::kSettingsFileName)) {
             logger_.Log(L"App::GetAdditionalSettings failed: Utility::PathAppendW returned false.");
             return {};
         }
@@ -128,7 +128,7 @@ std::wstring App::GetAdditionalSettings() {
         !NoCase::Equals(mode_, L"install")) {
         std::wstring kept = GetInstallationInformationPath();
         if (Utility::IsDirectory(kept)) {
-            if (!Utility::PathAppendW(kept, tidewell::SettingsFileName)) {
+            if (!Utility::PathAppendW(&kept, tidewell::kSettingsFileName)) {
                 logger_.Log(L"App::GetAdditionalSettings failed: Utility::PathAppendW returned false.");
                 return {};
             }
@@ -171,12 +171,12 @@ std::wstring App::GetProductLanguages() {
 
     std::wstring languages;
     std::wstring localeFolder;
-    if (Expand(L"App::GetProductLanguages", tidewell::LocaleFolderPattern, localeFolder) &&
+    if (Expand(L"App::GetProductLanguages", tidewell::kLocaleFolderPattern, &localeFolder) &&
         Utility::PathExists(localeFolder)) {
         wchar_t fullPath[MAX_PATH] = {};
         const DWORD length = ::GetFullPathNameW(localeFolder.c_str(), MAX_PATH, fullPath, nullptr);
         std::wstring pattern = fullPath;
-        if (length > 0 && length < MAX_PATH && Utility::PathAppendW(pattern, L"*")) {
+        if (length > 0 && length < MAX_PATH && Utility::PathAppendW(&pattern, L"*")) {
             std::vector<std::wstring> found;
             WIN32_FIND_DATAW data = {};
             raii::UniqueFind find{::FindFirstFileW(pattern.c_str(), &data)};
@@ -213,13 +213,13 @@ std::wstring App::GetInstallationInformationPath() {
 }
 
 // A variable the environment does not know stays as written (a run without arguments keys on "${Product}").
-bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath) {
-    return Expand(caller, tidewell::ComponentsKeyPattern, keyPath);
+bool App::ComponentsKeyPath(const wchar_t* caller, std::wstring* keyPath) {
+    return Expand(caller, tidewell::kComponentsKeyPattern, keyPath);
 }
 
 bool App::CreateComponentsRegistryEntry() {
     std::wstring keyPath;
-    if (!ComponentsKeyPath(L"App::CreateComponentsRegistryEntry", keyPath)) return false;
+    if (!ComponentsKeyPath(L"App::CreateComponentsRegistryEntry", &keyPath)) return false;
     raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                           key.put(), nullptr) != ERROR_SUCCESS) {
@@ -227,7 +227,7 @@ bool App::CreateComponentsRegistryEntry() {
         return false;
     }
     const std::wstring fullVersion = GetProductFullVersion();
-    if (::RegSetValueExW(key.get(), tidewell::ComponentsValueName, 0, REG_SZ,
+    if (::RegSetValueExW(key.get(), tidewell::kComponentsValueName, 0, REG_SZ,
                          reinterpret_cast<const BYTE*>(fullVersion.c_str()),
                          static_cast<DWORD>((fullVersion.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
         logger_.Log(L"App::CreateComponentsRegistryEntry failed: The Tidewell entry could could not be written.");
@@ -242,14 +242,14 @@ bool App::CreateComponentsRegistryEntry() {
 
 bool App::DeleteComponentsRegistryEntry() {
     std::wstring keyPath;
-    if (!ComponentsKeyPath(L"App::DeleteComponentsRegistryEntry", keyPath)) return false;
+    if (!ComponentsKeyPath(L"App::DeleteComponentsRegistryEntry", &keyPath)) return false;
     raii::RegKey key;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                           key.put(), nullptr) != ERROR_SUCCESS) {
         logger_.Log(L"App::DeleteComponentsRegistryEntry failed: The '%ls' key could not be created.", keyPath.c_str());
         return false;
     }
-    if (::RegDeleteValueW(key.get(), tidewell::ComponentsValueName) != ERROR_SUCCESS) {
+    if (::RegDeleteValueW(key.get(), tidewell::kComponentsValueName) != ERROR_SUCCESS) {
         logger_.Log(L"App::DeleteComponentsRegistryEntry failed: The Tidewell entry could could not be deleted.");
         return false;
     }
@@ -261,7 +261,7 @@ bool App::DeleteComponentsRegistryEntry() {
 
 bool App::DeleteAppConfigurationKey() {
     std::wstring keyPath;
-    if (!Expand(L"App::DeleteAppConfigurationKey", tidewell::AppConfigurationKeyPattern, keyPath)) return false;
+    if (!Expand(L"App::DeleteAppConfigurationKey", tidewell::kAppConfigurationKeyPattern, &keyPath)) return false;
     const REGSAM view = Utility::IsWow64() ? KEY_WOW64_64KEY : 0;
     if (::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), view, 0) != ERROR_SUCCESS) return false;
     logger_.Log(L"App::DeleteAppConfigurationKey status: Deleted the registry key [HKEY_LOCAL_MACHINE\\%ls].",
@@ -273,8 +273,8 @@ bool App::ShouldIgnoreUninstallRequest() {
     if (!IsUninstall()) return false;
     std::wstring installed;
     std::wstring keyPath;
-    if (ComponentsKeyPath(L"App::ShouldIgnoreUninstallRequest", keyPath))
-        Utility::ReadRegistryEntry(keyPath, installed);
+    if (ComponentsKeyPath(L"App::ShouldIgnoreUninstallRequest", &keyPath))
+        Utility::ReadRegistryEntry(keyPath, &installed);
     if (installed.empty()) {
         logger_.Log(L"App::ShouldIgnoreUninstallRequest status: Failed to get the installed product version.");
         return true;

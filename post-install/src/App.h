@@ -54,10 +54,10 @@ private:
     int Exit(bool success);
     // Expands the environment's variables in `text`; a result beyond the expansion bound is logged and makes
     // the run fail.
-    bool Expand(const wchar_t* caller, const std::wstring& text, std::wstring& expanded);
+    bool Expand(const wchar_t* caller, const std::wstring& text, std::wstring* expanded);
     // The expanded registry path of the product version's Components key; false while a variable of it is
     // unknown, so that no key named after a literal ${Product} is made.
-    bool ComponentsKeyPath(const wchar_t* caller, std::wstring& keyPath);
+    bool ComponentsKeyPath(const wchar_t* caller, std::wstring* keyPath);
 
     bool helpRequested_ = false;
     bool useAdditionalSettings_ = true;
@@ -85,4 +85,4 @@ private:
 };
 
 // The usage text shown for --help.
-extern const wchar_t* const UsageText;
+extern const wchar_t* const kUsageText;

@@ -13,17 +13,17 @@ namespace {
 
 using AliasList = std::vector<std::wstring>;
 
-const AliasList HelpAliases = {L"--help", L"/help", L"-h", L"/h", L"-?", L"/?"};
-const AliasList ModeAliases = {L"--mode", L"/mode", L"-m", L"/m"};
-const AliasList SourceDirAliases = {L"--sourcedir", L"/sourcedir", L"-s", L"/s"};
-const AliasList LogAliases = {L"--log", L"/log", L"-ld", L"/ld", L"-lp", L"/lp"};
-const AliasList AdditionalSettingsAliases = {L"--additionalSettings", L"/additionalSettings", L"-a", L"/a"};
-const AliasList ProductAliases = {L"--product", L"/product", L"-p", L"/p"};
-const AliasList VersionAliases = {L"--version", L"/version", L"-v", L"/v"};
-const AliasList FullVersionAliases = {L"--fullversion", L"/fullversion", L"-fv", L"/fv"};
-const AliasList LanguageAliases = {L"--language", L"/language", L"-l", L"/l"};
-const AliasList InstallInfoAliases = {L"--installinfo", L"/installinfo", L"-i", L"/i"};
-const AliasList ModeValues = {L"install", L"repair", L"uninstall"};
+const AliasList kHelpAliases = {L"--help", L"/help", L"-h", L"/h", L"-?", L"/?"};
+const AliasList kModeAliases = {L"--mode", L"/mode", L"-m", L"/m"};
+const AliasList kSourceDirAliases = {L"--sourcedir", L"/sourcedir", L"-s", L"/s"};
+const AliasList kLogAliases = {L"--log", L"/log", L"-ld", L"/ld", L"-lp", L"/lp"};
+const AliasList kAdditionalSettingsAliases = {L"--additionalSettings", L"/additionalSettings", L"-a", L"/a"};
+const AliasList kProductAliases = {L"--product", L"/product", L"-p", L"/p"};
+const AliasList kVersionAliases = {L"--version", L"/version", L"-v", L"/v"};
+const AliasList kFullVersionAliases = {L"--fullversion", L"/fullversion", L"-fv", L"/fv"};
+const AliasList kLanguageAliases = {L"--language", L"/language", L"-l", L"/l"};
+const AliasList kInstallInfoAliases = {L"--installinfo", L"/installinfo", L"-i", L"/i"};
+const AliasList kModeValues = {L"install", L"repair", L"uninstall"};
 
 bool IsAlias(const AliasList& aliases, const std::wstring& argument) {
     for (const auto& alias : aliases) {
@@ -64,27 +64,27 @@ bool App::ParseCommandLine(const wchar_t* commandLine) {
 
     // Options that take a value, in the order they are tried.
     const std::array<std::pair<const AliasList*, std::wstring*>, 7> valueOptions = {{
-        {&SourceDirAliases, &sourceDir_},
-        {&LogAliases, &log_},
-        {&AdditionalSettingsAliases, &additionalSettings_},
-        {&ProductAliases, &product_},
-        {&VersionAliases, &version_},
-        {&FullVersionAliases, &fullVersion_},
-        {&LanguageAliases, &language_},
+        {&kSourceDirAliases, &sourceDir_},
+        {&kLogAliases, &log_},
+        {&kAdditionalSettingsAliases, &additionalSettings_},
+        {&kProductAliases, &product_},
+        {&kVersionAliases, &version_},
+        {&kFullVersionAliases, &fullVersion_},
+        {&kLanguageAliases, &language_},
     }};
 
     for (size_t at = 1; at < arguments.size(); ++at) {
         const std::wstring& argument = arguments[at];
         const std::wstring value = at + 1 < arguments.size() ? arguments[at + 1] : std::wstring();
 
-        if (IsAlias(HelpAliases, argument)) {
+        if (IsAlias(kHelpAliases, argument)) {
             helpRequested_ = true;
             continue;
         }
-        if (IsAlias(ModeAliases, argument)) {
+        if (IsAlias(kModeAliases, argument)) {
             ++at;
             if (!IsUsableValue(value)) return false;
-            if (IsAlias(ModeValues, value)) mode_ = value;
+            if (IsAlias(kModeValues, value)) mode_ = value;
             continue;
         }
         bool taken = false;
@@ -97,7 +97,7 @@ bool App::ParseCommandLine(const wchar_t* commandLine) {
             break;
         }
         if (taken) continue;
-        if (IsAlias(InstallInfoAliases, argument)) {
+        if (IsAlias(kInstallInfoAliases, argument)) {
             ++at;
             if (!IsUsableValue(value)) return false;
             installInfo_ = CollapseDoubledBackslashes(value);

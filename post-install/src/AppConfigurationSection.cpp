@@ -15,7 +15,7 @@
 
 namespace {
 
-const wchar_t* const Step = L"AdditionalSettingsFile::ProcessAppConfiguration";
+const wchar_t* const kStep = L"AdditionalSettingsFile::ProcessAppConfiguration";
 
 bool EqualsAny(const std::wstring& key, std::initializer_list<const wchar_t*> names) {
     for (const wchar_t* name : names) {
@@ -50,8 +50,8 @@ std::wstring AdditionalSettingsFile::GetAppConfigurationKeyPath() const {
 bool AdditionalSettingsFile::ProcessAppConfiguration() {
     SectionData sectionData;
     if (!StepMayRun(L"ProcessAppConfiguration", false)) return false;
-    if (!ReadSection(L"ProcessAppConfiguration", tidewell::AppConfigurationSection,
-                     L"No Application Configuration changes were specified.", sectionData))
+    if (!ReadSection(L"ProcessAppConfiguration", tidewell::kAppConfigurationSection,
+                     L"No Application Configuration changes were specified.", &sectionData))
         return true;
 
     // A 32-bit program on 64-bit Windows writes where the product, a 64-bit program, reads: the 64-bit view.
@@ -60,25 +60,25 @@ bool AdditionalSettingsFile::ProcessAppConfiguration() {
     raii::RegKey key;
     if (keyPath.empty() || ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                              KEY_WRITE | view, nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
-        logger_.Log(L"%ls failed: The '%ls' key could not be created.", Step, keyPath.c_str());
+        logger_.Log(L"%ls failed: The '%ls' key could not be created.", kStep, keyPath.c_str());
         return false;
     }
 
     const auto setNumber = [&](const std::wstring& name, DWORD value) {
-        logger_.Log(L"%ls status: Setting the '%ls' entry to '%u'.", Step, name.c_str(), value);
+        logger_.Log(L"%ls status: Setting the '%ls' entry to '%u'.", kStep, name.c_str(), value);
         return SetNumber(key.get(), name, value);
     };
     const auto invalid = [&](const std::wstring& entry) {
-        logger_.Log(L"%ls status: The entry '%ls' is invalid. Both key and value are required.", Step, entry.c_str());
+        logger_.Log(L"%ls status: The entry '%ls' is invalid. Both key and value are required.", kStep, entry.c_str());
     };
     return ApplyEntries(sectionData, false, invalid, [&](const std::wstring& name, const std::wstring& value) {
         if (NoCase::StartsWith(name, L"WelcomeMessage")) {
             const std::wstring message = Utility::Unescape(value);
-            logger_.Log(L"%ls status: Setting the Welcome message to '%ls'.", Step, message.c_str());
+            logger_.Log(L"%ls status: Setting the Welcome message to '%ls'.", kStep, message.c_str());
             return SetString(key.get(), name, message);
         }
         if (EqualsAny(name, {L"LaunchProductArguments", L"LaunchProductSendKeys", L"ExitProductSendKeys"})) {
-            logger_.Log(L"%ls status: Setting the '%ls' entry to '%ls'.", Step, name.c_str(), value.c_str());
+            logger_.Log(L"%ls status: Setting the '%ls' entry to '%ls'.", kStep, name.c_str(), value.c_str());
             return SetString(key.get(), name, value);
         }
         if (EqualsAny(name, {L"LaunchProductModifiers", L"ExitProductModifiers"}))

@@ -9,7 +9,7 @@ CustomInstallUtility::CustomInstallUtility(Environment& environment, Logger& log
 std::wstring CustomInstallUtility::ExpandPath(const std::wstring& text) {
     // A text whose expansion would pass the bound expands to nothing, which no component accepts.
     std::wstring expanded;
-    environment_.Expand(text, expanded);
+    environment_.Expand(text, &expanded);
     return expanded;
 }
 

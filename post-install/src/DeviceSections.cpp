@@ -10,22 +10,22 @@
 namespace {
 
 // The tool's argument text, terminator included.
-constexpr size_t MaxDeviceArguments = 512;
+constexpr size_t kMaxDeviceArguments = 512;
 
 // The switches of the device tool for items 1 to 6 of an entry.
-const wchar_t* const ItemSwitches[6] = {L" /n ", L" /l ", L" /d ", L" /p ", L" /ps ", L" /reg "};
+const wchar_t* const kItemSwitches[6] = {L" /n ", L" /l ", L" /d ", L" /p ", L" /ps ", L" /reg "};
 
 }  // namespace
 
 bool AdditionalSettingsFile::ProcessDevices() {
     SectionData sectionData;
     if (!StepMayRun(L"ProcessDevices", true)) return false;
-    if (!ReadSection(L"ProcessDevices", tidewell::DevicesSection, L"No device changes were specified.", sectionData))
+    if (!ReadSection(L"ProcessDevices", tidewell::kDevicesSection, L"No device changes were specified.", &sectionData))
         return true;
 
     const auto addDevice = [this](const std::wstring& value, wchar_t type, const wchar_t* failed) {
         DeviceEntry entry;
-        if (!ParseAddDevice(value, type, entry)) return false;
+        if (!ParseAddDevice(value, type, &entry)) return false;
         if (AddDeviceUsingPerimond(entry)) return true;
         logger_.Log(L"AdditionalSettingsFile::ProcessDevices status: %ls", failed);
         return false;
@@ -38,10 +38,10 @@ bool AdditionalSettingsFile::ProcessDevices() {
             return addDevice(value, L'b', L"Failed to add the Braille display.");
         if (NoCase::Equals(key, L"SetActiveVoiceProfile"))
             return WriteDefaultSettingForEachLanguage(
-                       tidewell::ActiveVoiceProfileSection, tidewell::ActiveVoiceProfileKey, value,
+                       tidewell::kActiveVoiceProfileSection, tidewell::kActiveVoiceProfileKey, value,
                        L"ProcessDevices - Setting the active voice profile to '%ls'.") > 0;
         if (NoCase::Equals(key, L"SetDefaultBrailleDisplay"))
-            return WriteDefaultSettingForEachLanguage(tidewell::BrailleDisplaySection, tidewell::BrailleDisplayKey,
+            return WriteDefaultSettingForEachLanguage(tidewell::kBrailleDisplaySection, tidewell::kBrailleDisplayKey,
                                                       value, nullptr) > 0;
         return false;
     });
@@ -54,7 +54,7 @@ int AdditionalSettingsFile::WriteDefaultSettingForEachLanguage(const wchar_t* se
         if (lang.empty()) continue;
         const std::wstring settings = GetLanguageSettingsDirectory(lang);
         std::wstring target;
-        if (settings.empty() || !Utility::JoinInside(settings, tidewell::DefaultSettingsFile, target)) {
+        if (settings.empty() || !Utility::JoinInside(settings, tidewell::kDefaultSettingsFile, &target)) {
             logger_.Log(L"AdditionalSettingsFile::ProcessDevices status: The settings directory could not be found.");
             continue;
         }
@@ -67,15 +67,15 @@ int AdditionalSettingsFile::WriteDefaultSettingForEachLanguage(const wchar_t* se
     return written;
 }
 
-bool AdditionalSettingsFile::ParseAddDevice(const std::wstring& value, wchar_t type, DeviceEntry& entry) {
+bool AdditionalSettingsFile::ParseAddDevice(const std::wstring& value, wchar_t type, DeviceEntry* entry) {
     std::vector<std::wstring> items;
-    if (Utility::SplitLimited(items, value, 6) < 3) {
+    if (Utility::SplitLimited(&items, value, 6) < 3) {
         logger_.Log(L"AdditionalSettingsFile::ParseAddDevice failed: The syntax was incorrect.");
         return false;
     }
-    entry = DeviceEntry{};
-    entry.type = type;
-    for (size_t i = 0; i < items.size(); ++i) entry.items[i] = items[i];
+    *entry = DeviceEntry{};
+    entry->type = type;
+    for (size_t i = 0; i < items.size(); ++i) entry->items[i] = items[i];
     return true;
 }
 
@@ -87,7 +87,7 @@ bool AdditionalSettingsFile::AddDeviceUsingPerimond(const DeviceEntry& entry) {
         logger_.Log(L"AdditionalSettingsFile::AddDeviceUsingPerimond failed: productInfo is invalid.");
         return false;
     }
-    const std::wstring tool = ProductPath(programFilesPath_, tidewell::DeviceToolFile);
+    const std::wstring tool = ProductPath(programFilesPath_, tidewell::kDeviceToolFile);
     if (tool.empty() || !Utility::PathExists(tool) || Utility::IsDirectory(tool)) {
         logger_.Log(L"AdditionalSettingsFile::AddDeviceUsingPerimond failed: The Perimond could not be found.");
         return false;
@@ -98,15 +98,15 @@ bool AdditionalSettingsFile::AddDeviceUsingPerimond(const DeviceEntry& entry) {
     std::wstring arguments = L"/admin /install /type ";
     arguments += entry.type;
     arguments += L" /action a";
-    for (const size_t item : {2u, 0u, 1u}) arguments += ItemSwitches[item] + Utility::QuoteArgument(entry.items[item]);
+    for (const size_t item : {2u, 0u, 1u}) arguments += kItemSwitches[item] + Utility::QuoteArgument(entry.items[item]);
     for (const size_t item : {3u, 4u, 5u}) {
-        if (!entry.items[item].empty()) arguments += ItemSwitches[item] + Utility::QuoteArgument(entry.items[item]);
+        if (!entry.items[item].empty()) arguments += kItemSwitches[item] + Utility::QuoteArgument(entry.items[item]);
     }
-    if (arguments.size() >= MaxDeviceArguments) {
+    if (arguments.size() >= kMaxDeviceArguments) {
         logger_.Log(
             L"AdditionalSettingsFile::AddDeviceUsingPerimond failed: The arguments for the device %ls are longer "
             L"than %zu characters.",
-            entry.items[0].c_str(), MaxDeviceArguments - 1);
+            entry.items[0].c_str(), kMaxDeviceArguments - 1);
         return false;
     }
 

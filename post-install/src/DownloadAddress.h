@@ -17,7 +17,7 @@ struct Origin {
 };
 
 // False when WinInet cannot take the address apart.
-bool GetOrigin(const std::wstring& address, Origin& origin);
+bool GetOrigin(const std::wstring& address, Origin* origin);
 
 // Same scheme, host (any letter case) and port.
 bool SameOrigin(const Origin& a, const Origin& b);
@@ -28,6 +28,6 @@ bool SameOrigin(const Origin& a, const Origin& b);
 // only where the new address has its scheme, host and port; any other credentials, the server's own included,
 // are dropped.
 bool FollowRedirect(const std::wstring& requested, const std::wstring& current, const std::wstring& location,
-                    std::wstring& next);
+                    std::wstring* next);
 
 }  // namespace DownloadAddress

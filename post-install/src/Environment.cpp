@@ -4,6 +4,7 @@
 #include "Utility.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,7 @@ void Environment::SetVariable(const std::wstring& name, const std::wstring& valu
     variables_[NoCase::ToLower(name)] = value;
     if (NoCase::Equals(name, L"AdditionalSettingsFile")) {
         std::wstring folder = value;
-        Utility::RemoveFileSpec(folder);  // a value with nothing to remove is taken whole
+        Utility::RemoveFileSpec(&folder);  // a value with nothing to remove is taken whole
         variables_[L"additionalsettingsdir"] = folder;
     }
 }
@@ -71,26 +72,22 @@ std::wstring Environment::GetVariable(const std::wstring& name) const {
     return {};
 }
 
-bool Environment::Expand(const std::wstring& text, std::wstring& expanded) const {
-    expanded = text;
-    if (expanded.size() > MaxExpandedLength) {
-        expanded.clear();
-        return false;
-    }
+bool Environment::Expand(const std::wstring& text, std::wstring* expanded) const {
+    expanded->clear();
+    if (text.size() > kMaxExpandedLength) return false;
+    std::wstring result = text;
     for (const auto& [name, value] : variables_) {
         const std::wstring pattern = L"${" + name + L"}";
         // The search goes on after the inserted value, so a value that refers to its own variable is
         // inserted once and left as it reads instead of growing without end.
         std::wstring::size_type from = 0;
-        for (auto at = NoCase::Find(expanded, pattern, from); at != std::wstring::npos;
-             at = NoCase::Find(expanded, pattern, from)) {
-            if (expanded.size() - pattern.size() + value.size() > MaxExpandedLength) {
-                expanded.clear();
-                return false;
-            }
-            expanded.replace(at, pattern.size(), value);
+        for (auto at = NoCase::Find(result, pattern, from); at != std::wstring::npos;
+             at = NoCase::Find(result, pattern, from)) {
+            if (result.size() - pattern.size() + value.size() > kMaxExpandedLength) return false;
+            result.replace(at, pattern.size(), value);
             from = at + value.size();
         }
     }
+    *expanded = std::move(result);
     return true;
 }

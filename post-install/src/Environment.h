@@ -14,12 +14,12 @@ public:
     std::wstring GetVariable(const std::wstring& name) const;
 
     // The longest text an expansion may give: the longest path or value the platform's wide functions accept.
-    static constexpr size_t MaxExpandedLength = 32767;
+    static constexpr size_t kMaxExpandedLength = 32767;
 
     // Replaces every ${name} of a known variable (any case); unknown references stay as written. False, with
-    // `expanded` empty, when the result would be longer than MaxExpandedLength: values that refer to one
+    // `expanded` empty, when the result would be longer than kMaxExpandedLength: values that refer to one
     // another can otherwise grow without end.
-    bool Expand(const std::wstring& text, std::wstring& expanded) const;
+    bool Expand(const std::wstring& text, std::wstring* expanded) const;
 
 private:
     std::map<std::wstring, std::wstring> variables_;  // keyed by the lower-case name

@@ -69,36 +69,36 @@ bool IsAtLeast(const std::wstring& version, const std::wstring& minimum) {
 }  // namespace
 
 bool InstallUtility::ShouldRunInstaller(const std::wstring& mode, const std::wstring& installerPath,
-                                        const ComponentInfo& info, bool& reinstall) {
+                                        const ComponentInfo& info, bool* reinstall) {
     bool skipIfInstalled = !(info.forceRun || NoCase::Equals(mode, L"repair"));
     const int existence = RunCheckExistence(info.checkExistence, info.productCode);
     Log(L"InstallUtility::ShouldRunInstaller status: RunCheckExistence result: %d", existence);
-    if (existence == ExistenceSkip) {
+    if (existence == kExistenceSkip) {
         Log(L"InstallUtility::ShouldRunInstaller status: Skipping this installer because of CheckExistence rules.");
         return false;
     }
-    if (existence == ExistenceRun) skipIfInstalled = false;
+    if (existence == kExistenceRun) skipIfInstalled = false;
     Log(L"InstallUtility::ShouldRunInstaller status: Skip if installed? %d.", skipIfInstalled ? 1 : 0);
 
     const int state = GetInstallerVersionState(installerPath, info.productCode, info.upgradeCode);
-    if (NoCase::Equals(mode, L"uninstall")) return state != InstalledAbsent;
+    if (NoCase::Equals(mode, L"uninstall")) return state != kInstalledAbsent;
 
-    if (state == InstalledSame || state == InstalledNewer) {
+    if (state == kInstalledSame || state == kInstalledNewer) {
         if (skipIfInstalled) {
             Log(L"InstallUtility::ShouldRunInstaller status: Skipping this installer because of version.");
             return false;
         }
         Log(L"InstallUtility::ShouldRunInstaller status: Installer is the same or newer but bypassing the skip.");
-        if (existence == ExistenceRun) reinstall = true;
+        if (existence == kExistenceRun) *reinstall = true;
         return true;
     }
-    if (state == InstalledOlder) reinstall = true;
+    if (state == kInstalledOlder) *reinstall = true;
     return true;
 }
 
 int InstallUtility::RunCheckExistence(const std::wstring& checkExistence, const std::wstring& productCode) {
-    if (checkExistence.empty()) return ExistenceNoOpinion;
-    int outcome = ExistenceNoOpinion;
+    if (checkExistence.empty()) return kExistenceNoOpinion;
+    int outcome = kExistenceNoOpinion;
     for (const auto& text : Utility::Split(checkExistence, L';')) {
         const std::vector<std::wstring> elements = Utility::Split(text, L'|');
         if (elements.size() < 3) continue;
@@ -141,14 +141,14 @@ int InstallUtility::RunCheckExistence(const std::wstring& checkExistence, const 
 
         // Rules 0 and 1 require the test false or true and then ask to run even when installed; 2 and 3 ask
         // for that when the test is false or true; 4 and 5 require it false or true and cancel that request.
-        const auto lower = [&outcome] { outcome = std::min(outcome, ExistenceRun); };
+        const auto lower = [&outcome] { outcome = std::min(outcome, kExistenceRun); };
         switch (*rule.rule) {
             case 0:
-                if (test) return ExistenceSkip;
+                if (test) return kExistenceSkip;
                 lower();
                 break;
             case 1:
-                if (!test) return ExistenceSkip;
+                if (!test) return kExistenceSkip;
                 lower();
                 break;
             case 2:
@@ -158,12 +158,12 @@ int InstallUtility::RunCheckExistence(const std::wstring& checkExistence, const 
                 if (test) lower();
                 break;
             case 4:
-                if (test) return ExistenceSkip;
-                outcome = ExistenceNoOpinion;
+                if (test) return kExistenceSkip;
+                outcome = kExistenceNoOpinion;
                 break;
             case 5:
-                if (!test) return ExistenceSkip;
-                outcome = ExistenceNoOpinion;
+                if (!test) return kExistenceSkip;
+                outcome = kExistenceNoOpinion;
                 break;
             default:
                 Log(L"InstallUtility::RunCheckExistence status: Unknown rule value '%d'.", *rule.rule);
@@ -182,14 +182,14 @@ bool InstallUtility::DoesRegKeyExist(const std::wstring& value) {
         const wchar_t* longName;
         HKEY key;
     };
-    static const Hive hives[] = {
+    static const Hive kHives[] = {
         {L"HKCR", L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},     {L"HKCU", L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
         {L"HKLM", L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},   {L"HKU", L"HKEY_USERS", HKEY_USERS},
         {L"HKCC", L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
     };
     HKEY hive = HKEY_LOCAL_MACHINE;
     std::wstring path = value;
-    for (const auto& candidate : hives) {
+    for (const auto& candidate : kHives) {
         if (NoCase::Equals(root, candidate.shortName) || NoCase::Equals(root, candidate.longName)) {
             hive = candidate.key;
             path = value.substr(backslash + 1);

@@ -1,6 +1,7 @@
 #include "InstallUtility.h"
 
 #include "InternetUtility.h"
+#include "LoggedRun.h"
 #include "NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::wstring ReadComponentValue(const std::wstring& file, const std::wstring& section, const wchar_t* key) {
     std::wstring value;
-    Utility::ReadIniString(section, key, L"", value, file);
+    Utility::ReadIniString(section, key, L"", &value, file);
     return value;
 }
 
@@ -41,7 +42,7 @@ bool IsProductCodePath(const std::wstring& path) { return !path.empty() && path.
 // One exit code of a "FailCodes" list as strtoul reads it with base 0 (0x for hexadecimal, a leading 0 for
 // octal, else decimal), but only when the element is that number whole: blanks around it, nothing else, no sign
 // and no overflow.
-bool ParseExitCode(const std::wstring& element, DWORD& code) {
+bool ParseExitCode(const std::wstring& element, DWORD* code) {
     const auto first = element.find_first_not_of(L" \t");
     if (first == std::wstring::npos || !std::iswdigit(element[first])) return false;
     const auto last = element.find_last_not_of(L" \t");
@@ -50,7 +51,7 @@ bool ParseExitCode(const std::wstring& element, DWORD& code) {
     errno = 0;
     const unsigned long value = std::wcstoul(number.c_str(), &end, 0);
     if (errno == ERANGE || end != number.c_str() + number.size() || value > MAXDWORD) return false;
-    code = static_cast<DWORD>(value);
+    *code = static_cast<DWORD>(value);
     return true;
 }
 
@@ -103,7 +104,7 @@ bool InstallUtility::SetSettingsFilePath(const std::wstring& path) {
     if (path.empty() || !Utility::PathExists(path)) return false;
     settingsFilePath_ = path;
     settingsDir_ = path;
-    Utility::RemoveFileSpec(settingsDir_);
+    Utility::RemoveFileSpec(&settingsDir_);
     return true;
 }
 
@@ -116,25 +117,25 @@ bool InstallUtility::SetLogDirectoryPath(const std::wstring& path) {
 DWORD InstallUtility::RunInstaller(const std::wstring& installerName, const std::wstring& mode) {
     if (installerName.empty()) {
         Log(L"InstallUtility::RunInstaller failed: installerName is empty.");
-        return tidewell::ErrorNoInstallerName;
+        return tidewell::kErrorNoInstallerName;
     }
     if (settingsFilePath_.empty()) {
         Log(L"InstallUtility::RunInstaller failed: settingsFilePath is empty.");
-        return tidewell::ErrorInstallerMissing;
+        return tidewell::kErrorInstallerMissing;
     }
     if (!Utility::PathExists(settingsFilePath_)) {
         Log(L"InstallUtility::RunInstaller failed: The settings file does not exist.");
-        return tidewell::ErrorInstallerMissing;
+        return tidewell::kErrorInstallerMissing;
     }
     ComponentInfo info;
-    if (!ReadComponentInfo(settingsFilePath_, installerName, mode, info)) {
+    if (!ReadComponentInfo(settingsFilePath_, installerName, mode, &info)) {
         Log(L"InstallUtility::RunInstaller failed: ReadComponentInfo returned false.");
-        return tidewell::ErrorComponentUnreadable;
+        return tidewell::kErrorComponentUnreadable;
     }
     std::wstring installerPath;
-    if (!GetOutputFilePath(info, installerPath)) {
+    if (!GetOutputFilePath(info, &installerPath)) {
         Log(L"InstallUtility::RunInstaller failed: GetOutputFilePath returned false.");
-        return tidewell::ErrorComponentUnreadable;
+        return tidewell::kErrorComponentUnreadable;
     }
     if (info.productCode.empty() && IsProductCodePath(installerPath)) info.productCode = installerPath;
 
@@ -143,25 +144,25 @@ DWORD InstallUtility::RunInstaller(const std::wstring& installerName, const std:
         if (info.url.empty()) {
             Log(L"InstallUtility::RunInstaller failed: The installer does not exist in either the source directory or "
                 L"the settings file directory and the URL was not specified.");
-            return tidewell::ErrorInstallerMissing;
+            return tidewell::kErrorInstallerMissing;
         }
         info.downloadNeeded = !NoCase::Equals(mode, L"uninstall");
     }
 
     bool reinstall = false;
-    if (!ShouldRunInstaller(mode, installerPath, info, reinstall)) return ERROR_SUCCESS;
+    if (!ShouldRunInstaller(mode, installerPath, info, &reinstall)) return ERROR_SUCCESS;
 
     if (info.downloadNeeded && IsInternetAvailable()) {
         const DWORD result = DownloadInstaller(info.url, installerPath);
         if (result != ERROR_SUCCESS) return result;
     }
-    if (!isProductCode && !Utility::PathExists(installerPath)) return tidewell::ErrorInstallerMissing;
+    if (!isProductCode && !Utility::PathExists(installerPath)) return tidewell::kErrorInstallerMissing;
 
     // The installer runs with its own folder as the current directory, so that a package named by a relative
     // path in Windows Installer arguments is taken from there.
     const std::wstring savedDirectory = CurrentDirectory();
     std::wstring installerFolder = installerPath;
-    Utility::RemoveFileSpec(installerFolder);
+    Utility::RemoveFileSpec(&installerFolder);
     bool changedDirectory = false;
     if (!installerFolder.empty() && !NoCase::Equals(installerFolder, savedDirectory)) {
         Log(L"InstallUtility::RunInstaller status: Setting current directory to %ls.", installerFolder.c_str());
@@ -169,13 +170,13 @@ DWORD InstallUtility::RunInstaller(const std::wstring& installerName, const std:
     }
 
     if (info.programCompatibility) SetProgramCompatibility(installerPath);
-    AddToArguments(info, reinstall);
+    AddToArguments(&info, reinstall);
 
     std::wstring program = info.isMsiexec ? info.file : installerPath;
     if (info.isMsiexec && IsBareProgramName(program))
-        program = Utility::SystemProgramPath(tidewell::WindowsInstallerProgram);
+        program = Utility::SystemProgramPath(tidewell::kWindowsInstallerProgram);
     bool ran = false;
-    DWORD result = RunProgram(program, info.arguments, ran);
+    DWORD result = RunProgram(program, info.arguments, &ran);
 
     if (changedDirectory) ::SetCurrentDirectoryW(savedDirectory.c_str());
 
@@ -189,55 +190,55 @@ DWORD InstallUtility::RunInstaller(const std::wstring& installerName, const std:
 }
 
 bool InstallUtility::ReadComponentInfo(const std::wstring& settingsFilePath, const std::wstring& installerName,
-                                       const std::wstring& mode, ComponentInfo& info) {
-    info = ComponentInfo{};
+                                       const std::wstring& mode, ComponentInfo* info) {
+    *info = ComponentInfo{};
     if (settingsFilePath.empty() || installerName.empty()) return false;
     const auto read = [&](const wchar_t* key) { return ReadComponentValue(settingsFilePath, installerName, key); };
 
-    info.section = installerName;
-    info.name = read(tidewell::ComponentNameKey);
-    info.file = ExpandPath(read(tidewell::ComponentFileKey));
+    info->section = installerName;
+    info->name = read(tidewell::kComponentNameKey);
+    info->file = ExpandPath(read(tidewell::kComponentFileKey));
 
-    std::wstring arguments = read((mode + tidewell::ComponentArgumentsKeySuffix).c_str());
-    if (arguments.empty() && NoCase::Equals(mode, L"repair")) arguments = read(tidewell::ComponentInstallArgumentsKey);
+    std::wstring arguments = read((mode + tidewell::kComponentArgumentsKeySuffix).c_str());
+    if (arguments.empty() && NoCase::Equals(mode, L"repair")) arguments = read(tidewell::kComponentInstallArgumentsKey);
     if (arguments.empty() && (NoCase::Equals(mode, L"install") || NoCase::Equals(mode, L"repair")))
-        arguments = read(tidewell::ComponentArgumentsKey);
-    info.arguments = ExpandPath(arguments);
+        arguments = read(tidewell::kComponentArgumentsKey);
+    info->arguments = ExpandPath(arguments);
 
-    info.productCode = InBraces(read(tidewell::ComponentProductCodeKey));
-    info.upgradeCode = InBraces(read(tidewell::ComponentUpgradeCodeKey));
-    info.url = read(tidewell::ComponentUrlKey);
-    info.checkExistence = read(tidewell::ComponentCheckExistenceKey);
+    info->productCode = InBraces(read(tidewell::kComponentProductCodeKey));
+    info->upgradeCode = InBraces(read(tidewell::kComponentUpgradeCodeKey));
+    info->url = read(tidewell::kComponentUrlKey);
+    info->checkExistence = read(tidewell::kComponentCheckExistenceKey);
 
     // Every exit code outside the list counts as success: a list that cannot be read whole is not applied, and
     // the installer's own exit code stands. An empty element names no code.
-    const std::wstring failCodes = read(tidewell::ComponentFailCodesKey);
+    const std::wstring failCodes = read(tidewell::kComponentFailCodesKey);
     for (const auto& element : Utility::Split(failCodes, L'|')) {
         if (element.find_first_not_of(L" \t") == std::wstring::npos) continue;
         DWORD code = 0;
-        if (!ParseExitCode(element, code)) {
+        if (!ParseExitCode(element, &code)) {
             Log(L"InstallUtility::ReadComponentInfo status: FailCodes element '%ls' is no exit code; the list is "
                 L"ignored and the installer's exit code counts as it is.",
                 element.c_str());
-            info.failCodes.clear();
+            info->failCodes.clear();
             break;
         }
-        info.failCodes.push_back(code);
+        info->failCodes.push_back(code);
     }
 
-    info.isMsiexec = IsMsiexecCommand(info.file, info.arguments);
-    info.forceRun = ParseBoolean(read(tidewell::ComponentForceRunKey));
-    info.programCompatibility = ParseBoolean(read(tidewell::ComponentProgramCompatibilityKey));
+    info->isMsiexec = IsMsiexecCommand(info->file, info->arguments);
+    info->forceRun = ParseBoolean(read(tidewell::kComponentForceRunKey));
+    info->programCompatibility = ParseBoolean(read(tidewell::kComponentProgramCompatibilityKey));
 
     // Uninstalling by product code needs no arguments of its own. The code is one argument, whatever it holds.
-    if (NoCase::Contains(info.file, L"msiexec") && info.arguments.empty() && NoCase::Equals(mode, L"uninstall") &&
-        !info.productCode.empty()) {
-        info.isMsiexec = true;
-        info.arguments = L"/qn /x " + Utility::QuoteArgumentIfNeeded(info.productCode) + L" REBOOT=ReallySuppress";
+    if (NoCase::Contains(info->file, L"msiexec") && info->arguments.empty() && NoCase::Equals(mode, L"uninstall") &&
+        !info->productCode.empty()) {
+        info->isMsiexec = true;
+        info->arguments = L"/qn /x " + Utility::QuoteArgumentIfNeeded(info->productCode) + L" REBOOT=ReallySuppress";
     }
 
-    if (!info.IsValid()) {
-        info = ComponentInfo{};
+    if (!info->IsValid()) {
+        *info = ComponentInfo{};
         return false;
     }
     return true;
@@ -248,8 +249,8 @@ bool InstallUtility::IsMsiexecCommand(const std::wstring& file, const std::wstri
            (NoCase::Contains(arguments, L".msi") || arguments.find_first_of(L"{}") != std::wstring::npos);
 }
 
-bool InstallUtility::GetMsiexecTarget(const std::wstring& arguments, std::wstring& target) {
-    target.clear();
+bool InstallUtility::GetMsiexecTarget(const std::wstring& arguments, std::wstring* target) {
+    target->clear();
     if (arguments.empty()) return false;
     int count = 0;
     LPWSTR* argv = ::CommandLineToArgvW(arguments.c_str(), &count);
@@ -259,39 +260,39 @@ bool InstallUtility::GetMsiexecTarget(const std::wstring& arguments, std::wstrin
         const std::wstring element = argv[i];
         if (NoCase::Contains(element, L".msi") ||
             (element.size() >= 2 && element.front() == L'{' && element.back() == L'}')) {
-            target = element;
+            *target = element;
             return true;
         }
     }
     return false;
 }
 
-bool InstallUtility::GetOutputFilePath(const ComponentInfo& info, std::wstring& path) {
-    path.clear();
+bool InstallUtility::GetOutputFilePath(const ComponentInfo& info, std::wstring* path) {
+    path->clear();
     if (!info.IsValid()) return false;
     std::wstring candidate = info.file;
     if (info.isMsiexec) {
-        if (!GetMsiexecTarget(info.arguments, candidate)) return false;
+        if (!GetMsiexecTarget(info.arguments, &candidate)) return false;
         // The product code that msiexec is to act on; a file name is looked for like any other.
         if (IsProductCodePath(candidate)) {
-            path = candidate;
+            *path = candidate;
             return true;
         }
     }
 
     if (!::PathIsRelativeW(candidate.c_str()) && Utility::PathExists(candidate)) {
-        path = candidate;
+        *path = candidate;
         return true;
     }
     // A relative name stays inside the folder it is looked up in.
     std::wstring joined;
-    if (!sourceDir_.empty() && Utility::JoinInside(sourceDir_, candidate, joined) && Utility::PathExists(joined)) {
-        path = joined;
+    if (!sourceDir_.empty() && Utility::JoinInside(sourceDir_, candidate, &joined) && Utility::PathExists(joined)) {
+        *path = joined;
         return true;
     }
     if (!settingsDir_.empty() && !NoCase::Equals(settingsDir_, sourceDir_) &&
-        Utility::JoinInside(settingsDir_, candidate, joined) && Utility::PathExists(joined)) {
-        path = joined;
+        Utility::JoinInside(settingsDir_, candidate, &joined) && Utility::PathExists(joined)) {
+        *path = joined;
         return true;
     }
 
@@ -300,43 +301,43 @@ bool InstallUtility::GetOutputFilePath(const ComponentInfo& info, std::wstring& 
     if (!EnsureDownloadFolder()) return false;
     if (Utility::JoinInside(downloadFolder_, candidate, path)) return true;
     std::wstring fileName = candidate;
-    Utility::StripPath(fileName);
+    Utility::StripPath(&fileName);
     return Utility::JoinInside(downloadFolder_, fileName, path);
 }
 
 bool InstallUtility::EnsureDownloadFolder() {
     if (!downloadFolder_.empty()) return true;
-    if (Utility::CreatePrivateFolder(Utility::GetTempPath(), L"TidewellDownload", downloadFolder_)) return true;
+    if (Utility::CreatePrivateFolder(Utility::GetTempPath(), L"TidewellDownload", &downloadFolder_)) return true;
     Log(L"InstallUtility::GetOutputFilePath failed: The download folder could not be created. Error: %lu.",
         ::GetLastError());
     return false;
 }
 
-void InstallUtility::AddToArguments(ComponentInfo& info, bool reinstall) {
-    if (!info.isMsiexec) return;
+void InstallUtility::AddToArguments(ComponentInfo* info, bool reinstall) {
+    if (!info->isMsiexec) return;
     if (reinstall) {
-        if (!NoCase::Contains(info.arguments, L"REINSTALL=")) {
-            info.arguments += L" REINSTALL=ALL";
+        if (!NoCase::Contains(info->arguments, L"REINSTALL=")) {
+            info->arguments += L" REINSTALL=ALL";
             Log(L"InstallUtility::AddToArguments status: Added the REINSTALL property.");
         } else {
             Log(L"InstallUtility::AddToArguments status: Did not add the REINSTALL property.");
         }
-        if (!NoCase::Contains(info.arguments, L"REINSTALLMODE=")) {
-            info.arguments += L" REINSTALLMODE=vomus";
+        if (!NoCase::Contains(info->arguments, L"REINSTALLMODE=")) {
+            info->arguments += L" REINSTALLMODE=vomus";
             Log(L"InstallUtility::AddToArguments status: Added the REINSTALLMODE property.");
         } else {
             Log(L"InstallUtility::AddToArguments status: Did not add the REINSTALLMODE property.");
         }
     }
-    if (NoCase::Contains(info.arguments, L"/l")) return;
-    const std::wstring logPath = GetInstallerLogPath(info);
+    if (NoCase::Contains(info->arguments, L"/l")) return;
+    const std::wstring logPath = GetInstallerLogPath(*info);
     // The log path is one argument of its own, whatever the component's name holds.
-    if (!logPath.empty()) info.arguments += L" /l*v " + Utility::QuoteArgument(logPath);
+    if (!logPath.empty()) info->arguments += L" /l*v " + Utility::QuoteArgument(logPath);
 }
 
 std::wstring InstallUtility::GetInstallerLogPath(const ComponentInfo& info) {
     std::wstring path;
-    if (logDirectory_.empty() || !Utility::JoinInside(logDirectory_, info.name + L".log", path)) return {};
+    if (logDirectory_.empty() || !Utility::JoinInside(logDirectory_, info.name + L".log", &path)) return {};
     return path;
 }
 
@@ -345,7 +346,7 @@ bool InstallUtility::EnsureInternetUtility() {
         internetUtilityCreated_ = true;
         internetUtility_ = std::make_unique<InternetUtility>();
         std::wstring logPath;
-        if (!logDirectory_.empty() && Utility::JoinInside(logDirectory_, tidewell::DownloadLogFile, logPath)) {
+        if (!logDirectory_.empty() && Utility::JoinInside(logDirectory_, tidewell::kDownloadLogFile, &logPath)) {
             internetUtility_->SetLogPath(logPath);
             internetUtility_->EnableLogging();
         }
@@ -395,41 +396,19 @@ DWORD InstallUtility::DownloadFile(const std::wstring& url, const std::wstring& 
         return result;
     }
     Log(L"InstallUtility::DownloadFile error: Unknown download protocol.");
-    return tidewell::ErrorUnknownDownloadScheme;
+    return tidewell::kErrorUnknownDownloadScheme;
 }
 
 void InstallUtility::SetProgramCompatibility(const std::wstring& path) {
     raii::RegKey key;
-    if (::RegCreateKeyW(HKEY_CURRENT_USER, tidewell::CompatibilityAssistantKey, key.put()) != ERROR_SUCCESS) return;
+    if (::RegCreateKeyW(HKEY_CURRENT_USER, tidewell::kCompatibilityAssistantKey, key.put()) != ERROR_SUCCESS) return;
     const DWORD one = 1;
     ::RegSetValueExW(key.get(), path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
     ::RegFlushKey(key.get());
 }
 
-DWORD InstallUtility::RunProgram(const std::wstring& path, const std::wstring& arguments, bool& ran) {
-    ran = false;
-    if (path.empty()) return ERROR_INVALID_PARAMETER;
-    if (!Utility::PathExists(path) && !Utility::FindOnPath(path)) {
-        Log(L"InstallUtility::RunProgram failed: File \"%ls\" does not exist.", path.c_str());
-        return ERROR_FILE_NOT_FOUND;
-    }
+DWORD InstallUtility::RunProgram(const std::wstring& path, const std::wstring& arguments, bool* ran) {
     // Property values may carry passwords or keys: the log shows their names only.
-    Log(L"InstallUtility::RunProgram status: Launching \"%ls\" with arguments [%ls].", path.c_str(),
-        Utility::MaskArgumentValues(arguments).c_str());
-
-    DWORD exitCode = 0;
-    DWORD error = 0;
-    Utility::LaunchStep failedStep = Utility::LaunchStep::Start;
-    if (!Utility::LaunchAndWait(path, arguments, SW_MINIMIZE, exitCode, error, failedStep)) {
-        if (failedStep == Utility::LaunchStep::Start)
-            Log(L"InstallUtility::RunProgram failed: ShellExecuteExW failed with error %#010x.", error);
-        else if (failedStep == Utility::LaunchStep::Process)
-            Log(L"InstallUtility::RunProgram failed: No process handle was returned for \"%ls\".", path.c_str());
-        else
-            Log(L"InstallUtility::RunProgram failed: Waiting for the process failed with error %#010x.", error);
-        return error;
-    }
-    ran = true;
-    Log(L"InstallUtility::RunProgram status: Process returned with exit code %u.", exitCode);
-    return exitCode;
+    return Utility::RunLogged([this](auto... args) { Log(args...); }, L"InstallUtility::RunProgram", path, arguments,
+                              Utility::MaskArgumentValues(arguments), SW_MINIMIZE, ran);
 }

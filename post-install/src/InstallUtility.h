@@ -33,15 +33,15 @@ struct ComponentInfo {
 };
 
 // Installed-version states of GetInstallerVersionState.
-inline constexpr int InstalledNewer = 1;    // the installer is newer, or only the installed product has a version
-inline constexpr int InstalledSame = 0;     // equal versions, or neither has one
-inline constexpr int InstalledOlder = -1;   // the installer is older, or only the installer has a version
-inline constexpr int InstalledAbsent = -2;  // not installed, or the codes to look it up are missing
+inline constexpr int kInstalledNewer = 1;    // the installer is newer, or only the installed product has a version
+inline constexpr int kInstalledSame = 0;     // equal versions, or neither has one
+inline constexpr int kInstalledOlder = -1;   // the installer is older, or only the installer has a version
+inline constexpr int kInstalledAbsent = -2;  // not installed, or the codes to look it up are missing
 
 // Outcomes of RunCheckExistence.
-inline constexpr int ExistenceSkip = 0;       // skip the installer
-inline constexpr int ExistenceRun = 1;        // run it even when its product is installed
-inline constexpr int ExistenceNoOpinion = 2;  // the installed-version state decides
+inline constexpr int kExistenceSkip = 0;       // skip the installer
+inline constexpr int kExistenceRun = 1;        // run it even when its product is installed
+inline constexpr int kExistenceNoOpinion = 2;  // the installed-version state decides
 
 class InstallUtility {
 public:
@@ -59,24 +59,24 @@ public:
     DWORD RunInstaller(const std::wstring& installerName, const std::wstring& mode);
 
     bool ReadComponentInfo(const std::wstring& settingsFilePath, const std::wstring& installerName,
-                           const std::wstring& mode, ComponentInfo& info);
+                           const std::wstring& mode, ComponentInfo* info);
     // The installer's location, the download target when it is found nowhere, or the product code that
     // msiexec is to act on.
-    bool GetOutputFilePath(const ComponentInfo& info, std::wstring& path);
-    void AddToArguments(ComponentInfo& info, bool reinstall);
+    bool GetOutputFilePath(const ComponentInfo& info, std::wstring* path);
+    void AddToArguments(ComponentInfo* info, bool reinstall);
 
     // Existence rules and the installed-version state; `reinstall` is only ever set to true.
     bool ShouldRunInstaller(const std::wstring& mode, const std::wstring& installerPath, const ComponentInfo& info,
-                            bool& reinstall);
+                            bool* reinstall);
     int RunCheckExistence(const std::wstring& checkExistence, const std::wstring& productCode);
     bool DoesRegKeyExist(const std::wstring& value);
 
     // Windows Installer queries.
     static int GetInstallerVersionState(const std::wstring& installerPath, const std::wstring& productCode,
                                         const std::wstring& upgradeCode);
-    static bool GetPackageCodes(const std::wstring& packagePath, std::wstring& productCode, std::wstring& upgradeCode,
-                                std::wstring& version);
-    static UINT GetPackageProperty(unsigned long database, const std::wstring& name, std::wstring& value);
+    static bool GetPackageCodes(const std::wstring& packagePath, std::wstring* productCode, std::wstring* upgradeCode,
+                                std::wstring* version);
+    static UINT GetPackageProperty(unsigned long database, const std::wstring& name, std::wstring* value);
     static int CompareWithInstalledProduct(const std::wstring& productCode, const std::wstring& upgradeCode,
                                            const std::wstring& expectedVersion);
     static int CompareVersionStrings(const std::wstring& a, const std::wstring& b);
@@ -87,10 +87,10 @@ public:
     DWORD DownloadInstaller(const std::wstring& urlList, const std::wstring& target);
     DWORD DownloadFile(const std::wstring& url, const std::wstring& target);
     // Starts a program minimized and waits for it. `ran` tells an exit code from a launch error.
-    DWORD RunProgram(const std::wstring& path, const std::wstring& arguments, bool& ran);
+    DWORD RunProgram(const std::wstring& path, const std::wstring& arguments, bool* ran);
 
     static bool IsMsiexecCommand(const std::wstring& file, const std::wstring& arguments);
-    static bool GetMsiexecTarget(const std::wstring& arguments, std::wstring& target);
+    static bool GetMsiexecTarget(const std::wstring& arguments, std::wstring* target);
 
     // The folder that downloads go to, made at the first need; empty before.
     const std::wstring& GetDownloadFolder() const { return downloadFolder_; }

@@ -45,11 +45,11 @@ struct AsyncRecord {
 };
 
 // The server's last answer that WinInet keeps for this thread, cut to the buffer; empty when there is none.
-void ReadLastResponse(wchar_t (&text)[260]) {
+void ReadLastResponse(wchar_t (*text)[260]) {
     DWORD error = 0;
     DWORD length = 260;
-    if (!::InternetGetLastResponseInfoW(&error, text, &length)) text[0] = L'\0';
-    text[259] = L'\0';
+    if (!::InternetGetLastResponseInfoW(&error, *text, &length)) (*text)[0] = L'\0';
+    (*text)[259] = L'\0';
 }
 
 AsyncRecord& Async() {
@@ -77,7 +77,7 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
                 async.error = result->dwError;
             }
             wchar_t response[260] = {};
-            ReadLastResponse(response);
+            ReadLastResponse(&response);
             std::wcscpy(async.response, response);
             ::SetEvent(async.requestCompleteEvent);
             break;
@@ -103,7 +103,7 @@ DWORD_PTR BeginOperation(HINTERNET handle) {
 raii::UniqueFileHandle CreateTarget(const std::wstring& path) {
     if (path.empty() || path.size() >= MAX_PATH) return {};
     std::wstring folder = path;
-    if (!Utility::RemoveFileSpec(folder) || folder.empty() || folder == path) return {};
+    if (!Utility::RemoveFileSpec(&folder) || folder.empty() || folder == path) return {};
     ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     return raii::UniqueFileHandle{::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -115,13 +115,13 @@ bool IsRedirectStatus(DWORD status) {
 }
 
 // A header of the open request as text; false when it is missing.
-bool QueryHeader(HINTERNET request, DWORD header, std::wstring& value) {
+bool QueryHeader(HINTERNET request, DWORD header, std::wstring* value) {
     DWORD size = 256 * sizeof(wchar_t);
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
         size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
         if (::HttpQueryInfoW(request, header, buffer.data(), &size, nullptr)) {
-            value.assign(buffer.data(), size / sizeof(wchar_t));
+            value->assign(buffer.data(), size / sizeof(wchar_t));
             return true;
         }
         if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
@@ -130,9 +130,9 @@ bool QueryHeader(HINTERNET request, DWORD header, std::wstring& value) {
 }
 
 // A length as a header gives it: decimal digits only.
-bool ParseLength(const std::wstring& text, ULONGLONG& length) {
+bool ParseLength(const std::wstring& text, ULONGLONG* length) {
     if (text.empty() || text.size() > 19 || text.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
-    length = std::wcstoull(text.c_str(), nullptr, 10);
+    *length = std::wcstoull(text.c_str(), nullptr, 10);
     return true;
 }
 
@@ -158,9 +158,9 @@ DWORD InternetUtility::DefaultTimeout() {
     wchar_t buffer[16] = {};
     const DWORD length = ::GetEnvironmentVariableW(L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", buffer, 16);
     ULONGLONG value = 0;
-    if (length > 0 && length < 16 && ParseLength(buffer, value) && value > 0 && value <= MAXDWORD)
+    if (length > 0 && length < 16 && ParseLength(buffer, &value) && value > 0 && value <= MAXDWORD)
         return static_cast<DWORD>(value);
-    return DefaultTimeoutMilliseconds;
+    return kDefaultTimeoutMilliseconds;
 }
 
 // Runs the bound of one download or connection check from its start to its end.
@@ -185,7 +185,7 @@ InternetUtility::InternetUtility(const std::wstring& probeAddress, DWORD timeout
     wchar_t module[MAX_PATH] = {};
     if (::GetModuleFileNameW(nullptr, module, MAX_PATH - 1) > 0) {
         logPath_ = module;
-        if (Utility::RemoveFileSpec(logPath_) && !Utility::PathAppendW(logPath_, L"Update.log")) logPath_.clear();
+        if (Utility::RemoveFileSpec(&logPath_) && !Utility::PathAppendW(&logPath_, L"Update.log")) logPath_.clear();
     }
     AsyncRecord& async = Async();
     for (HANDLE event : {async.openHandleEvent, async.closeHandleEvent, async.requestCompleteEvent})
@@ -193,7 +193,7 @@ InternetUtility::InternetUtility(const std::wstring& probeAddress, DWORD timeout
     async.result = 0;
     async.error = 0;
 
-    library_ = ::LoadLibraryW(L"wininet.dll");
+    library_.reset(::LoadLibraryW(L"wininet.dll"));
     if (library_) OpenSession();
 }
 
@@ -201,7 +201,6 @@ InternetUtility::~InternetUtility() {
     CloseFtp();
     CloseUrlConnection();
     CloseSession();
-    if (library_) ::FreeLibrary(library_);
 }
 
 void InternetUtility::SetLogPath(const std::wstring& path) { logPath_ = path.substr(0, MAX_PATH - 1); }
@@ -241,7 +240,7 @@ void InternetUtility::Log(const wchar_t* format, ...) {
 
 ULONGLONG InternetUtility::DownloadTimeLeft() const {
     if (!downloadRunning_) return timeout_;
-    const ULONGLONG allowed = timeout_ + downloadReceived_ * 1000 / MinimumBytesPerSecond;
+    const ULONGLONG allowed = timeout_ + downloadReceived_ * 1000 / kMinimumBytesPerSecond;
     const ULONGLONG elapsed = ::GetTickCount64() - downloadStart_;
     return elapsed >= allowed ? 0 : allowed - elapsed;
 }
@@ -271,11 +270,11 @@ DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
         Log(L"Wait - The download ran out of time waiting for %ls.", what);
     else
         Log(L"Wait - No notification for %ls within %lu ms.", what, timeout_);
-    return tidewell::DownloadTimedOut;
+    return tidewell::kDownloadTimedOut;
 }
 
 DWORD InternetUtility::OpenSession() {
-    if (!library_) return tidewell::DownloadNoWinInet;
+    if (!library_) return tidewell::kDownloadNoWinInet;
     session_ =
         ::InternetOpenW(TIDEWELL_USER_AGENT, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC);
     if (!session_) {
@@ -285,7 +284,7 @@ DWORD InternetUtility::OpenSession() {
     }
     if (::InternetSetStatusCallbackW(session_, StatusCallback) == INTERNET_INVALID_STATUS_CALLBACK) {
         Log(L"OpenSession - InternetSetStatusCallback failed.  Callback function was invalid.");
-        return 1;
+        return tidewell::kDownloadNoStatusCallback;
     }
     for (const DWORD option :
          {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
@@ -294,12 +293,12 @@ DWORD InternetUtility::OpenSession() {
     return ERROR_SUCCESS;
 }
 
-void InternetUtility::CloseInternetHandle(HINTERNET& handle, const wchar_t* op, const wchar_t* failedFormat) {
-    if (!library_ || !handle) return;
+void InternetUtility::CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat) {
+    if (!library_ || !*handle) return;
     ::ResetEvent(Async().closeHandleEvent);
     // Only a close that WinInet itself leaves pending is waited for, never an error left by an earlier call.
     ::SetLastError(ERROR_SUCCESS);
-    if (::InternetCloseHandle(handle)) {
+    if (::InternetCloseHandle(*handle)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_IO_PENDING) {
             Log(L"%ls - InternetCloseHandle waiting for m_hCloseHandleEvent", op);
@@ -310,46 +309,46 @@ void InternetUtility::CloseInternetHandle(HINTERNET& handle, const wchar_t* op, 
     } else {
         Log(failedFormat, ::GetLastError());
     }
-    handle = nullptr;
+    *handle = nullptr;
 }
 
 void InternetUtility::CloseUrlConnection() {
-    CloseInternetHandle(url_, L"CloseUrlConnection", L"CloseUrlConnection - InternetCloseHandle failed. Error: %lu.");
+    CloseInternetHandle(&url_, L"CloseUrlConnection", L"CloseUrlConnection - InternetCloseHandle failed. Error: %lu.");
 }
 
 void InternetUtility::CloseFtp() {
     if (!ftp_) return;
-    CloseInternetHandle(ftp_, L"CloseFtp", L"CloseFtp - InternetCloseHandle failed. Error: %lu");
+    CloseInternetHandle(&ftp_, L"CloseFtp", L"CloseFtp - InternetCloseHandle failed. Error: %lu");
     ::Sleep(2);
 }
 
 void InternetUtility::CloseSession() {
     if (!session_) return;
-    CloseInternetHandle(session_, L"CloseSession", L"CloseSession - InternetCloseHandle failed. Error: %lu");
+    CloseInternetHandle(&session_, L"CloseSession", L"CloseSession - InternetCloseHandle failed. Error: %lu");
     ::Sleep(1);
 }
 
 DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flags) {
-    if (!library_) return tidewell::DownloadNoWinInet;
-    if (!session_ || address.empty()) return tidewell::DownloadBadRequest;
+    if (!library_) return tidewell::kDownloadNoWinInet;
+    if (!session_ || address.empty()) return tidewell::kDownloadBadRequest;
     Log(L"OpenUrlConnection - URL: %ls", Utility::WithoutCredentials(address).c_str());
     Log(L"OpenUrlConnection - Flags: %lu", flags);
     CloseUrlConnection();
 
     url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, BeginOperation(nullptr));
-    DWORD result = AwaitOpen(url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
+    DWORD result = AwaitOpen(&url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
     if (!url_) {
         Log(L"OpenUrlConnection - URL not retrieved.");
-        result = result == tidewell::DownloadTimedOut ? result : tidewell::DownloadBadRequest;
+        result = result == tidewell::kDownloadTimedOut ? result : tidewell::kDownloadBadRequest;
     }
     Log(L"OpenUrlConnection - Result: %lu", result);
     return result;
 }
 
-DWORD InternetUtility::AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+DWORD InternetUtility::AwaitOpen(HINTERNET* handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
                                  const wchar_t* what) {
     AsyncRecord& async = Async();
-    if (handle) {
+    if (*handle) {
         Log(L"%ls - %ls waiting for m_hOpenHandleEvent", op, call);
         return Wait(async.openHandleEvent, what);
     }
@@ -359,7 +358,7 @@ DWORD InternetUtility::AwaitOpen(HINTERNET& handle, const wchar_t* op, const wch
     Log(L"%ls - %ls waiting for m_hRequestCompleteEvent", op, call);
     result = Wait(async.requestCompleteEvent, what);
     if (result != ERROR_SUCCESS) return result;
-    handle = reinterpret_cast<HINTERNET>(async.result);
+    *handle = reinterpret_cast<HINTERNET>(async.result);
     Log(L"%ls - m_hRequestCompleteEvent %ls: %lu.", op, resultLabel, static_cast<DWORD>(async.result));
     Log(L"%ls - m_hRequestCompleteEvent Error code: %lu.", op, async.error);
     Log(L"%ls - InternetGetLastResponseInfo: %ls.", op, async.response);
@@ -367,7 +366,7 @@ DWORD InternetUtility::AwaitOpen(HINTERNET& handle, const wchar_t* op, const wch
 }
 
 DWORD InternetUtility::CheckInternetConnection() {
-    if (!library_) return tidewell::DownloadNoWinInet;
+    if (!library_) return tidewell::kDownloadNoWinInet;
     // Every component that downloads asks again; a check that failed would only cost each of them its wait.
     if (probeFailure_ != ERROR_SUCCESS) {
         Log(L"CheckInternetConnection - The check failed before in this run with %lu; not trying again.",
@@ -375,13 +374,13 @@ DWORD InternetUtility::CheckInternetConnection() {
         return probeFailure_;
     }
     const DownloadClock clock{*this};
-    DWORD result = tidewell::DownloadNotConnected;
+    DWORD result = tidewell::kDownloadNotConnected;
     DWORD state = 0;
     if (::InternetGetConnectedState(&state, 0)) {
         // Any answer of the probe's server shows the connection; where it redirects to does not matter.
         const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
         result = OpenUrlConnection(probeAddress_, flags);
-        if (result != ERROR_SUCCESS && result != tidewell::DownloadTimedOut &&
+        if (result != ERROR_SUCCESS && result != tidewell::kDownloadTimedOut &&
             Async().error == ERROR_INTERNET_CONNECTION_RESET) {
             Log(L"CheckInternetConnection - Internet connection reset error so trying a second time.");
             result = OpenUrlConnection(probeAddress_, flags);
@@ -394,7 +393,7 @@ DWORD InternetUtility::CheckInternetConnection() {
 }
 
 DWORD InternetUtility::DownloadUsingHTTP(const std::wstring& source, const std::wstring& target) {
-    if (source.empty() || target.empty()) return tidewell::DownloadBadRequest;
+    if (source.empty() || target.empty()) return tidewell::kDownloadBadRequest;
     Log(L"DownloadUsingHTTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
     Log(L"DownloadUsingHTTP - Target: %ls.", target.c_str());
     const DownloadClock clock{*this};
@@ -411,25 +410,25 @@ DWORD InternetUtility::DownloadUsingHTTP(const std::wstring& source, const std::
         if (result != ERROR_SUCCESS) break;
         waitTimedOut_ = false;
         if (!AuthenticateUser()) {
-            result = waitTimedOut_ ? tidewell::DownloadTimedOut : tidewell::DownloadNotAuthenticated;
+            result = waitTimedOut_ ? tidewell::kDownloadTimedOut : tidewell::kDownloadNotAuthenticated;
             break;
         }
         std::wstring location;
-        if (!RedirectLocation(location)) {
+        if (!RedirectLocation(&location)) {
             result = HttpGet(target);
             Log(L"DownloadUpdateDll - HttpGet result: %lu", result);
             break;
         }
-        if (redirects == MaxRedirects) {
-            Log(L"DownloadUsingHTTP - Still redirected after %u redirects; giving up.", MaxRedirects);
-            result = tidewell::DownloadTooManyRedirects;
+        if (redirects == kMaxRedirects) {
+            Log(L"DownloadUsingHTTP - Still redirected after %u redirects; giving up.", kMaxRedirects);
+            result = tidewell::kDownloadTooManyRedirects;
             break;
         }
         std::wstring next;
-        if (!DownloadAddress::FollowRedirect(requested, address, location, next)) {
+        if (!DownloadAddress::FollowRedirect(requested, address, location, &next)) {
             Log(L"DownloadUsingHTTP - The redirect from '%ls' to '%ls' is refused.",
                 Utility::WithoutCredentials(address).c_str(), Utility::WithoutCredentials(location).c_str());
-            result = tidewell::DownloadRedirectRefused;
+            result = tidewell::kDownloadRedirectRefused;
             break;
         }
         Log(L"DownloadUsingHTTP - Redirected to '%ls'.", Utility::WithoutCredentials(next).c_str());
@@ -441,7 +440,7 @@ DWORD InternetUtility::DownloadUsingHTTP(const std::wstring& source, const std::
         if (size <= 0) {
             Log(L"DownloadUsingHTTP - File from HTTP was invalid.");
             ::DeleteFileW(target.c_str());
-            result = tidewell::DownloadVanished;
+            result = tidewell::kDownloadVanished;
         }
     }
     CloseUrlConnection();
@@ -504,7 +503,7 @@ bool InternetUtility::AuthenticateUser() {
     return true;
 }
 
-bool InternetUtility::RedirectLocation(std::wstring& location) {
+bool InternetUtility::RedirectLocation(std::wstring* location) {
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!::HttpQueryInfoW(url_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
@@ -514,7 +513,7 @@ bool InternetUtility::RedirectLocation(std::wstring& location) {
     return QueryHeader(url_, HTTP_QUERY_LOCATION, location);
 }
 
-DWORD InternetUtility::CheckAnswer(ULONGLONG& announced) {
+DWORD InternetUtility::CheckAnswer(ULONGLONG* announced) {
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!::HttpQueryInfoW(url_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) {
@@ -525,25 +524,25 @@ DWORD InternetUtility::CheckAnswer(ULONGLONG& announced) {
     // Only a whole answer is a file: not 206 Partial Content, nor any other success that carries less.
     if (status != HTTP_STATUS_OK) {
         Log(L"HttpGet - The server answered with the HTTP status %lu.", status);
-        return tidewell::DownloadHttpStatus;
+        return tidewell::kDownloadHttpStatus;
     }
     // Bytes without a status line read as an HTTP/0.9 answer: the file ends wherever the connection did.
     std::wstring version;
-    if (!QueryHeader(url_, HTTP_QUERY_VERSION, version) || !NoCase::StartsWith(version, L"HTTP/") ||
+    if (!QueryHeader(url_, HTTP_QUERY_VERSION, &version) || !NoCase::StartsWith(version, L"HTTP/") ||
         NoCase::StartsWith(version, L"HTTP/0.")) {
         Log(L"HttpGet - The answer has no status line (HTTP version '%ls').", version.c_str());
-        return tidewell::DownloadUnverifiableAnswer;
+        return tidewell::kDownloadUnverifiableAnswer;
     }
     // WinInet ends a chunked body that the connection cut short, even inside a chunk, as if its last chunk had
     // come, and one without a length ends with the connection: neither end can be told from a cut.
     std::wstring coding;
     std::wstring length;
-    if (QueryHeader(url_, HTTP_QUERY_TRANSFER_ENCODING, coding) ||
-        !QueryHeader(url_, HTTP_QUERY_CONTENT_LENGTH, length) || !ParseLength(length, announced)) {
+    if (QueryHeader(url_, HTTP_QUERY_TRANSFER_ENCODING, &coding) ||
+        !QueryHeader(url_, HTTP_QUERY_CONTENT_LENGTH, &length) || !ParseLength(length, announced)) {
         Log(L"HttpGet - The answer gives no length to check the download by (Transfer-Encoding '%ls', "
             L"Content-Length '%ls').",
             coding.c_str(), length.c_str());
-        return tidewell::DownloadUnverifiableAnswer;
+        return tidewell::kDownloadUnverifiableAnswer;
     }
     return ERROR_SUCCESS;
 }
@@ -555,12 +554,12 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
         // A server that keeps sending a little at a time never lets a single wait give up.
         if (DownloadTimeLeft() == 0) {
             Log(L"%ls - The download ran out of time after %ls bytes.", op, std::to_wstring(downloadReceived_).c_str());
-            return tidewell::DownloadTimedOut;
+            return tidewell::kDownloadTimedOut;
         }
         ReadState& read = *read_;
         BeginOperation(handle);
         if (::InternetQueryDataAvailable(handle, &read.available, 0, 0)) {
-            const DWORD chunk = std::min(read.available, ReadChunk);
+            const DWORD chunk = std::min(read.available, kReadChunk);
             read.bytesRead = 0;
             BeginOperation(handle);
             bool delivered = ::InternetReadFile(handle, read.buffer, chunk, &read.bytesRead) != FALSE;
@@ -596,7 +595,7 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
                 }
             }
         }
-        if (error == tidewell::DownloadTimedOut) {
+        if (error == tidewell::kDownloadTimedOut) {
             // The query or read that gave up may still write its count or bytes here when it ends: its block
             // is left to it, never freed or used again.
             static_cast<void>(read_.release());
@@ -613,7 +612,7 @@ DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
     Log(L"%ls - GetFileSize result: %d.", op, static_cast<int>(size.LowPart));
     if (!known || size.LowPart == 0) {
         Log(L"%ls - GetFileSize error code %lu.", op, ::GetLastError());
-        return tidewell::DownloadEmpty;
+        return tidewell::kDownloadEmpty;
     }
     std::vector<char> text(static_cast<size_t>(size.LowPart) + 1, '\0');
     ::SetFilePointer(target, 0, nullptr, FILE_BEGIN);
@@ -635,7 +634,7 @@ DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
     std::wstring page(static_cast<size_t>(std::max(wide, 0)), L'\0');
     if (wide > 0) ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(length), page.data(), wide);
     Log(L"%ls - Contents: \n%ls", op, page.c_str());
-    return tidewell::DownloadHtmlPage;
+    return tidewell::kDownloadHtmlPage;
 }
 
 DWORD InternetUtility::CheckLength(HANDLE target, ULONGLONG announced, const wchar_t* op) {
@@ -644,21 +643,21 @@ DWORD InternetUtility::CheckLength(HANDLE target, ULONGLONG announced, const wch
     if (static_cast<ULONGLONG>(received.QuadPart) == announced) return ERROR_SUCCESS;
     Log(L"%ls - The server announced %ls bytes but sent %ls.", op, std::to_wstring(announced).c_str(),
         std::to_wstring(received.QuadPart).c_str());
-    return tidewell::DownloadCut;
+    return tidewell::kDownloadCut;
 }
 
 DWORD InternetUtility::HttpGet(const std::wstring& target) {
-    if (!library_) return tidewell::DownloadNoWinInet;
-    if (!url_ || target.empty()) return tidewell::DownloadBadRequest;
+    if (!library_) return tidewell::kDownloadNoWinInet;
+    if (!url_ || target.empty()) return tidewell::kDownloadBadRequest;
 
     ULONGLONG announced = 0;
-    DWORD result = CheckAnswer(announced);
+    DWORD result = CheckAnswer(&announced);
     if (result == ERROR_SUCCESS) {
         raii::UniqueFileHandle file = CreateTarget(target);
         if (!file) {
             const DWORD error = ::GetLastError();
             Log(L"HttpGet - Failed to create the target file. Error: %lu.", error);
-            return tidewell::DownloadTargetNotCreated;
+            return tidewell::kDownloadTargetNotCreated;
         }
         result = ReadAll(url_, file.get(), L"HttpGet");
         ::FlushFileBuffers(file.get());
@@ -670,7 +669,7 @@ DWORD InternetUtility::HttpGet(const std::wstring& target) {
 }
 
 DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::wstring& target) {
-    if (source.empty() || target.empty()) return tidewell::DownloadBadRequest;
+    if (source.empty() || target.empty()) return tidewell::kDownloadBadRequest;
     Log(L"DownloadUsingFTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
     Log(L"DownloadUsingFTP - Target: %ls.", target.c_str());
     const DownloadClock clock{*this};
@@ -678,7 +677,7 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     // The remote path goes into commands of the control connection, where a line break would start another.
     if (std::any_of(source.begin(), source.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; })) {
         Log(L"DownloadUsingFTP - The source address holds control characters.");
-        return tidewell::DownloadBadRequest;
+        return tidewell::kDownloadBadRequest;
     }
     // The scheme in any letter case; then the server (with an optional port) and the remote path.
     const std::wstring rest = NoCase::StartsWith(source, L"ftp://") ? source.substr(6) : source;
@@ -692,7 +691,7 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     if (const auto colon = server.rfind(L':');
         colon != std::wstring::npos && server.find(L']', colon) == std::wstring::npos) {
         ULONGLONG number = 0;
-        validServer = ParseLength(server.substr(colon + 1), number) && number > 0 && number <= 65535;
+        validServer = ParseLength(server.substr(colon + 1), &number) && number > 0 && number <= 65535;
         port = static_cast<INTERNET_PORT>(number);
         server.resize(colon);
     }
@@ -700,11 +699,11 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     // holding "/" cuts the host off) names no server, and nothing of it goes to one.
     if (server.empty() || !validServer || server.find(L'@') != std::wstring::npos) {
         Log(L"DownloadUsingFTP - Could not extract the FTP server name from the source address.");
-        return tidewell::DownloadBadRequest;
+        return tidewell::kDownloadBadRequest;
     }
     if (remotePath.empty()) {
         Log(L"DownloadUsingFTP - Could not extract the remote file name from the source address.");
-        return tidewell::DownloadBadRequest;
+        return tidewell::kDownloadBadRequest;
     }
 
     DWORD result = OpenFtp(server, port);
@@ -719,14 +718,14 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     if (size <= 0) {
         Log(L"DownloadUsingFTP - File from FTP was invalid.");
         ::DeleteFileW(target.c_str());
-        return tidewell::DownloadVanished;
+        return tidewell::kDownloadVanished;
     }
     return ERROR_SUCCESS;
 }
 
 DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
-    if (!library_) return tidewell::DownloadNoWinInet;
-    if (!session_ || server.empty()) return tidewell::DownloadBadRequest;
+    if (!library_) return tidewell::kDownloadNoWinInet;
+    if (!session_ || server.empty()) return tidewell::kDownloadBadRequest;
     Log(L"OpenFtp - FTP server: %ls", server.c_str());
     if (ftp_ && port == lastFtpPort_ && NoCase::Equals(server, lastFtpServer_)) {
         Log(L"OpenFtp - Session previously opened.");
@@ -739,22 +738,22 @@ DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
     ftp_ = ::InternetConnectW(session_, server.c_str(), port, L"anonymous", nullptr, INTERNET_SERVICE_FTP,
                               INTERNET_FLAG_PASSIVE, BeginOperation(nullptr));
     // A pending connection that completed without a handle shows up as the next call's missing connection.
-    const DWORD result = AwaitOpen(ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
+    const DWORD result = AwaitOpen(&ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
     Log(L"OpenFtp - Result: %lu", result);
     return result;
 }
 
 DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring& target) {
-    if (!library_) return tidewell::DownloadNoWinInet;
-    if (!ftp_ || remotePath.empty() || target.empty()) return tidewell::DownloadBadRequest;
+    if (!library_) return tidewell::kDownloadNoWinInet;
+    if (!ftp_ || remotePath.empty() || target.empty()) return tidewell::kDownloadBadRequest;
     raii::UniqueFileHandle file = CreateTarget(target);
     if (!file) {
         Log(L"FtpGet - Failed to create the target file. Error: %lu.", ::GetLastError());
-        return tidewell::DownloadTargetNotCreated;
+        return tidewell::kDownloadTargetNotCreated;
     }
 
     ULONGLONG announced = 0;
-    const bool sizeKnown = FtpAnnouncedSize(remotePath, announced);
+    const bool sizeKnown = FtpAnnouncedSize(remotePath, &announced);
     if (sizeKnown)
         Log(L"FtpGet - The server announced %ls bytes.", std::to_wstring(announced).c_str());
     else
@@ -789,13 +788,13 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
     if (result == ERROR_SUCCESS) result = CheckFtpTransferReply();
     if (result == ERROR_SUCCESS && sizeKnown) result = CheckLength(file.get(), announced, L"FtpGet");
     if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
-    if (result == tidewell::DownloadTimedOut) CloseFtp();  // its transfer may still be under way
+    if (result == tidewell::kDownloadTimedOut) CloseFtp();  // its transfer may still be under way
     file.reset();
     Log(L"FtpGet - Result: %lu", result);
     return result;
 }
 
-bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG& size) {
+bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG* size) {
     // SIZE counts bytes only in binary mode; the transfer asks for that mode again itself.
     std::wstring response;
     for (const std::wstring& command : {std::wstring(L"TYPE I"), L"SIZE " + remotePath}) {
@@ -803,7 +802,7 @@ bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG
         const DWORD_PTR context = BeginOperation(nullptr);
         if (::FtpCommandW(ftp_, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), context, nullptr)) {
             wchar_t text[260] = {};
-            ReadLastResponse(text);
+            ReadLastResponse(&text);
             response = text;
         } else {
             // A refusal (such as 550 for a file of unknown size) leaves the size unknown.
@@ -819,12 +818,12 @@ bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG
 
 DWORD InternetUtility::CheckFtpTransferReply() {
     wchar_t text[260] = {};
-    ReadLastResponse(text);
+    ReadLastResponse(&text);
     const std::wstring line = LastLine(text);
     if (line.size() < 3 || (line[0] != L'4' && line[0] != L'5') || !std::iswdigit(line[1]) || !std::iswdigit(line[2]))
         return ERROR_SUCCESS;
     Log(L"FtpGet - The server ended the transfer with: %ls", line.c_str());
-    return tidewell::DownloadCut;
+    return tidewell::kDownloadCut;
 }
 
 LONG InternetUtility::GetFileSize(const std::wstring& path) {

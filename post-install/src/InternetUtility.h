@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "common/Raii.h"
+
 #include <memory>
 #include <string>
 
@@ -21,17 +23,17 @@ public:
     // set, else the product line's setting built in.
     static std::wstring DefaultProbeAddress();
     // The time-out in milliseconds: the environment variable TIDEWELL_DOWNLOAD_TIMEOUT_MS when it holds a number
-    // above 0, else DefaultTimeoutMilliseconds.
+    // above 0, else kDefaultTimeoutMilliseconds.
     static DWORD DefaultTimeout();
-    static constexpr DWORD DefaultTimeoutMilliseconds = 60000;
+    static constexpr DWORD kDefaultTimeoutMilliseconds = 60000;
     // Redirects one download follows; one more fails it.
-    static constexpr unsigned MaxRedirects = 20;
+    static constexpr unsigned kMaxRedirects = 20;
     // A download may take longer than the time-out only by what its body brings at this rate: a server that
     // sends slower is treated like one that stalls, while a large file over a working line goes on.
-    static constexpr ULONGLONG MinimumBytesPerSecond = 16 * 1024;
+    static constexpr ULONGLONG kMinimumBytesPerSecond = 16 * 1024;
 
     // `timeout` is WinInet's own connect, send and receive time-out, the bound of every wait for a notification
-    // and of each download or connection check as a whole (see MinimumBytesPerSecond).
+    // and of each download or connection check as a whole (see kMinimumBytesPerSecond).
     explicit InternetUtility(const std::wstring& probeAddress = DefaultProbeAddress(),
                              DWORD timeout = DefaultTimeout());
     ~InternetUtility();
@@ -64,22 +66,22 @@ private:
     DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target);
     bool AuthenticateUser();
     // The Location of a redirect answer; false when the answer is no redirect or names no place.
-    bool RedirectLocation(std::wstring& location);
+    bool RedirectLocation(std::wstring* location);
     // Whether the answer is a download: a status line (no HTTP/0.9), status 200, no transfer coding and a length,
     // which goes to `announced`. 0 or the refusal's code.
-    DWORD CheckAnswer(ULONGLONG& announced);
+    DWORD CheckAnswer(ULONGLONG* announced);
     // The size the FTP server gives for the remote file, asked in binary mode; false when it gives none.
-    bool FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG& size);
-    // The server's reply to a transfer, which WinInet reads as the remote file's handle closes: DownloadCut when
+    bool FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG* size);
+    // The server's reply to a transfer, which WinInet reads as the remote file's handle closes: kDownloadCut when
     // it says the transfer failed (4xx, 5xx), else 0. Only a failure counts, since a WinInet that reads no such
     // reply leaves an earlier, positive one.
     DWORD CheckFtpTransferReply();
 
     // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
     // which carries it); `op` and `call` name them in the log, `resultLabel` is how `op` spells its result.
-    DWORD AwaitOpen(HINTERNET& handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+    DWORD AwaitOpen(HINTERNET* handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
                     const wchar_t* what);
-    // Waits for `event`, dispatching the thread's messages; 0, or DownloadTimedOut past the time-out or past
+    // Waits for `event`, dispatching the thread's messages; 0, or kDownloadTimedOut past the time-out or past
     // what is left of the running download's bound.
     DWORD Wait(HANDLE event, const wchar_t* what);
     // Milliseconds left of the running download's bound; the time-out when no download runs.
@@ -93,10 +95,10 @@ private:
     // The size, empty-file and HTML-page checks on the still open target.
     DWORD CheckContent(HANDLE target, const wchar_t* op);
     // Closes one WinInet handle with the waits and log lines of `op`.
-    void CloseInternetHandle(HINTERNET& handle, const wchar_t* op, const wchar_t* failedFormat);
+    void CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat);
     void Log(const wchar_t* format, ...);
 
-    HMODULE library_ = nullptr;  // the reference taken on wininet.dll
+    raii::Library library_;  // the reference taken on wininet.dll, released after the handles are closed
     HINTERNET session_ = nullptr;
     HINTERNET url_ = nullptr;
     HINTERNET ftp_ = nullptr;
@@ -105,7 +107,7 @@ private:
     std::wstring lastFtpServer_;
     INTERNET_PORT lastFtpPort_ = 0;
     std::wstring probeAddress_;
-    DWORD timeout_ = DefaultTimeoutMilliseconds;
+    DWORD timeout_ = kDefaultTimeoutMilliseconds;
     bool waitTimedOut_ = false;           // set by a wait that gave up: a stalled server, not a refusal
     DWORD probeFailure_ = ERROR_SUCCESS;  // what the connection check met, once it failed
     // The running download: when it began and what its body brought so far.
@@ -114,11 +116,11 @@ private:
     ULONGLONG downloadReceived_ = 0;
     // What a query of the available data or a read writes into, also when it completes later: one block,
     // abandoned (never freed) when a wait for it gave up, since the operation may still end.
-    static constexpr DWORD ReadChunk = 64 * 1024;
+    static constexpr DWORD kReadChunk = 64 * 1024;
     struct ReadState {
         DWORD available = 0;
         DWORD bytesRead = 0;
-        char buffer[ReadChunk];
+        char buffer[kReadChunk];
     };
     std::unique_ptr<ReadState> read_ = std::make_unique<ReadState>();
 };

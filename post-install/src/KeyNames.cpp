@@ -10,7 +10,7 @@ namespace {
 
 // Every "VK_" name of the platform's virtual keys with its published code (VK_IME_ON, VK_IME_OFF and VK_NONAME
 // left out), two plain names for Alt and Enter, and the digits and letters with and without "VK_".
-const std::pair<const wchar_t*, WORD> KeyNames[] = {
+const std::pair<const wchar_t*, WORD> kKeyNames[] = {
     {L"ALT", 0x12},
     {L"ENTER", 0x0D},
     {L"0", 0x30},
@@ -278,7 +278,7 @@ const std::pair<const wchar_t*, WORD> KeyNames[] = {
     {L"VK_OEM_CLEAR", 0xFE},
 };
 
-const std::pair<const wchar_t*, DWORD> ModifierNames[] = {
+const std::pair<const wchar_t*, DWORD> kModifierNames[] = {
     {L"MOD_ALT", MOD_ALT}, {L"MOD_CONTROL", MOD_CONTROL}, {L"MOD_SHIFT", MOD_SHIFT},
     {L"MOD_WIN", MOD_WIN}, {L"MOD_NOREPEAT", 0x4000},
 };
@@ -290,7 +290,7 @@ DWORD ReadNumber(const std::wstring& text) { return static_cast<DWORD>(std::wcst
 }  // namespace
 
 const KeyNameTable& GetKeyNameTable() {
-    static const KeyNameTable table(std::begin(KeyNames), std::end(KeyNames));
+    static const KeyNameTable table(std::begin(kKeyNames), std::end(kKeyNames));
     return table;
 }
 
@@ -306,7 +306,7 @@ WORD ParseVirtualKey(const std::wstring& text) {
 DWORD ParseModifiers(const std::wstring& text) {
     DWORD mask = 0;
     for (const auto& item : Utility::Split(text)) {
-        for (const auto& [name, value] : ModifierNames) {
+        for (const auto& [name, value] : kModifierNames) {
             if (NoCase::Equals(item, name)) mask |= value;
         }
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const wchar_t* const CutMark = L" [cut]";
+const wchar_t* const kCutMark = L" [cut]";
 
 std::string TimeStamp() {
     SYSTEMTIME now = {};
@@ -33,7 +33,7 @@ bool Logger::Init(const std::wstring& logOption) {
 
     if (Utility::IsFilePath(logOption)) {
         std::wstring folder = logOption;
-        if (Utility::RemoveFileSpec(folder) && Utility::CreateDirectoryTree(folder)) {
+        if (Utility::RemoveFileSpec(&folder) && Utility::CreateDirectoryTree(folder)) {
             logDirectory_ = folder;
             logFile_ = logOption;
             enabled_ = true;
@@ -50,13 +50,13 @@ bool Logger::Init(const std::wstring& logOption) {
     if (length == 0 || (length == 520 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER)) return false;
     modulePath[519] = L'\0';
     std::wstring name = modulePath;
-    Utility::StripPath(name);
+    Utility::StripPath(&name);
     std::vector<wchar_t> renamed(name.begin(), name.end());
     renamed.resize(name.size() + 8, L'\0');
     if (!::PathRenameExtensionW(renamed.data(), L".log")) return false;
 
     std::wstring file = candidate;
-    if (!Utility::PathAppendW(file, renamed.data())) return enabled_;
+    if (!Utility::PathAppendW(&file, renamed.data())) return enabled_;
     logDirectory_ = candidate;
     logFile_ = file;
     enabled_ = true;
@@ -76,7 +76,7 @@ void Logger::Write(const wchar_t* format, va_list args) {
 }
 
 DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args) {
-    if (file.empty() || !format || !*format) return tidewell::ErrorLogLineNotWritten;
+    if (file.empty() || !format || !*format) return tidewell::kErrorLogLineNotWritten;
 
     raii::UniqueFileHandle handle{::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                                 FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -96,10 +96,10 @@ DWORD WriteLogLine(const std::wstring& file, const wchar_t* format, va_list args
     // Depending on the runtime, a text that does not fit reports its whole length or a negative result; the
     // buffer holds what fitted either way.
     const bool cut = length < 0 ? std::wcslen(text.data()) == capacity - 1 : static_cast<size_t>(length) >= capacity;
-    if (length < 0 && !cut) return tidewell::ErrorLogLineNotWritten;
+    if (length < 0 && !cut) return tidewell::kErrorLogLineNotWritten;
     if (cut) {
-        const size_t kept = capacity - 1 - std::wcslen(CutMark);
-        std::wcscpy(text.data() + kept, CutMark);
+        const size_t kept = capacity - 1 - std::wcslen(kCutMark);
+        std::wcscpy(text.data() + kept, kCutMark);
         length = static_cast<int>(capacity - 1);
     }
 

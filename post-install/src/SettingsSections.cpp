@@ -11,11 +11,11 @@
 
 namespace {
 
-const wchar_t* const KeyAssignments = L"AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage";
-const wchar_t* const ConfigurationChanges = L"AdditionalSettingsFile::ProcessConfigurationChangesForLanguage";
-const wchar_t* const ConfigNames = L"AdditionalSettingsFile::ProcessConfigNamesForLanguage";
-const wchar_t* const Domains = L"AdditionalSettingsFile::ProcessDomainsForLanguage";
-const wchar_t* const VoiceProfiles = L"AdditionalSettingsFile::ProcessVoiceProfilesChanges";
+const wchar_t* const kKeyAssignments = L"AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage";
+const wchar_t* const kConfigurationChanges = L"AdditionalSettingsFile::ProcessConfigurationChangesForLanguage";
+const wchar_t* const kConfigNames = L"AdditionalSettingsFile::ProcessConfigNamesForLanguage";
+const wchar_t* const kDomains = L"AdditionalSettingsFile::ProcessDomainsForLanguage";
+const wchar_t* const kVoiceProfiles = L"AdditionalSettingsFile::ProcessVoiceProfilesChanges";
 
 // The worker and its language as they open a message: "...ForLanguage(deu)".
 std::wstring WorkerName(const wchar_t* worker, const std::wstring& lang) {
@@ -33,7 +33,7 @@ bool AdditionalSettingsFile::ProcessForEachLanguage(const wchar_t* step, const w
                                                     const wchar_t* nothingSpecified, const LanguageWorker& worker) {
     SectionData sectionData;
     if (!StepMayRun(step, true)) return false;
-    if (!ReadSection(step, section, nothingSpecified, sectionData)) return true;
+    if (!ReadSection(step, section, nothingSpecified, &sectionData)) return true;
     bool anySucceeded = false;
     for (const auto& lang : Utility::Split(productInfo_.languages)) {
         if (worker(lang, sectionData)) anySucceeded = true;
@@ -42,28 +42,28 @@ bool AdditionalSettingsFile::ProcessForEachLanguage(const wchar_t* step, const w
 }
 
 bool AdditionalSettingsFile::ProcessKeyAssignments() {
-    return ProcessForEachLanguage(L"ProcessKeyAssignments", tidewell::KeyAssignmentsSection,
+    return ProcessForEachLanguage(L"ProcessKeyAssignments", tidewell::kKeyAssignmentsSection,
                                   L"No key assignment or keyboard layout changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessConfigurationChanges() {
-    return ProcessForEachLanguage(L"ProcessConfigurationChanges", tidewell::ConfigurationChangesSection,
+    return ProcessForEachLanguage(L"ProcessConfigurationChanges", tidewell::kConfigurationChangesSection,
                                   L"No configuration changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigurationChangesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessConfigNames() {
-    return ProcessForEachLanguage(L"ProcessConfigNames", tidewell::ConfigNamesSection,
+    return ProcessForEachLanguage(L"ProcessConfigNames", tidewell::kConfigNamesSection,
                                   L"No ConfigNames changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessConfigNamesForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
 
 bool AdditionalSettingsFile::ProcessDomains() {
-    return ProcessForEachLanguage(L"ProcessDomains", tidewell::DomainsSection, L"No Domains changes were specified.",
+    return ProcessForEachLanguage(L"ProcessDomains", tidewell::kDomainsSection, L"No Domains changes were specified.",
                                   boost::bind(&AdditionalSettingsFile::ProcessDomainsForLanguage, this,
                                               boost::placeholders::_1, boost::placeholders::_2));
 }
@@ -88,20 +88,20 @@ bool CheckWorkerArguments(Logger& logger, const wchar_t* worker, const std::wstr
 
 bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring& lang,
                                                               const SectionData& sectionData) {
-    if (!CheckWorkerArguments(logger_, KeyAssignments, lang, sectionData)) return false;
+    if (!CheckWorkerArguments(logger_, kKeyAssignments, lang, sectionData)) return false;
     const std::wstring scripts = GetLanguageScriptsDirectory(lang);
     if (scripts.empty()) {
-        logger_.Log(L"%ls(%ls) failed: The scripts directory could not be found.", KeyAssignments, lang.c_str());
+        logger_.Log(L"%ls(%ls) failed: The scripts directory could not be found.", kKeyAssignments, lang.c_str());
         return false;
     }
     const std::wstring settings = GetLanguageSettingsDirectory(lang);
     if (settings.empty()) {
-        logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", KeyAssignments, lang.c_str());
+        logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", kKeyAssignments, lang.c_str());
         return false;
     }
 
     const auto invalid = [&](const std::wstring& entry) {
-        logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.", KeyAssignments,
+        logger_.Log(L"%ls(%ls) status: The entry '%ls' is invalid. Both key and value are required.", kKeyAssignments,
                     lang.c_str(), entry.c_str());
     };
     return ApplyEntries(sectionData, false, invalid, [&](const std::wstring& key, const std::wstring& value) {
@@ -111,17 +111,17 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
                 logger_.Log(
                     L"%ls(%ls) status: The format of the Add entry '%ls' is not valid. 4 tokens are required. "
                     L"%zu tokens are present.",
-                    KeyAssignments, lang.c_str(), value.c_str(), items.size());
+                    kKeyAssignments, lang.c_str(), value.c_str(), items.size());
                 return false;
             }
             std::wstring target;
-            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) return false;
+            if (!ResolveDataFile(WorkerName(kKeyAssignments, lang), scripts, items[0], &target)) return false;
             logger_.Log(
                 L"%ls(%ls) status: Adding an assignment for the script '%ls' to the key '%ls' to the '%ls' "
                 L"section of '%ls'.",
-                KeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
+                kKeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
             if (WriteProfileString(items[1], items[2], items[3].c_str(), target)) return true;
-            logger_.Log(L"%ls(%ls) status: Failed to add the key assignment: %#x", KeyAssignments, lang.c_str(),
+            logger_.Log(L"%ls(%ls) status: Failed to add the key assignment: %#x", kKeyAssignments, lang.c_str(),
                         ::GetLastError());
             return false;
         }
@@ -130,26 +130,26 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
                 logger_.Log(
                     L"%ls(%ls) status: The format of the Remove entry '%ls' is not valid. 3 tokens are "
                     L"required. %zu tokens are present.",
-                    KeyAssignments, lang.c_str(), value.c_str(), items.size());
+                    kKeyAssignments, lang.c_str(), value.c_str(), items.size());
                 return false;
             }
             std::wstring target;
-            if (!ResolveDataFile(WorkerName(KeyAssignments, lang), scripts, items[0], target)) return false;
+            if (!ResolveDataFile(WorkerName(kKeyAssignments, lang), scripts, items[0], &target)) return false;
             logger_.Log(L"%ls(%ls) status: Removing the key assignment '%ls' from the '%ls' section of '%ls'.",
-                        KeyAssignments, lang.c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
+                        kKeyAssignments, lang.c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
             if (WriteProfileString(items[1], items[2], nullptr, target)) return true;
-            logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", KeyAssignments, lang.c_str(),
+            logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", kKeyAssignments, lang.c_str(),
                         ::GetLastError());
             return false;
         }
         if (NoCase::StartsWith(key, L"KeyboardLayout")) {
             std::wstring target = settings;
-            Utility::PathAppendW(target, tidewell::DefaultSettingsFile);
-            logger_.Log(L"%ls(%ls) status: Setting the keyboard layout to '%ls'.", KeyAssignments, lang.c_str(),
+            Utility::PathAppendW(&target, tidewell::kDefaultSettingsFile);
+            logger_.Log(L"%ls(%ls) status: Setting the keyboard layout to '%ls'.", kKeyAssignments, lang.c_str(),
                         value.c_str());
-            if (WriteProfileString(tidewell::KeyboardTypeSection, tidewell::KeyboardTypeKey, value.c_str(), target))
+            if (WriteProfileString(tidewell::kKeyboardTypeSection, tidewell::kKeyboardTypeKey, value.c_str(), target))
                 return true;
-            logger_.Log(L"%ls(%ls) status: Failed to set the keyboard layout: %#x", KeyAssignments, lang.c_str(),
+            logger_.Log(L"%ls(%ls) status: Failed to set the keyboard layout: %#x", kKeyAssignments, lang.c_str(),
                         ::GetLastError());
             return false;
         }
@@ -159,14 +159,15 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
 
 bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::wstring& lang,
                                                                     const SectionData& sectionData) {
-    if (!CheckWorkerArguments(logger_, ConfigurationChanges, lang, sectionData)) return false;
+    if (!CheckWorkerArguments(logger_, kConfigurationChanges, lang, sectionData)) return false;
     const std::wstring settings = GetLanguageSettingsDirectory(lang);
     if (settings.empty()) {
-        logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", ConfigurationChanges, lang.c_str());
+        logger_.Log(L"%ls(%ls) failed: The settings directory could not be found.", kConfigurationChanges,
+                    lang.c_str());
         return false;
     }
 
-    const std::wstring caller = WorkerName(ConfigurationChanges, lang);
+    const std::wstring caller = WorkerName(kConfigurationChanges, lang);
     const auto invalid = [&](const std::wstring& entry) {
         logger_.Log(L"%ls status: The entry '%ls' is invalid. Both key and value are required.", caller.c_str(),
                     entry.c_str());
@@ -177,13 +178,13 @@ bool AdditionalSettingsFile::ProcessConfigurationChangesForLanguage(const std::w
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesForLanguage(const std::wstring& lang, const SectionData& sectionData) {
-    return ProcessConfigNamesOrDomains(ConfigNames, tidewell::ConfigNamesSection,
+    return ProcessConfigNamesOrDomains(kConfigNames, tidewell::kConfigNamesSection,
                                        L"because ConfigNames.ini could not be found.", lang, sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessDomainsForLanguage(const std::wstring& lang, const SectionData& sectionData) {
-    return ProcessConfigNamesOrDomains(Domains, tidewell::DomainsSection, L"ConfigNames.ini could not be found.", lang,
-                                       sectionData);
+    return ProcessConfigNamesOrDomains(kDomains, tidewell::kDomainsSection, L"ConfigNames.ini could not be found.",
+                                       lang, sectionData);
 }
 
 bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, const wchar_t* section,
@@ -196,7 +197,7 @@ bool AdditionalSettingsFile::ProcessConfigNamesOrDomains(const wchar_t* worker, 
         return false;
     }
     std::wstring target = settings;
-    if (!Utility::PathAppendW(target, tidewell::ConfigNamesFile) || !Utility::PathExists(target)) {
+    if (!Utility::PathAppendW(&target, tidewell::kConfigNamesFile) || !Utility::PathExists(target)) {
         logger_.Log(L"%ls(%ls) failed: %ls", worker, lang.c_str(), notFoundMessage);
         return false;
     }
@@ -214,20 +215,20 @@ bool AdditionalSettingsFile::ProcessVoiceProfilesChanges() {
     if (!StepMayRun(L"ProcessVoiceProfilesChanges", true)) return false;
     const std::wstring folder = GetVoiceProfilesDirectory();
     if (folder.empty()) {
-        logger_.Log(L"%lsfailed: The VoiceProfiles directory could not be found.", VoiceProfiles);
+        logger_.Log(L"%lsfailed: The VoiceProfiles directory could not be found.", kVoiceProfiles);
         return false;
     }
     SectionData sectionData;
-    if (!ReadSection(L"ProcessVoiceProfilesChanges", tidewell::VoiceProfilesChangesSection,
-                     L"No Voice Profiles changes were specified.", sectionData))
+    if (!ReadSection(L"ProcessVoiceProfilesChanges", tidewell::kVoiceProfilesChangesSection,
+                     L"No Voice Profiles changes were specified.", &sectionData))
         return true;
 
     const auto invalid = [&](const std::wstring& entry) {
-        logger_.Log(L"%lsstatus: The entry '%ls' is invalid. Both key and value are required.", VoiceProfiles,
+        logger_.Log(L"%lsstatus: The entry '%ls' is invalid. Both key and value are required.", kVoiceProfiles,
                     entry.c_str());
     };
     return ApplyEntries(sectionData, false, invalid, [&](const std::wstring&, const std::wstring& value) {
-        return ApplySettingChange(VoiceProfiles, std::wstring(VoiceProfiles) + L"status: ", folder, value);
+        return ApplySettingChange(kVoiceProfiles, std::wstring(kVoiceProfiles) + L"status: ", folder, value);
     });
 }
 
@@ -235,13 +236,13 @@ bool AdditionalSettingsFile::ApplySettingChange(const std::wstring& caller, cons
                                                 const std::wstring& folder, const std::wstring& value) {
     // `prefix` opens the step's own messages, up to and including its "status: ".
     std::vector<std::wstring> items;
-    if (Utility::SplitLimited(items, value, 4) < 4) {
+    if (Utility::SplitLimited(&items, value, 4) < 4) {
         logger_.Log(L"%lsThe format of the entry '%ls' is not valid. 4 tokens are required. %zu tokens are present.",
                     prefix.c_str(), value.c_str(), items.size());
         return false;
     }
     std::wstring target;
-    if (!ResolveDataFile(caller, folder, items[0], target)) return false;
+    if (!ResolveDataFile(caller, folder, items[0], &target)) return false;
     logger_.Log(L"%lsSetting the setting '%ls' to the value '%ls' in the '%ls' section of '%ls'.", prefix.c_str(),
                 items[2].c_str(), items[3].c_str(), items[1].c_str(), target.c_str());
     if (WriteProfileString(items[1], items[2], items[3].c_str(), target)) return true;

@@ -1,7 +1,7 @@
 #include "App.h"
 
 // Shown in a message box for --help; it begins with a line feed and ends with two.
-const wchar_t* const UsageText =
+const wchar_t* const kUsageText =
     LR"(
 ----------------------------------------------------------------------
 Tidewell is meant to included as an ExePackage in a WiX Burn bundle

@@ -14,34 +14,34 @@ namespace {
 // The shell's path functions edit a zero-terminated buffer in place: the path goes into a buffer of at least
 // `capacity` characters and comes back only when the edit reports success.
 template <typename Edit>
-bool EditPath(std::wstring& path, size_t capacity, Edit edit) {
-    if (path.empty()) return false;
-    std::vector<wchar_t> buffer(std::max(capacity, path.size() + 1), L'\0');
-    std::copy(path.begin(), path.end(), buffer.begin());
+bool EditPath(std::wstring* path, size_t capacity, Edit edit) {
+    if (path->empty()) return false;
+    std::vector<wchar_t> buffer(std::max(capacity, path->size() + 1), L'\0');
+    std::copy(path->begin(), path->end(), buffer.begin());
     if (!edit(buffer.data())) return false;
-    path = buffer.data();
+    *path = buffer.data();
     return true;
 }
 
 }  // namespace
 
-bool PathAppendW(std::wstring& path, const std::wstring& more) {
-    return EditPath(path, std::max<size_t>(MAX_PATH, path.size() + more.size() + 2),
+bool PathAppendW(std::wstring* path, const std::wstring& more) {
+    return EditPath(path, std::max<size_t>(MAX_PATH, path->size() + more.size() + 2),
                     [&](wchar_t* buffer) { return ::PathAppendW(buffer, more.c_str()) != FALSE; });
 }
 
-bool RemoveFileSpec(std::wstring& path) {
+bool RemoveFileSpec(std::wstring* path) {
     return EditPath(path, MAX_PATH, [](wchar_t* buffer) { return ::PathRemoveFileSpecW(buffer) != FALSE; });
 }
 
-void StripPath(std::wstring& path) {
+void StripPath(std::wstring* path) {
     EditPath(path, 0, [](wchar_t* buffer) {
         ::PathStripPathW(buffer);
         return true;
     });
 }
 
-void RemoveExtension(std::wstring& path) {
+void RemoveExtension(std::wstring* path) {
     EditPath(path, 0, [](wchar_t* buffer) {
         ::PathRemoveExtensionW(buffer);
         return true;
@@ -51,7 +51,7 @@ void RemoveExtension(std::wstring& path) {
 bool HasExtension(const std::wstring& path) {
     if (path.empty()) return false;
     std::wstring stripped = path;
-    RemoveExtension(stripped);
+    RemoveExtension(&stripped);
     return stripped.size() != path.size();
 }
 
@@ -80,15 +80,15 @@ bool FindOnPath(const std::wstring& fileName) {
     return foundLength > 0 && foundLength < MAX_PATH;
 }
 
-bool FullPathName(const std::wstring& path, std::wstring& full) {
-    full.clear();
+bool FullPathName(const std::wstring& path, std::wstring* full) {
+    full->clear();
     if (path.empty()) return false;
     const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return false;
     std::vector<wchar_t> buffer(needed, L'\0');
     const DWORD length = ::GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
     if (length == 0 || length >= needed) return false;
-    full.assign(buffer.data(), length);
+    full->assign(buffer.data(), length);
     return true;
 }
 
@@ -136,12 +136,12 @@ bool SameElement(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstring& path) {
-    path.clear();
+bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstring* path) {
+    path->clear();
     std::wstring joined = folder;
     std::wstring base;
     std::wstring full;
-    if (item.empty() || !PathAppendW(joined, item) || !FullPathName(folder, base) || !FullPathName(joined, full))
+    if (item.empty() || !PathAppendW(&joined, item) || !FullPathName(folder, &base) || !FullPathName(joined, &full))
         return false;
     if (full.size() >= MAX_PATH) return false;
 
@@ -157,7 +157,7 @@ bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstri
     for (size_t i = baseElements.size(); i < fullElements.size(); ++i) {
         if (!IsPlainName(fullElements[i])) return false;
     }
-    path = full;
+    *path = full;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Utility.h"
 
+#include "LoggedRun.h"
 #include "Logger.h"
 #include "NoCase.h"
 #include "TidewellNames.h"
@@ -97,17 +98,17 @@ std::wstring GetInstallationInformationPath(const std::wstring& product, const s
     if (guid.empty()) return {};
     std::wstring path = GetProgramFilesPath();
     if (path.empty()) return {};
-    if (!PathAppendW(path, L"Orinthal Installation Information") || !PathAppendW(path, guid)) return {};
+    if (!PathAppendW(&path, L"Orinthal Installation Information") || !PathAppendW(&path, guid)) return {};
     return path + L"-" + version;
 }
 
 size_t ReadIniString(const std::wstring& section, const std::wstring& key, const std::wstring& defaultValue,
-                     std::wstring& value, const std::wstring& file) {
-    value.clear();
+                     std::wstring* value, const std::wstring& file) {
+    value->clear();
     std::vector<wchar_t> buffer(16384, L'\0');
     const DWORD count = ::GetPrivateProfileStringW(section.c_str(), key.c_str(), defaultValue.c_str(), buffer.data(),
                                                    static_cast<DWORD>(buffer.size()), file.c_str());
-    value.assign(buffer.data(), count);
+    value->assign(buffer.data(), count);
     return count;
 }
 
@@ -121,8 +122,8 @@ std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std:
         count = ::GetPrivateProfileSectionW(section.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()),
                                             file.c_str());
         truncated = count >= buffer.size() - 2;
-        if (!truncated || buffer.size() >= MaxIniSectionCharacters) break;
-        buffer.assign(std::min<size_t>(buffer.size() * 4, MaxIniSectionCharacters), L'\0');
+        if (!truncated || buffer.size() >= kMaxIniSectionCharacters) break;
+        buffer.assign(std::min<size_t>(buffer.size() * 4, kMaxIniSectionCharacters), L'\0');
     }
     std::vector<std::wstring> entries;
     for (const wchar_t* entry = buffer.data(); entry < buffer.data() + count && *entry;) {
@@ -135,7 +136,7 @@ std::vector<std::wstring> ReadIniSection(const std::wstring& section, const std:
 }
 
 bool ReadRegistryString(HKEY root, const std::wstring& keyPath, const wchar_t* valueName, REGSAM view,
-                        std::wstring& value) {
+                        std::wstring* value) {
     raii::RegKey key;
     if (::RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ | view, key.put()) != ERROR_SUCCESS) return false;
     std::vector<wchar_t> buffer(4096 + 1, L'\0');
@@ -145,25 +146,25 @@ bool ReadRegistryString(HKEY root, const std::wstring& keyPath, const wchar_t* v
         ERROR_SUCCESS)
         return false;
     if (type == REG_SZ) {
-        value = buffer.data();
+        *value = buffer.data();
         return true;
     }
     if (type != REG_EXPAND_SZ) return false;
     std::vector<wchar_t> expanded(4096, L'\0');
     const DWORD length = ::ExpandEnvironmentStringsW(buffer.data(), expanded.data(), 4096);
     if (length == 0 || length > 4096) return false;
-    value = expanded.data();
+    *value = expanded.data();
     return true;
 }
 
-void ReadRegistryEntry(const std::wstring& keyPath, std::wstring& value) {
-    ReadRegistryString(HKEY_LOCAL_MACHINE, keyPath, tidewell::ComponentsValueName, 0, value);
+void ReadRegistryEntry(const std::wstring& keyPath, std::wstring* value) {
+    ReadRegistryString(HKEY_LOCAL_MACHINE, keyPath, tidewell::kComponentsValueName, 0, value);
 }
 
-bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, int show, DWORD& exitCode, DWORD& error,
-                   LaunchStep& failedStep) {
-    exitCode = 0;
-    error = ERROR_SUCCESS;
+bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, int show, DWORD* exitCode, DWORD* error,
+                   LaunchStep* failedStep) {
+    *exitCode = 0;
+    *error = ERROR_SUCCESS;
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -172,49 +173,31 @@ bool LaunchAndWait(const std::wstring& program, const std::wstring& arguments, i
     info.lpParameters = arguments.c_str();
     info.nShow = show;
     if (!::ShellExecuteExW(&info)) {
-        error = ::GetLastError();
-        failedStep = LaunchStep::Start;
+        *error = ::GetLastError();
+        *failedStep = LaunchStep::Start;
         return false;
     }
     raii::UniqueHandle process{info.hProcess};
     // Without a process handle (the request went to a running program) there is nothing to wait for and no
     // exit code to read.
     if (!process) {
-        error = tidewell::ErrorNoProcessHandle;
-        failedStep = LaunchStep::Process;
+        *error = tidewell::kErrorNoProcessHandle;
+        *failedStep = LaunchStep::Process;
         return false;
     }
     if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
-        !::GetExitCodeProcess(process.get(), &exitCode)) {
-        error = ::GetLastError();
-        failedStep = LaunchStep::Wait;
+        !::GetExitCodeProcess(process.get(), exitCode)) {
+        *error = ::GetLastError();
+        *failedStep = LaunchStep::Wait;
         return false;
     }
     return true;
 }
 
 DWORD Run(Logger& logger, const std::wstring& program, const std::wstring& arguments) {
-    if (program.empty()) return tidewell::ErrorNoProgram;
-    if (!PathExists(program) && !FindOnPath(program)) {
-        logger.Log(L"Utility::Run failed: File \"%ls\" does not exist.", program.c_str());
-        return tidewell::ErrorProgramNotFound;
-    }
-    logger.Log(L"Utility::Run status: Launching \"%ls\" with arguments [%ls].", program.c_str(), arguments.c_str());
-
-    DWORD exitCode = 0;
-    DWORD error = 0;
-    LaunchStep failedStep = LaunchStep::Start;
-    if (!LaunchAndWait(program, arguments, SW_HIDE, exitCode, error, failedStep)) {
-        if (failedStep == LaunchStep::Start)
-            logger.Log(L"Utility::Run failed: ShellExecuteExW failed with error %#010x.", error);
-        else if (failedStep == LaunchStep::Process)
-            logger.Log(L"Utility::Run failed: No process handle was returned for \"%ls\".", program.c_str());
-        else
-            logger.Log(L"Utility::Run failed: Waiting for the process failed with error %#010x.", error);
-        return error;
-    }
-    logger.Log(L"Utility::Run status: Process returned with exit code %u.", exitCode);
-    return exitCode;
+    bool ran = false;
+    return RunLogged([&logger](auto... args) { logger.Log(args...); }, L"Utility::Run", program, arguments, arguments,
+                     SW_HIDE, &ran);
 }
 
 std::wstring SystemProgramPath(const std::wstring& fileName) {
@@ -222,11 +205,11 @@ std::wstring SystemProgramPath(const std::wstring& fileName) {
     const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return {};
     std::wstring path = buffer;
-    return PathAppendW(path, fileName) ? path : std::wstring();
+    return PathAppendW(&path, fileName) ? path : std::wstring();
 }
 
-bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& stem, std::wstring& folder) {
-    folder.clear();
+bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& stem, std::wstring* folder) {
+    folder->clear();
     if (parent.empty()) return false;
     // Protected: nothing is inherited from the parent, whose users may be allowed to write.
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -242,9 +225,9 @@ bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& stem, s
         std::swprintf(name, 64, L"%ls-%08lX%04X%04X", stem.c_str(), static_cast<unsigned long>(guid.Data1), guid.Data2,
                       guid.Data3);
         std::wstring candidate = parent;
-        if (!PathAppendW(candidate, name)) return false;
+        if (!PathAppendW(&candidate, name)) return false;
         if (::CreateDirectoryW(candidate.c_str(), &attributes)) {
-            folder = candidate;
+            *folder = candidate;
             return true;
         }
         if (::GetLastError() != ERROR_ALREADY_EXISTS) return false;
@@ -255,14 +238,14 @@ bool CreatePrivateFolder(const std::wstring& parent, const std::wstring& stem, s
 bool RemoveTree(const std::wstring& folder) {
     if (folder.empty()) return false;
     std::wstring pattern = folder;
-    if (!PathAppendW(pattern, L"*")) return false;
+    if (!PathAppendW(&pattern, L"*")) return false;
     WIN32_FIND_DATAW data = {};
     raii::UniqueFind find{::FindFirstFileW(pattern.c_str(), &data)};
     for (bool more = static_cast<bool>(find); more; more = ::FindNextFileW(find.get(), &data)) {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         std::wstring path = folder;
-        if (!PathAppendW(path, name)) continue;
+        if (!PathAppendW(&path, name)) continue;
         // A link is removed itself, never followed into what it points at.
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
             !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {

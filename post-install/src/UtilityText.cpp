@@ -15,34 +15,34 @@ bool ContainsNoCase(const std::vector<std::wstring>& list, const std::wstring& t
     return false;
 }
 
-bool SplitKeyValue(const std::wstring& entry, std::wstring& key, std::wstring& value, bool allowEmptyValue) {
-    key.clear();
-    value.clear();
+bool SplitKeyValue(const std::wstring& entry, std::wstring* key, std::wstring* value, bool allowEmptyValue) {
+    key->clear();
+    value->clear();
     if (entry.empty()) return false;
-    key = entry;
+    *key = entry;
     const auto equals = entry.find(L'=');
     if (equals == std::wstring::npos) return allowEmptyValue;
-    key = entry.substr(0, equals);
+    *key = entry.substr(0, equals);
     if (equals == entry.size() - 1) return allowEmptyValue;
-    value = entry.substr(equals + 1);
+    *value = entry.substr(equals + 1);
     return true;
 }
 
-size_t SplitLimited(std::vector<std::wstring>& list, const std::wstring& text, size_t limit) {
-    list.clear();
+size_t SplitLimited(std::vector<std::wstring>* list, const std::wstring& text, size_t limit) {
+    list->clear();
     if (limit < 2) {
-        list.push_back(text);
-        return list.size();
+        list->push_back(text);
+        return list->size();
     }
     std::wstring::size_type start = 0;
-    while (list.size() < limit - 1) {
+    while (list->size() < limit - 1) {
         const auto bar = text.find(L'|', start);
         if (bar == std::wstring::npos) break;
-        list.push_back(text.substr(start, bar - start));
+        list->push_back(text.substr(start, bar - start));
         start = bar + 1;
     }
-    list.push_back(text.substr(start));
-    return list.size();
+    list->push_back(text.substr(start));
+    return list->size();
 }
 
 std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {

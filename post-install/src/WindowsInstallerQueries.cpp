@@ -17,31 +17,31 @@
 
 int InstallUtility::GetInstallerVersionState(const std::wstring& installerPath, const std::wstring& productCode,
                                              const std::wstring& upgradeCode) {
-    if (installerPath.empty()) return InstalledAbsent;
+    if (installerPath.empty()) return kInstalledAbsent;
     // A package speaks for itself; a component section names no version of its own.
     if (NoCase::Contains(installerPath, L".msi") && Utility::PathExists(installerPath)) {
         std::wstring packageProduct, packageUpgrade, packageVersion;
-        if (!GetPackageCodes(installerPath, packageProduct, packageUpgrade, packageVersion)) return InstalledAbsent;
+        if (!GetPackageCodes(installerPath, &packageProduct, &packageUpgrade, &packageVersion)) return kInstalledAbsent;
         return CompareWithInstalledProduct(packageProduct, packageUpgrade, packageVersion);
     }
     return CompareWithInstalledProduct(productCode, upgradeCode, {});
 }
 
-bool InstallUtility::GetPackageCodes(const std::wstring& packagePath, std::wstring& productCode,
-                                     std::wstring& upgradeCode, std::wstring& version) {
-    productCode.clear();
-    upgradeCode.clear();
-    version.clear();
+bool InstallUtility::GetPackageCodes(const std::wstring& packagePath, std::wstring* productCode,
+                                     std::wstring* upgradeCode, std::wstring* version) {
+    productCode->clear();
+    upgradeCode->clear();
+    version->clear();
     raii::MsiHandle database;
     if (::MsiOpenDatabaseW(packagePath.c_str(), MSIDBOPEN_READONLY, database.put()) != ERROR_SUCCESS) return false;
     // A property the package lacks stays empty.
     GetPackageProperty(database.get(), L"UpgradeCode", upgradeCode);
     GetPackageProperty(database.get(), L"ProductCode", productCode);
     GetPackageProperty(database.get(), L"ProductVersion", version);
-    return !upgradeCode.empty() && !productCode.empty();
+    return !upgradeCode->empty() && !productCode->empty();
 }
 
-UINT InstallUtility::GetPackageProperty(unsigned long database, const std::wstring& name, std::wstring& value) {
+UINT InstallUtility::GetPackageProperty(unsigned long database, const std::wstring& name, std::wstring* value) {
     if (!database || name.empty()) return ERROR_INVALID_PARAMETER;
     // The names are the few fixed property names above, never outside text.
     wchar_t query[255] = {};
@@ -66,14 +66,14 @@ UINT InstallUtility::GetPackageProperty(unsigned long database, const std::wstri
     std::vector<wchar_t> buffer(size + 2, L'\0');
     size = static_cast<DWORD>(buffer.size());
     result = ::MsiRecordGetStringW(record.get(), 1, buffer.data(), &size);
-    if (result == ERROR_SUCCESS) value = buffer.data();
+    if (result == ERROR_SUCCESS) *value = buffer.data();
     return result;
 }
 
 int InstallUtility::CompareWithInstalledProduct(const std::wstring& productCode, const std::wstring& upgradeCode,
                                                 const std::wstring& expectedVersion) {
-    if (productCode.empty() || upgradeCode.empty()) return InstalledAbsent;
-    int state = InstalledAbsent;
+    if (productCode.empty() || upgradeCode.empty()) return kInstalledAbsent;
+    int state = kInstalledAbsent;
     for (DWORD index = 0;; ++index) {
         wchar_t related[39] = {};
         if (::MsiEnumRelatedProductsW(upgradeCode.c_str(), 0, index, related) != ERROR_SUCCESS) return state;
@@ -83,7 +83,7 @@ int InstallUtility::CompareWithInstalledProduct(const std::wstring& productCode,
         DWORD size = 32;
         if (::MsiGetProductInfoW(related, INSTALLPROPERTY_VERSIONSTRING, installed, &size) != ERROR_SUCCESS) continue;
         state = CompareVersionStrings(expectedVersion, installed);
-        if (state == InstalledSame || state == InstalledNewer) return state;
+        if (state == kInstalledSame || state == kInstalledNewer) return state;
     }
 }
 
@@ -104,7 +104,7 @@ bool InstallUtility::Is64BitWindows() {
 
 std::wstring InstallUtility::GetNetFramework4Version() {
     std::wstring version;
-    Utility::ReadRegistryString(HKEY_LOCAL_MACHINE, tidewell::NetFramework4Key, tidewell::NetFramework4VersionValue,
-                                KEY_WOW64_32KEY, version);
+    Utility::ReadRegistryString(HKEY_LOCAL_MACHINE, tidewell::kNetFramework4Key, tidewell::kNetFramework4VersionValue,
+                                KEY_WOW64_32KEY, &version);
     return version;
 }

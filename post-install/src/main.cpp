@@ -11,6 +11,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         App app;
         return app.Run();
     } catch (...) {
-        return tidewell::ExitFailure;
+        return tidewell::kExitFailure;
     }
 }

@@ -135,7 +135,7 @@ TEST(CommandLine, InstallInfoTurnsDoubledBackslashesIntoOne) {
 }
 
 TEST(CommandLine, UsageTextFrame) {
-    const std::wstring usage = UsageText;
+    const std::wstring usage = kUsageText;
     EXPECT_EQ(0u, usage.find(L"\n------"));
     EXPECT_EQ(usage.size() - 2, usage.rfind(L"optional.\n\n") + 9);
     EXPECT_EQ(std::wstring::npos, usage.find_first_of(L"\r\t"));

@@ -35,7 +35,7 @@ TEST(FollowRedirect, CredentialsStayWithTheirOriginAndHttpsStaysHttps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.current) + L" -> " + c.location);
         std::wstring next = L"old";
-        EXPECT_EQ(c.followed, DownloadAddress::FollowRedirect(c.requested, c.current, c.location, next));
+        EXPECT_EQ(c.followed, DownloadAddress::FollowRedirect(c.requested, c.current, c.location, &next));
         EXPECT_EQ(c.next, next);
     }
 }

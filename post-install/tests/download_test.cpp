@@ -207,7 +207,7 @@ TEST_F(Downloads, AServerThatAsksForCredentialsPromptsOnce) {
     const std::wstring address = L"http://" + Http + L"/auth/ComponentInstaller.exe";
     {
         DialogAnswer cancel{false, {}};
-        EXPECT_EQ(tidewell::DownloadNotAuthenticated, utility.DownloadUsingHTTP(address, target));
+        EXPECT_EQ(tidewell::kDownloadNotAuthenticated, utility.DownloadUsingHTTP(address, target));
         EXPECT_TRUE(cancel.Seen());
     }
     {
@@ -235,15 +235,15 @@ TEST_F(Downloads, EachHttpOutcomeHasItsResult) {
         {L"HTTP://" + Http + L"/files/ComponentInstaller.exe", 0, true},  // any letter case
         {Http + L"/files/ComponentInstaller.exe", 0, true},               // no scheme: http
         {L"https://" + Https + L"/files/ComponentInstaller.exe", 0, true},
-        {L"http://" + Http + L"/files/Missing.exe", tidewell::DownloadHttpStatus, false},
-        {L"http://" + Http + L"/status/500", tidewell::DownloadHttpStatus, false},
-        {L"http://" + Http + L"/html", tidewell::DownloadHtmlPage, true},
-        {L"http://" + Http + L"/empty", tidewell::DownloadEmpty, true},
+        {L"http://" + Http + L"/files/Missing.exe", tidewell::kDownloadHttpStatus, false},
+        {L"http://" + Http + L"/status/500", tidewell::kDownloadHttpStatus, false},
+        {L"http://" + Http + L"/html", tidewell::kDownloadHtmlPage, true},
+        {L"http://" + Http + L"/empty", tidewell::kDownloadEmpty, true},
         // The connection closed before the announced length: the cut file stays, but it is no download.
-        {L"http://" + Http + L"/truncated", tidewell::DownloadCut, true},
-        {L"http://127.0.0.1:9/files/ComponentInstaller.exe", tidewell::DownloadBadRequest, false},
+        {L"http://" + Http + L"/truncated", tidewell::kDownloadCut, true},
+        {L"http://127.0.0.1:9/files/ComponentInstaller.exe", tidewell::kDownloadBadRequest, false},
         // A server whose certificate nobody the prefix trusts vouches for: nothing of its answer is kept.
-        {L"https://" + HttpsUntrusted + L"/files/ComponentInstaller.exe", tidewell::DownloadBadRequest, false},
+        {L"https://" + HttpsUntrusted + L"/files/ComponentInstaller.exe", tidewell::kDownloadBadRequest, false},
     };
     const std::string installer = ReadBytes(Served(L"ComponentInstaller.exe"));
     ASSERT_FALSE(installer.empty());
@@ -275,8 +275,8 @@ TEST_F(Downloads, RedirectsAreFollowedButNeverFromHttpsToHttp) {
         {L"http://" + Http + L"/redirect-other/ComponentInstaller.exe", 0},  // another loopback address
         {L"http://" + Http + L"/redirect-secure/ComponentInstaller.exe", 0},
         {L"https://" + Https + L"/redirect-same/ComponentInstaller.exe", 0},
-        {L"https://" + Https + L"/redirect-plain/ComponentInstaller.exe", tidewell::DownloadRedirectRefused},
-        {L"https://" + Https + L"/redirect-other/ComponentInstaller.exe", tidewell::DownloadRedirectRefused},
+        {L"https://" + Https + L"/redirect-plain/ComponentInstaller.exe", tidewell::kDownloadRedirectRefused},
+        {L"https://" + Https + L"/redirect-other/ComponentInstaller.exe", tidewell::kDownloadRedirectRefused},
     };
     const std::string installer = ReadBytes(Served(L"ComponentInstaller.exe"));
     for (const auto& c : cases) {
@@ -303,7 +303,7 @@ TEST_F(Downloads, AStalledServerFailsAndItsLateEndDisturbsNothing) {
         InternetUtility stalled{L"http://" + Http + L"/status/200", 1000};
         stalled.SetLogPath(log);
         stalled.EnableLogging();
-        EXPECT_EQ(tidewell::DownloadTimedOut, stalled.DownloadUsingHTTP(L"http://" + Http + L"/slow", target));
+        EXPECT_EQ(tidewell::kDownloadTimedOut, stalled.DownloadUsingHTTP(L"http://" + Http + L"/slow", target));
         EXPECT_TRUE(Exists(target));
     }
     // The stalled answer ends now, while the next downloads wait for their own.
@@ -327,8 +327,8 @@ TEST_F(Downloads, FtpDownloadsReuseTheirConnection) {
     // A remote file that cannot be opened leaves no handle; the first read on it reports that.
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE),
               utility.DownloadUsingFTP(L"ftp://" + Ftp + L"/Missing.exe", target));
-    EXPECT_EQ(tidewell::DownloadBadRequest, utility.DownloadUsingFTP(L"ftp://" + Ftp, target));
-    EXPECT_EQ(tidewell::DownloadBadRequest, utility.DownloadUsingFTP(L"ftp:///file", target));
+    EXPECT_EQ(tidewell::kDownloadBadRequest, utility.DownloadUsingFTP(L"ftp://" + Ftp, target));
+    EXPECT_EQ(tidewell::kDownloadBadRequest, utility.DownloadUsingFTP(L"ftp:///file", target));
     // Another server: the connection to the first is closed, and a later download from it connects anew.
     EXPECT_NE(0u, utility.DownloadUsingFTP(L"ftp://127.0.0.1:9/ComponentInstaller.exe", target));
     EXPECT_EQ(0u, utility.DownloadUsingFTP(L"ftp://" + Ftp + L"/ComponentInstaller.exe", target));
@@ -383,7 +383,7 @@ TEST_F(Downloads, LoggedErrorsAreThoseOfTheFailedCalls) {
 TEST_F(RunnerFixture, EachAddressOfTheListIsTriedInTurn) {
     const auto runner = Runner();
     const std::wstring fetched = temp / L"Fetched\\Setup.exe";
-    EXPECT_EQ(tidewell::DownloadHttpStatus,
+    EXPECT_EQ(tidewell::kDownloadHttpStatus,
               runner->DownloadInstaller(L"gopher://" + Http + L"/x;http://" + Http + L"/files/Missing.exe", fetched));
     EXPECT_EQ(0u, runner->DownloadInstaller(
                       L"http://" + Http + L"/files/Missing.exe;ftp://" + Ftp + L"/ComponentInstaller.exe", fetched));
@@ -399,12 +399,12 @@ TEST_F(Downloads, RedirectLoopsEndAfterABoundedNumberOfRedirects) {
     for (const std::wstring path : {L"/loop/0", L"/redirect-empty"}) {
         SCOPED_TRACE(path);
         const size_t before = Requests().size();
-        EXPECT_EQ(tidewell::DownloadTooManyRedirects, utility.DownloadUsingHTTP(L"http://" + Http + path, target));
+        EXPECT_EQ(tidewell::kDownloadTooManyRedirects, utility.DownloadUsingHTTP(L"http://" + Http + path, target));
         // The first request and one per redirect followed; the first download of the process may send its first
         // request twice, for the credentials check.
         const size_t sent = Requests(before).size();
-        EXPECT_GE(sent, InternetUtility::MaxRedirects + 1);
-        EXPECT_LE(sent, InternetUtility::MaxRedirects + 2);
+        EXPECT_GE(sent, InternetUtility::kMaxRedirects + 1);
+        EXPECT_LE(sent, InternetUtility::kMaxRedirects + 2);
     }
     EXPECT_NE(std::string::npos, LogText().find("DownloadUsingHTTP - Still redirected after 20 redirects; giving up."));
 }
@@ -425,9 +425,9 @@ TEST_F(Downloads, DeadAndTricklingServersEndAtTheBound) {
     };
     for (const auto& source : sources) {
         SCOPED_TRACE(source);
-        EXPECT_EQ(tidewell::DownloadTimedOut, bounded.DownloadUsingHTTP(source, target));
+        EXPECT_EQ(tidewell::kDownloadTimedOut, bounded.DownloadUsingHTTP(source, target));
     }
-    EXPECT_EQ(tidewell::DownloadTimedOut,
+    EXPECT_EQ(tidewell::kDownloadTimedOut,
               bounded.DownloadUsingFTP(L"ftp://" + Ftp + L"/StallComponentInstaller.exe", target));
     // The same utility goes on downloading from a server that answers.
     ::DeleteFileW(target.c_str());
@@ -441,8 +441,8 @@ TEST_F(Downloads, AFailedConnectionCheckIsNotRepeated) {
     InternetUtility dead{L"http://" + Silent + L"/", 1000};
     dead.SetLogPath(log);
     dead.EnableLogging();
-    EXPECT_EQ(tidewell::DownloadTimedOut, dead.CheckInternetConnection());
-    EXPECT_EQ(tidewell::DownloadTimedOut, dead.CheckInternetConnection());
+    EXPECT_EQ(tidewell::kDownloadTimedOut, dead.CheckInternetConnection());
+    EXPECT_EQ(tidewell::kDownloadTimedOut, dead.CheckInternetConnection());
     const std::string text = LogText();
     EXPECT_EQ(1u, Occurrences(text, "OpenUrlConnection - URL: http://" + Narrow(Silent)));
     EXPECT_NE(std::string::npos,
@@ -461,17 +461,17 @@ TEST_F(Downloads, OnlyACompleteAnswerIsADownload) {
         DWORD expected;
     };
     const Case cases[] = {
-        {L"http://" + Http + L"/chunked/complete", tidewell::DownloadUnverifiableAnswer},
-        {L"http://" + Http + L"/chunked/cut", tidewell::DownloadUnverifiableAnswer},
-        {L"http://" + Http + L"/chunked/long-size", tidewell::DownloadUnverifiableAnswer},
-        {L"http://" + Http + L"/chunked/short-size", tidewell::DownloadUnverifiableAnswer},
-        {L"http://" + Http + L"/chunked/garbage", tidewell::DownloadUnverifiableAnswer},
-        {L"http://" + Http + L"/partial", tidewell::DownloadHttpStatus},
-        {L"http://" + Http + L"/http09", tidewell::DownloadHttpStatus},  // WinInet reads it as status 0
-        {L"http://" + Http + L"/overlong", tidewell::DownloadCut},
-        {L"http://" + Http + L"/truncated", tidewell::DownloadCut},
-        {L"ftp://" + Ftp + L"/CutComponentInstaller.exe", tidewell::DownloadCut},
-        {L"ftp://" + Ftp + L"/AbortComponentInstaller.exe", tidewell::DownloadCut},  // no SIZE, then 426
+        {L"http://" + Http + L"/chunked/complete", tidewell::kDownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/cut", tidewell::kDownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/long-size", tidewell::kDownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/short-size", tidewell::kDownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/chunked/garbage", tidewell::kDownloadUnverifiableAnswer},
+        {L"http://" + Http + L"/partial", tidewell::kDownloadHttpStatus},
+        {L"http://" + Http + L"/http09", tidewell::kDownloadHttpStatus},  // WinInet reads it as status 0
+        {L"http://" + Http + L"/overlong", tidewell::kDownloadCut},
+        {L"http://" + Http + L"/truncated", tidewell::kDownloadCut},
+        {L"ftp://" + Ftp + L"/CutComponentInstaller.exe", tidewell::kDownloadCut},
+        {L"ftp://" + Ftp + L"/AbortComponentInstaller.exe", tidewell::kDownloadCut},  // no SIZE, then 426
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -604,7 +604,7 @@ TEST_F(RunnerFixture, DownloadsThatFailStartNoInstaller) {
                       "/ComponentInstaller.exe\r\n");
         const auto runner = Runner();
         for (const wchar_t* name : {L"A", L"B", L"C"})
-            EXPECT_EQ(tidewell::ErrorInstallerMissing, runner->RunInstaller(name, L"install"));
+            EXPECT_EQ(tidewell::kErrorInstallerMissing, runner->RunInstaller(name, L"install"));
     }
     EXPECT_EQ(1u, Occurrences(ReadBytes(logs + L"\\InternetUtility.log"),
                               "OpenUrlConnection - URL: http://" + Narrow(Silent)));
@@ -615,10 +615,10 @@ TEST_F(RunnerFixture, DownloadsThatFailStartNoInstaller) {
         DWORD expected;
     };
     const Case cases[] = {
-        {"http://" + Narrow(Http) + "/chunked/cut", tidewell::DownloadUnverifiableAnswer},
-        {"http://" + Narrow(Http) + "/trickle-body", tidewell::DownloadTimedOut},
-        {"ftp://" + Narrow(Ftp) + "/CutComponentInstaller.exe", tidewell::DownloadCut},
-        {"ftp://" + Narrow(Ftp) + "/AbortComponentInstaller.exe", tidewell::DownloadCut},
+        {"http://" + Narrow(Http) + "/chunked/cut", tidewell::kDownloadUnverifiableAnswer},
+        {"http://" + Narrow(Http) + "/trickle-body", tidewell::kDownloadTimedOut},
+        {"ftp://" + Narrow(Ftp) + "/CutComponentInstaller.exe", tidewell::kDownloadCut},
+        {"ftp://" + Narrow(Ftp) + "/AbortComponentInstaller.exe", tidewell::kDownloadCut},
     };
     const auto runner = Runner();
     for (const auto& c : cases) {

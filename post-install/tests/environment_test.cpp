@@ -7,7 +7,7 @@ namespace {
 
 std::wstring Expanded(const Environment& environment, const std::wstring& text) {
     std::wstring expanded;
-    EXPECT_TRUE(environment.Expand(text, expanded));
+    EXPECT_TRUE(environment.Expand(text, &expanded));
     return expanded;
 }
 
@@ -70,15 +70,15 @@ TEST(Environment, AnExpansionBeyondItsBoundFails) {
     environment.SetVariable(L"Version", std::wstring(1000, L'v'));
 
     std::wstring expanded = L"unchanged";
-    EXPECT_FALSE(environment.Expand(L"SOFTWARE\\${Product}", expanded));
+    EXPECT_FALSE(environment.Expand(L"SOFTWARE\\${Product}", &expanded));
     EXPECT_EQ(L"", expanded);
-    EXPECT_FALSE(environment.Expand(std::wstring(Environment::MaxExpandedLength + 1, L'x'), expanded));
+    EXPECT_FALSE(environment.Expand(std::wstring(Environment::kMaxExpandedLength + 1, L'x'), &expanded));
 
     // Up to the bound is fine.
     environment.SetVariable(L"Version", std::wstring(30, L'v'));
     environment.SetVariable(L"SourceDir", L"${Version}");
-    EXPECT_EQ(std::wstring(Environment::MaxExpandedLength - 30, L'x') + std::wstring(30, L'v'),
-              Expanded(environment, std::wstring(Environment::MaxExpandedLength - 30, L'x') + L"${SourceDir}"));
+    EXPECT_EQ(std::wstring(Environment::kMaxExpandedLength - 30, L'x') + std::wstring(30, L'v'),
+              Expanded(environment, std::wstring(Environment::kMaxExpandedLength - 30, L'x') + L"${SourceDir}"));
 }
 
 TEST(Environment, TheSettingsFileAlsoSetsItsFolder) {

@@ -49,8 +49,8 @@ protected:
         DWORD exitCode = 0, error = 0;
         Utility::LaunchStep step = Utility::LaunchStep::Start;
         if (::MsiQueryProductStateW(RunA.c_str()) == INSTALLSTATE_DEFAULT)
-            Utility::LaunchAndWait(Utility::SystemProgramPath(L"msiexec.exe"), L"/qn /x " + RunA, SW_HIDE, exitCode,
-                                   error, step);
+            Utility::LaunchAndWait(Utility::SystemProgramPath(L"msiexec.exe"), L"/qn /x " + RunA, SW_HIDE, &exitCode,
+                                   &error, &step);
     }
 
     std::vector<InstallerCall> TakeCalls() {

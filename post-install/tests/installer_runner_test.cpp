@@ -40,7 +40,7 @@ TEST_F(RunnerFixture, ComponentSectionsAreReadForTheMode) {
         SCOPED_TRACE(c.section);
         WriteSettings(std::string("[C]\n") + c.section);
         ComponentInfo info;
-        ASSERT_EQ(c.valid, runner->ReadComponentInfo(settings, L"C", c.mode, info));
+        ASSERT_EQ(c.valid, runner->ReadComponentInfo(settings, L"C", c.mode, &info));
         if (!c.valid) continue;
         EXPECT_EQ(c.arguments, info.arguments);
         EXPECT_EQ(c.isMsiexec, info.isMsiexec);
@@ -53,7 +53,7 @@ TEST_F(RunnerFixture, ComponentValuesAreNormalised) {
         "ProductCode={ABC\nUpgradeCode=DEF}\nFailCodes=1603|0x643|| 017 |4294967295\nCheckExistence=File|0|x\n");
     const auto runner = Runner();
     ComponentInfo info;
-    ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", info));
+    ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", &info));
     EXPECT_EQ(source + L"\\setup.exe", info.file);
     EXPECT_EQ(L"/dir " + source, info.arguments);
     EXPECT_EQ(L"http://host/${SourceDir}", info.url);  // never expanded
@@ -69,7 +69,7 @@ TEST_F(RunnerFixture, ComponentValuesAreNormalised) {
         SCOPED_TRACE(text);
         WriteSettings(std::string("[C]\nName=N\nFile=setup.exe\nForceRun=") + text + "\nProgramCompatibility=" + text +
                       "\n");
-        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", info));
+        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", &info));
         EXPECT_EQ(expected, info.forceRun);
         EXPECT_EQ(expected, info.programCompatibility);
     }
@@ -203,7 +203,7 @@ TEST_F(RunnerFixture, WindowsInstallerCommandsGetReinstallAndLogOptions) {
         info.name = L"Component A";
         info.arguments = c.arguments;
         info.isMsiexec = true;
-        runner->AddToArguments(info, c.reinstall);
+        runner->AddToArguments(&info, c.reinstall);
         EXPECT_EQ(c.expected, info.arguments);
     }
     EXPECT_TRUE(HasMessage(Messages(), L"InstallUtility::AddToArguments status: Did not add the REINSTALL property."));
@@ -212,19 +212,19 @@ TEST_F(RunnerFixture, WindowsInstallerCommandsGetReinstallAndLogOptions) {
     ComponentInfo setup;
     setup.name = L"Setup";
     setup.arguments = L"/quiet";
-    runner->AddToArguments(setup, true);
+    runner->AddToArguments(&setup, true);
     EXPECT_EQ(L"/quiet", setup.arguments);
     ComponentInfo climbing;
     climbing.name = L"..\\..\\Elsewhere";
     climbing.arguments = L"/qn /i a.msi";
     climbing.isMsiexec = true;
-    runner->AddToArguments(climbing, false);
+    runner->AddToArguments(&climbing, false);
     EXPECT_EQ(L"/qn /i a.msi", climbing.arguments);
     ComponentInfo quoted;
     quoted.name = L"Evil\" /qn /x {X";
     quoted.arguments = L"/qn /i a.msi";
     quoted.isMsiexec = true;
-    runner->AddToArguments(quoted, false);
+    runner->AddToArguments(&quoted, false);
     EXPECT_EQ(L"/qn /i a.msi", quoted.arguments);
 }
 
@@ -244,7 +244,7 @@ TEST_F(RunnerFixture, MsiexecTargetsAreThePackageOrTheProductCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         std::wstring target;
-        EXPECT_EQ(c.found, InstallUtility::GetMsiexecTarget(c.arguments, target));
+        EXPECT_EQ(c.found, InstallUtility::GetMsiexecTarget(c.arguments, &target));
         EXPECT_EQ(c.target, target);
     }
 }
@@ -257,26 +257,26 @@ TEST_F(RunnerFixture, DownloadsGoToAPrivateFolderOfTheRunThatGoesWithIt) {
         const auto runner = Runner();
         const auto other = Runner();
         ComponentInfo info;
-        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", info));
+        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"C", L"install", &info));
         std::wstring path;
-        ASSERT_TRUE(runner->GetOutputFilePath(info, path));
+        ASSERT_TRUE(runner->GetOutputFilePath(info, &path));
         folder = runner->GetDownloadFolder();
         EXPECT_EQ(folder + L"\\Sub\\Fetched.exe", path);
         EXPECT_EQ(Utility::GetTempPath(), folder.substr(0, folder.find_last_of(L'\\')));
         EXPECT_TRUE(Utility::IsDirectory(folder));
 
-        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"Climb", L"install", info));
-        ASSERT_TRUE(runner->GetOutputFilePath(info, path));
+        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"Climb", L"install", &info));
+        ASSERT_TRUE(runner->GetOutputFilePath(info, &path));
         EXPECT_EQ(folder + L"\\Up.exe", path);  // kept inside under its last element
 
-        ASSERT_TRUE(other->GetOutputFilePath(info, path));
+        ASSERT_TRUE(other->GetOutputFilePath(info, &path));
         EXPECT_NE(folder, other->GetDownloadFolder());
         WriteBytes(path, "left behind");
 
         // Only msiexec's target can be a product code; a file named like one is looked for like any file.
         WriteSettings("[Braces]\nName=N\nFile={5A1C2E10-0000-0000-0000-000000000000}\nURL=http://127.0.0.1:9/x\n");
-        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"Braces", L"install", info));
-        ASSERT_TRUE(runner->GetOutputFilePath(info, path));
+        ASSERT_TRUE(runner->ReadComponentInfo(settings, L"Braces", L"install", &info));
+        ASSERT_TRUE(runner->GetOutputFilePath(info, &path));
         EXPECT_EQ(folder + L"\\{5A1C2E10-0000-0000-0000-000000000000}", path);
     }
     EXPECT_FALSE(Exists(folder));

@@ -80,12 +80,12 @@ TEST(JoinInside, KeepsOnlyPathsThatStayBelowTheFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         std::wstring path = L"unchanged";
-        EXPECT_EQ(!c.expected.empty(), Utility::JoinInside(folder, c.item, path));
+        EXPECT_EQ(!c.expected.empty(), Utility::JoinInside(folder, c.item, &path));
         EXPECT_EQ(c.expected, path);
     }
     // A trailing separator on the folder changes nothing.
     std::wstring path;
-    EXPECT_TRUE(Utility::JoinInside(folder + L"\\", L"x.ini", path));
+    EXPECT_TRUE(Utility::JoinInside(folder + L"\\", L"x.ini", &path));
     EXPECT_EQ(folder + L"\\x.ini", path);
-    EXPECT_FALSE(Utility::JoinInside(folder + L"\\", L"..\\x.ini", path));
+    EXPECT_FALSE(Utility::JoinInside(folder + L"\\", L"..\\x.ini", &path));
 }

@@ -30,7 +30,7 @@ TEST(SplitKeyValue, SplitsAtTheFirstEqualsSign) {
         SCOPED_TRACE(c.entry);
         std::wstring key = L"old";
         std::wstring value = L"old";
-        EXPECT_EQ(c.result, Utility::SplitKeyValue(c.entry, key, value, c.allowEmpty));
+        EXPECT_EQ(c.result, Utility::SplitKeyValue(c.entry, &key, &value, c.allowEmpty));
         EXPECT_EQ(c.key, key);
         EXPECT_EQ(c.value, value);
     }
@@ -54,7 +54,7 @@ TEST(SplitLimited, CutsAtMostLimitMinusOneTimes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<std::wstring> list{L"stale"};
-        EXPECT_EQ(c.expected.size(), Utility::SplitLimited(list, c.text, c.limit));
+        EXPECT_EQ(c.expected.size(), Utility::SplitLimited(&list, c.text, c.limit));
         EXPECT_EQ(c.expected, list);
     }
     EXPECT_EQ((std::vector<std::wstring>{L"deu", L"", L"fra", L""}), Utility::Split(L"deu||fra|"));

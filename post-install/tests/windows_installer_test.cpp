@@ -26,7 +26,8 @@ DWORD Msiexec(const std::wstring& arguments) {
     DWORD exitCode = 0;
     DWORD error = 0;
     Utility::LaunchStep step = Utility::LaunchStep::Start;
-    if (!Utility::LaunchAndWait(Utility::SystemProgramPath(L"msiexec.exe"), arguments, SW_HIDE, exitCode, error, step))
+    if (!Utility::LaunchAndWait(Utility::SystemProgramPath(L"msiexec.exe"), arguments, SW_HIDE, &exitCode, &error,
+                                &step))
         return error;
     return exitCode;
 }
@@ -48,24 +49,24 @@ protected:
 
 TEST_F(WindowsInstaller, APackageTellsItsCodesAndVersion) {
     std::wstring product, upgrade, version;
-    ASSERT_TRUE(InstallUtility::GetPackageCodes(Package(L"UnitA_0_9"), product, upgrade, version));
+    ASSERT_TRUE(InstallUtility::GetPackageCodes(Package(L"UnitA_0_9"), &product, &upgrade, &version));
     EXPECT_EQ(UnitA, product);
     EXPECT_EQ(UnitUpgrade, upgrade);
     EXPECT_EQ(L"0.9.0", version);
 
     // What a package lacks reads as empty, also into strings that held the codes of another package.
-    EXPECT_FALSE(InstallUtility::GetPackageCodes(Package(L"NoUpgrade"), product, upgrade, version));
+    EXPECT_FALSE(InstallUtility::GetPackageCodes(Package(L"NoUpgrade"), &product, &upgrade, &version));
     EXPECT_EQ(L"{5A1C2E10-0B7D-4C31-9E11-7A0D3B1F0003}", product);
     EXPECT_TRUE(upgrade.empty());
-    EXPECT_FALSE(InstallUtility::GetPackageCodes(temp / L"none.msi", product, upgrade, version));
+    EXPECT_FALSE(InstallUtility::GetPackageCodes(temp / L"none.msi", &product, &upgrade, &version));
 
     raii::MsiHandle database;
     ASSERT_EQ(ERROR_SUCCESS, ::MsiOpenDatabaseW(Package(L"UnitA_1_0").c_str(), MSIDBOPEN_READONLY, database.put()));
     std::wstring value = L"kept";
-    EXPECT_EQ(ERROR_NO_MORE_ITEMS, InstallUtility::GetPackageProperty(database.get(), L"NoSuchProperty", value));
+    EXPECT_EQ(ERROR_NO_MORE_ITEMS, InstallUtility::GetPackageProperty(database.get(), L"NoSuchProperty", &value));
     EXPECT_EQ(L"kept", value);
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, InstallUtility::GetPackageProperty(0, L"ProductCode", value));
-    EXPECT_EQ(ERROR_SUCCESS, InstallUtility::GetPackageProperty(database.get(), L"Manufacturer", value));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, InstallUtility::GetPackageProperty(0, L"ProductCode", &value));
+    EXPECT_EQ(ERROR_SUCCESS, InstallUtility::GetPackageProperty(database.get(), L"Manufacturer", &value));
     EXPECT_EQ(L"Orinthal Test", value);
 }
 
@@ -79,15 +80,15 @@ TEST_F(WindowsInstaller, TheInstalledVersionStateComparesWithTheSameProductOnly)
     };
     const std::wstring setup = source + L"\\setup.exe";
     const Case cases[] = {
-        {Package(L"UnitA_1_0"), L"", L"", InstalledSame},
-        {Package(L"UnitA_0_9"), L"", L"", InstalledOlder},
-        {Package(L"UnitA_2_0"), L"", L"", InstalledNewer},
-        {Package(L"UnitB_1_0"), L"", L"", InstalledAbsent},  // another product under the same upgrade code
-        {Package(L"NoUpgrade"), UnitA, UnitUpgrade, InstalledAbsent},
-        {setup, UnitA, UnitUpgrade, InstalledNewer},  // no version of its own against an installed one
-        {setup, UnitB, UnitUpgrade, InstalledAbsent},
-        {setup, UnitA, L"", InstalledAbsent},
-        {L"", UnitA, UnitUpgrade, InstalledAbsent},
+        {Package(L"UnitA_1_0"), L"", L"", kInstalledSame},
+        {Package(L"UnitA_0_9"), L"", L"", kInstalledOlder},
+        {Package(L"UnitA_2_0"), L"", L"", kInstalledNewer},
+        {Package(L"UnitB_1_0"), L"", L"", kInstalledAbsent},  // another product under the same upgrade code
+        {Package(L"NoUpgrade"), UnitA, UnitUpgrade, kInstalledAbsent},
+        {setup, UnitA, UnitUpgrade, kInstalledNewer},  // no version of its own against an installed one
+        {setup, UnitB, UnitUpgrade, kInstalledAbsent},
+        {setup, UnitA, L"", kInstalledAbsent},
+        {L"", UnitA, UnitUpgrade, kInstalledAbsent},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.installer + L" " + c.productCode);
@@ -144,7 +145,7 @@ TEST_F(WindowsInstaller, TheDecisionFollowsModeRulesAndInstalledVersion) {
         info.checkExistence = c.rules;
         if (!info.checkExistence.empty()) info.checkExistence.replace(info.checkExistence.find(L"present"), 7, present);
         bool reinstall = false;
-        EXPECT_EQ(c.run, runner->ShouldRunInstaller(c.mode, c.installer, info, reinstall));
+        EXPECT_EQ(c.run, runner->ShouldRunInstaller(c.mode, c.installer, info, &reinstall));
         EXPECT_EQ(c.reinstall, reinstall);
     }
     const auto messages = Messages();

@@ -8,14 +8,14 @@ namespace quellit {
 namespace {
 
 void CloseCurrentProduct(HWND product, HWND ownWindow) {
-    ::PostMessageA(product, CloseRequestMessage, 0, 0);
-    WaitForReply(ownWindow, ReplyWaitSeconds);
-    for (int check = 0; check < WindowGoneChecks && ::FindWindowA(CurrentProductClass, nullptr); ++check)
-        ::Sleep(WindowGoneCheckIntervalMs);
+    ::PostMessageA(product, kCloseRequestMessage, 0, 0);
+    WaitForReply(ownWindow, kReplyWaitSeconds);
+    for (int check = 0; check < kWindowGoneChecks && ::FindWindowA(kCurrentProductClass, nullptr); ++check)
+        ::Sleep(kWindowGoneCheckIntervalMs);
 }
 
 HWND FindOlderProduct() {
-    for (const char* windowClass : OlderProductClasses)
+    for (const char* windowClass : kOlderProductClasses)
         if (HWND window = ::FindWindowA(windowClass, nullptr)) return window;
     return nullptr;
 }
@@ -34,23 +34,23 @@ void CloseOlderProduct(HWND product) {
     DWORD productProcess = 0;
     ::GetWindowThreadProcessId(product, &productProcess);
     ::PostMessageA(product, WM_CLOSE, 0, 0);
-    ::Sleep(OlderProductKeyDelayMs);
+    ::Sleep(kOlderProductKeyDelayMs);
     if (!ForegroundBelongsTo(productProcess)) return;
-    ::keybd_event(VK_RETURN, EnterScanCode, 0, 0);
-    ::keybd_event(VK_RETURN, EnterScanCode, KEYEVENTF_KEYUP, 0);
+    ::keybd_event(VK_RETURN, kEnterScanCode, 0, 0);
+    ::keybd_event(VK_RETURN, kEnterScanCode, KEYEVENTF_KEYUP, 0);
 }
 
 }  // namespace
 
 int RunCloseSequence(HWND ownWindow) {
-    if (HWND current = ::FindWindowA(CurrentProductClass, nullptr)) {
+    if (HWND current = ::FindWindowA(kCurrentProductClass, nullptr)) {
         CloseCurrentProduct(current, ownWindow);
-        return 0;
+        return kProductHandled;
     }
     HWND older = FindOlderProduct();
-    if (!older) return 1;
+    if (!older) return kNoProduct;
     CloseOlderProduct(older);
-    return 0;
+    return kProductHandled;
 }
 
 }  // namespace quellit

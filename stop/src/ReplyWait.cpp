@@ -8,7 +8,7 @@ namespace quellit {
 bool WaitForReply(HWND window, DWORD seconds) {
     const DWORD start = ::GetTickCount();
     const DWORD limit = seconds * 1000;
-    const UINT reply = ::RegisterWindowMessageA(ReplyMessageName);
+    const UINT reply = ::RegisterWindowMessageA(kReplyMessageName);
     // Nothing ever signals this event: each wait ends on input or at its time-out.
     const raii::UniqueHandle never{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     const HANDLE handle = never.get();

@@ -14,7 +14,7 @@ bool RegisterOwnWindowClass(HINSTANCE instance) {
     windowClass.lpfnWndProc = ::DefWindowProcA;
     windowClass.hInstance = instance;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = quellit::OwnWindowClass;
+    windowClass.lpszClassName = quellit::kOwnWindowClass;
     return ::RegisterClassA(&windowClass) != 0;
 }
 
@@ -22,9 +22,9 @@ bool RegisterOwnWindowClass(HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Nothing to report to: a beep is the only sign, and the rest still runs.
-    if (!RegisterOwnWindowClass(instance)) ::MessageBeep(quellit::RegistrationFailedBeep);
+    if (!RegisterOwnWindowClass(instance)) ::MessageBeep(quellit::kRegistrationFailedBeep);
     // Never shown; it exists so that the product's reply has somewhere to go.
-    const raii::UniqueWindow window{::CreateWindowExA(0, quellit::OwnWindowClass, quellit::OwnWindowTitle,
+    const raii::UniqueWindow window{::CreateWindowExA(0, quellit::kOwnWindowClass, quellit::kOwnWindowTitle,
                                                       WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                                       0, nullptr, nullptr, instance, nullptr)};
     quellit::RunCloseSequence(window.get());
