@@ -2,7 +2,7 @@
 
 #include "CustomInstallUtility.h"
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 #include "TidewellNames.h"
 
@@ -80,22 +80,27 @@ bool AdditionalSettingsFile::Process(const std::wstring& mode, const std::wstrin
     return succeeded > 0;
 }
 
-std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
-                                                        const std::wstring& defaultValue) {
+namespace {
+
+// A key of the product information section; empty without a file.
+std::wstring ReadProductInformation(const wchar_t* key, const std::wstring& settingsFilePath,
+                                    const std::wstring& defaultValue) {
     if (settingsFilePath.empty()) return {};
     std::wstring value;
-    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductVersionKey, defaultValue, value,
-                           settingsFilePath);
+    Utility::ReadIniString(tidewell::ProductInformationSection, key, defaultValue, value, settingsFilePath);
     return value;
+}
+
+}  // namespace
+
+std::wstring AdditionalSettingsFile::ReadProductVersion(const std::wstring& settingsFilePath,
+                                                        const std::wstring& defaultValue) {
+    return ReadProductInformation(tidewell::ProductVersionKey, settingsFilePath, defaultValue);
 }
 
 std::wstring AdditionalSettingsFile::ReadProductLanguages(const std::wstring& settingsFilePath,
                                                           const std::wstring& defaultValue) {
-    if (settingsFilePath.empty()) return {};
-    std::wstring value;
-    Utility::ReadIniString(tidewell::ProductInformationSection, tidewell::ProductLanguagesKey, defaultValue, value,
-                           settingsFilePath);
-    return value;
+    return ReadProductInformation(tidewell::ProductLanguagesKey, settingsFilePath, defaultValue);
 }
 
 bool AdditionalSettingsFile::InstallAdditionalComponents(const std::wstring& mode) {

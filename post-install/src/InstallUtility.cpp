@@ -1,7 +1,7 @@
 #include "InstallUtility.h"
 
 #include "InternetUtility.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
 

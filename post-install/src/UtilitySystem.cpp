@@ -1,7 +1,7 @@
 #include "Utility.h"
 
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "TidewellNames.h"
 
 #include "common/Raii.h"

@@ -4,6 +4,7 @@
 
 #include "BundleVariables.h"
 #include "common/Raii.h"
+#include "common/NoCase.h"
 #include "config/TextHelpers.h"
 #include "errors/FrameworkErrors.h"
 #include "languages/DefaultSetupLanguage.h"
@@ -54,8 +55,8 @@ HRESULT ChooseNewPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& 
         *primary = defined;
         return S_OK;
     }
-    if (!firstConfiguredLanguage.empty() && setupLanguages.count(config::ToLower(firstConfiguredLanguage))) {
-        *primary = config::ToLower(firstConfiguredLanguage);
+    if (!firstConfiguredLanguage.empty() && setupLanguages.count(NoCase::ToLower(firstConfiguredLanguage))) {
+        *primary = NoCase::ToLower(firstConfiguredLanguage);
         return S_OK;
     }
     *primary = GetDefaultSetupLanguage(SetupLanguageSet(setupLanguages.begin(), setupLanguages.end()));
@@ -151,7 +152,7 @@ HRESULT SetPrimaryLanguageProperties(IBootstrapperEngine* engine, SetupAction ac
     const HRESULT hr = VisitGroupMembers(
         components, log, kLanguageComponentGroup, E_LANGUAGE_MEMBER_CODE_EMPTY,
         [&](const std::wstring& id, const std::wstring& languageCode) {
-            const bool isPrimary = config::EqualsNoCase(languageCode, primary);
+            const bool isPrimary = NoCase::Equals(languageCode, primary);
             found = found || isPrimary;
             const std::wstring variable = id + bundle_variables::kPrimaryLanguageSuffix;
             const HRESULT set = engine->SetVariableString(variable.c_str(), isPrimary ? L"1" : L"0");
@@ -182,7 +183,7 @@ HRESULT SetStartComponentsRequested(IBootstrapperEngine* engine, SetupAction act
     const HRESULT hr = VisitGroupMembers(
         components, log, kStartComponentGroup, E_START_MEMBER_CODE_EMPTY,
         [&](const std::wstring& id, const std::wstring& languageCode) {
-            const bool requested = config::EqualsNoCase(languageCode, primary);
+            const bool requested = NoCase::Equals(languageCode, primary);
             found = found || requested;
             const HRESULT set = components->SetComponentRequested(id.c_str(), requested);
             if (FAILED(set))
