@@ -3,10 +3,10 @@
 // language and locale abbreviations, setup type names, file and folder names, registry and address parts.
 //
 // One folding rule for every library: ordinal, by the system's own case table (CompareStringOrdinal with
-// ignore-case; CharLowerBuffW and CharUpperBuffW, which agree with it and keep the dotted and dotless i apart
-// in every language). It is the rule the file system and the registry use for their names, and it is the same
-// on every machine: the C runtime's towlower changes with the locale a library or program sets, and a
-// linguistic comparison with the user's language.
+// ignore-case; CharLowerBuffW and CharUpperBuffW, which agree with it and never turn I into a dotless i). It is how
+// Windows compares file and registry names, and it gives the same answer on every machine: the C runtime's towlower
+// follows whatever locale a library or program sets (in the "C" locale it folds ASCII only), and a linguistic
+// comparison follows the user's language.
 #include <windows.h>
 
 #include <string>
