@@ -12,13 +12,13 @@ void ThrowAsPeer(PeerThrow kind) {
 
 bool ParsePeerThrow(const std::wstring& text, std::wstring* method, PeerThrow* kind) {
     const size_t colon = text.find(L':');
-    *method = Trim(text.substr(0, colon));
+    *method = config::Trim(text.substr(0, colon));
     *kind = PeerThrow::Allocation;
     if (colon != std::wstring::npos) {
-        const std::wstring what = Trim(text.substr(colon + 1));
-        if (EqualsNoCase(what, L"error"))
+        const std::wstring what = config::Trim(text.substr(colon + 1));
+        if (NoCase::Equals(what, L"error"))
             *kind = PeerThrow::Error;
-        else if (!EqualsNoCase(what, L"alloc"))
+        else if (!NoCase::Equals(what, L"alloc"))
             return false;
     }
     return !method->empty();

@@ -14,9 +14,9 @@ namespace {
 
 bool ParseBool(const std::wstring& v, bool* out) {
     for (const wchar_t* t : {L"1", L"true", L"yes"})
-        if (EqualsNoCase(v, t)) return *out = true, true;
+        if (NoCase::Equals(v, t)) return *out = true, true;
     for (const wchar_t* f : {L"0", L"false", L"no"})
-        if (EqualsNoCase(v, f)) return *out = false, true;
+        if (NoCase::Equals(v, f)) return *out = false, true;
     return false;
 }
 
@@ -34,7 +34,7 @@ bool ParseNumber(const std::wstring& v, long long* out) {
 
 bool ParseHresult(const std::wstring& v, HRESULT* out) {
     long long n = 0;
-    if (EqualsNoCase(v, L"S_OK")) return *out = S_OK, true;
+    if (NoCase::Equals(v, L"S_OK")) return *out = S_OK, true;
     if (!ParseNumber(v, &n)) return false;
     *out = static_cast<HRESULT>(static_cast<unsigned long>(n));
     return true;
@@ -43,7 +43,7 @@ bool ParseHresult(const std::wstring& v, HRESULT* out) {
 template <typename T>
 bool ParseName(const std::wstring& v, std::span<const EnumName<T>> names, T* out) {
     for (const auto& n : names)
-        if (EqualsNoCase(v, n.name)) return *out = n.value, true;
+        if (NoCase::Equals(v, n.name)) return *out = n.value, true;
     return false;
 }
 
@@ -99,7 +99,7 @@ bool ReadSection(const ScriptSection& s, std::initializer_list<Key> keys, std::w
     for (const auto& [key, value] : s.entries) {
         const Key* match = nullptr;
         for (const auto& k : keys)
-            if (EqualsNoCase(key, k.name)) match = &k;
+            if (NoCase::Equals(key, k.name)) match = &k;
         if (!match) return Fail(s, key, value, L"unknown key", error);
         if (!match->read(value)) return Fail(s, key, value, L"bad value", error);
     }
@@ -171,8 +171,8 @@ bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* er
                            {L"throwOffEngineThread", EngineThrow(&script, true)},
                            {L"managedRuntime",
                             [b](const std::wstring& v) {
-                                if (!EqualsNoCase(v, L"present") && !EqualsNoCase(v, L"missing")) return false;
-                                b->managedRuntimeMissing = EqualsNoCase(v, L"missing");
+                                if (!NoCase::Equals(v, L"present") && !NoCase::Equals(v, L"missing")) return false;
+                                b->managedRuntimeMissing = NoCase::Equals(v, L"missing");
                                 return true;
                             }},
                            {L"timeoutMs",
@@ -191,9 +191,10 @@ auto NamedResult(std::vector<std::pair<std::wstring, HRESULT>>* out) {
     return [out](const std::wstring& v) {
         const size_t colon = v.rfind(L':');
         HRESULT hr = S_OK;
-        if (colon == std::wstring::npos || colon == 0 || !ParseHresult(Trim(v.substr(colon + 1)), &hr) || SUCCEEDED(hr))
+        if (colon == std::wstring::npos || colon == 0 || !ParseHresult(config::Trim(v.substr(colon + 1)), &hr) ||
+            SUCCEEDED(hr))
             return false;
-        out->emplace_back(Trim(v.substr(0, colon)), hr);
+        out->emplace_back(config::Trim(v.substr(0, colon)), hr);
         return true;
     };
 }
@@ -275,19 +276,19 @@ bool LoadRelatedSection(const std::wstring& id, const ScriptSection& s, Scripted
 // start = start | cancel | end:<reason> | uierror | none
 bool ReadStartAnswer(const std::wstring& v, UIScript* ui) {
     long long reason = 0;
-    if (EqualsNoCase(v, L"start"))
+    if (NoCase::Equals(v, L"start"))
         ui->start = UIScript::StartAnswer::Start;
-    else if (EqualsNoCase(v, L"cancel")) {
+    else if (NoCase::Equals(v, L"cancel")) {
         ui->start = UIScript::StartAnswer::EndSetup;
         ui->startEndReason = END_REASON_CANCELLED;
-    } else if (v.size() > 4 && EqualsNoCase(v.substr(0, 4), L"end:") && ParseNumber(v.substr(4), &reason)) {
+    } else if (v.size() > 4 && NoCase::Equals(v.substr(0, 4), L"end:") && ParseNumber(v.substr(4), &reason)) {
         ui->start = UIScript::StartAnswer::EndSetup;
         ui->startEndReason = static_cast<int>(reason);
-    } else if (EqualsNoCase(v, L"uierror"))
+    } else if (NoCase::Equals(v, L"uierror"))
         ui->start = UIScript::StartAnswer::UIError;
-    else if (EqualsNoCase(v, L"vanish"))
+    else if (NoCase::Equals(v, L"vanish"))
         ui->start = UIScript::StartAnswer::Vanish;
-    else if (EqualsNoCase(v, L"none"))
+    else if (NoCase::Equals(v, L"none"))
         ui->start = UIScript::StartAnswer::None;
     else
         return false;
@@ -298,8 +299,8 @@ bool ReadStartAnswer(const std::wstring& v, UIScript* ui) {
 bool ReadFailure(const std::wstring& v, UIScript* ui) {
     const size_t colon = v.find(L':');
     HRESULT hr = S_OK;
-    if (colon == std::wstring::npos || !ParseHresult(Trim(v.substr(colon + 1)), &hr)) return false;
-    ui->failures[Trim(v.substr(0, colon))] = hr;
+    if (colon == std::wstring::npos || !ParseHresult(config::Trim(v.substr(colon + 1)), &hr)) return false;
+    ui->failures[config::Trim(v.substr(0, colon))] = hr;
     return true;
 }
 
@@ -343,14 +344,14 @@ std::vector<std::wstring> SplitOutsideParentheses(const std::wstring& text) {
     int depth = 0;
     for (const wchar_t c : text) {
         if (c == L',' && depth == 0) {
-            items.push_back(Trim(item));
+            items.push_back(config::Trim(item));
             item.clear();
             continue;
         }
         depth += c == L'(' ? 1 : c == L')' ? -1 : 0;
         item += c;
     }
-    if (!Trim(item).empty()) items.push_back(Trim(item));
+    if (!config::Trim(item).empty()) items.push_back(config::Trim(item));
     return items;
 }
 
@@ -360,75 +361,76 @@ auto ExpectedList(std::optional<std::vector<std::wstring>>* out) {
 }
 
 bool LoadExpectSection(const ScriptSection& s, RunExpectation* e, std::wstring* error) {
-    return ReadSection(s,
-                       {
-                           {L"exitCode",
-                            [e](const std::wstring& v) {
-                                long long n = 0;
-                                if (!ParseNumber(v, &n)) return false;
-                                e->exitCode = static_cast<DWORD>(n);
-                                return true;
-                            }},
-                           {L"shutdown",
-                            [e](const std::wstring& v) {
-                                for (const wchar_t* outcome : kShutdownOutcomes)
-                                    if (EqualsNoCase(v, outcome)) return e->shutdown = outcome, true;
-                                return false;
-                            }},
-                           {L"executed", ExpectedList(&e->executed)},
-                           {L"failed", ExpectedList(&e->failed)},
-                           {L"rolledBack", ExpectedList(&e->rolledBack)},
-                           {L"uiStates",
-                            [e](const std::wstring& v) {
-                                std::vector<int> states;
-                                for (const auto& item : SplitList(v)) {
-                                    long long n = 0;
-                                    if (!ParseNumber(item, &n)) return false;
-                                    states.push_back(static_cast<int>(n));
-                                }
-                                e->uiStates = states;
-                                return true;
-                            }},
-                           {L"planned", ExpectedList(&e->planned)},
-                           {L"variable",
-                            [e](const std::wstring& v) {
-                                const size_t equals = v.find(L'=');
-                                if (equals == std::wstring::npos) return false;
-                                e->variables.emplace_back(Trim(v.substr(0, equals)), Trim(v.substr(equals + 1)));
-                                return true;
-                            }},
-                           {L"storedRequests",
-                            [e](const std::wstring& v) {
-                                e->storedRequests = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()
-                                                                               : std::optional<std::wstring>(v);
-                                return true;
-                            }},
-                           {L"storedKey", OptionalFlag(&e->storedKey)},
-                           {L"pendingDelete", OptionalFlag(&e->pendingDelete)},
-                           {L"uiCalls",
-                            [e](const std::wstring& v) {
-                                for (const auto& item : SplitOutsideParentheses(v)) {
-                                    const size_t colon = item.rfind(L':');
-                                    long long n = 0;
-                                    if (colon == std::wstring::npos || !ParseNumber(Trim(item.substr(colon + 1)), &n))
-                                        return false;
-                                    e->uiCalls.emplace_back(Trim(item.substr(0, colon)), static_cast<size_t>(n));
-                                }
-                                return true;
-                            }},
-                           {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
-                           {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
-                           {L"logOnce", [e](const std::wstring& v) { return e->logOnce.push_back(v), true; }},
-                           {L"programs", ExpectedList(&e->programs)},
-                           {L"productClosed", OptionalFlag(&e->productClosed)},
-                           {L"runOnce",
-                            [e](const std::wstring& v) {
-                                e->runOnce = EqualsNoCase(v, L"(none)") ? std::optional<std::wstring>()
-                                                                        : std::optional<std::wstring>(v);
-                                return true;
-                            }},
-                       },
-                       error);
+    return ReadSection(
+        s,
+        {
+            {L"exitCode",
+             [e](const std::wstring& v) {
+                 long long n = 0;
+                 if (!ParseNumber(v, &n)) return false;
+                 e->exitCode = static_cast<DWORD>(n);
+                 return true;
+             }},
+            {L"shutdown",
+             [e](const std::wstring& v) {
+                 for (const wchar_t* outcome : kShutdownOutcomes)
+                     if (NoCase::Equals(v, outcome)) return e->shutdown = outcome, true;
+                 return false;
+             }},
+            {L"executed", ExpectedList(&e->executed)},
+            {L"failed", ExpectedList(&e->failed)},
+            {L"rolledBack", ExpectedList(&e->rolledBack)},
+            {L"uiStates",
+             [e](const std::wstring& v) {
+                 std::vector<int> states;
+                 for (const auto& item : SplitList(v)) {
+                     long long n = 0;
+                     if (!ParseNumber(item, &n)) return false;
+                     states.push_back(static_cast<int>(n));
+                 }
+                 e->uiStates = states;
+                 return true;
+             }},
+            {L"planned", ExpectedList(&e->planned)},
+            {L"variable",
+             [e](const std::wstring& v) {
+                 const size_t equals = v.find(L'=');
+                 if (equals == std::wstring::npos) return false;
+                 e->variables.emplace_back(config::Trim(v.substr(0, equals)), config::Trim(v.substr(equals + 1)));
+                 return true;
+             }},
+            {L"storedRequests",
+             [e](const std::wstring& v) {
+                 e->storedRequests =
+                     NoCase::Equals(v, L"(none)") ? std::optional<std::wstring>() : std::optional<std::wstring>(v);
+                 return true;
+             }},
+            {L"storedKey", OptionalFlag(&e->storedKey)},
+            {L"pendingDelete", OptionalFlag(&e->pendingDelete)},
+            {L"uiCalls",
+             [e](const std::wstring& v) {
+                 for (const auto& item : SplitOutsideParentheses(v)) {
+                     const size_t colon = item.rfind(L':');
+                     long long n = 0;
+                     if (colon == std::wstring::npos || !ParseNumber(config::Trim(item.substr(colon + 1)), &n))
+                         return false;
+                     e->uiCalls.emplace_back(config::Trim(item.substr(0, colon)), static_cast<size_t>(n));
+                 }
+                 return true;
+             }},
+            {L"logContains", [e](const std::wstring& v) { return e->logContains.push_back(v), true; }},
+            {L"logLacks", [e](const std::wstring& v) { return e->logLacks.push_back(v), true; }},
+            {L"logOnce", [e](const std::wstring& v) { return e->logOnce.push_back(v), true; }},
+            {L"programs", ExpectedList(&e->programs)},
+            {L"productClosed", OptionalFlag(&e->productClosed)},
+            {L"runOnce",
+             [e](const std::wstring& v) {
+                 e->runOnce =
+                     NoCase::Equals(v, L"(none)") ? std::optional<std::wstring>() : std::optional<std::wstring>(v);
+                 return true;
+             }},
+        },
+        error);
 }
 
 bool LoadProductSection(const ScriptSection& s, ProductScript* p, std::wstring* error) {
@@ -551,7 +553,7 @@ std::vector<std::wstring> PendingRenames() {
 
 bool NamesFile(std::wstring entry, const std::wstring& path) {
     if (entry.rfind(L"\\??\\", 0) == 0) entry.erase(0, 4);
-    return !path.empty() && EqualsNoCase(entry, path);
+    return !path.empty() && NoCase::Equals(entry, path);
 }
 
 }  // namespace
@@ -619,33 +621,33 @@ bool SampleBundle::Load(const ScriptFile& file, SampleBundle* b, std::wstring* e
     for (const auto& s : file.sections) {
         const std::wstring& name = s.name;
         bool ok = true;
-        if (EqualsNoCase(name, L"bundle"))
+        if (NoCase::Equals(name, L"bundle"))
             ok = LoadBundleSection(s, b, error);
-        else if (EqualsNoCase(name, L"engine"))
+        else if (NoCase::Equals(name, L"engine"))
             ok = LoadEngineSection(s, b, error);
-        else if (EqualsNoCase(name, L"command"))
+        else if (NoCase::Equals(name, L"command"))
             ok = LoadCommandSection(s, &b->command, error);
-        else if (EqualsNoCase(name, L"ui"))
+        else if (NoCase::Equals(name, L"ui"))
             ok = LoadUISection(s, &b->ui, error);
-        else if (EqualsNoCase(name, L"expect"))
+        else if (NoCase::Equals(name, L"expect"))
             ok = LoadExpectSection(s, &b->expect, error);
-        else if (EqualsNoCase(name, L"product"))
+        else if (NoCase::Equals(name, L"product"))
             ok = LoadProductSection(s, &b->product, error);
-        else if (EqualsNoCase(name, L"strings"))
+        else if (NoCase::Equals(name, L"strings"))
             b->strings.insert(b->strings.end(), s.entries.begin(), s.entries.end());
-        else if (EqualsNoCase(name, L"numbers"))
+        else if (NoCase::Equals(name, L"numbers"))
             ok = LoadValues(s, &b->numbers, ParseNumber, error);
-        else if (EqualsNoCase(name, L"versions"))
+        else if (NoCase::Equals(name, L"versions"))
             ok = LoadValues(s, &b->versions, ParseVersion, error);
-        else if (EqualsNoCase(name, L"conditions"))
+        else if (NoCase::Equals(name, L"conditions"))
             ok = LoadValues(s, &b->conditions, ParseBool, error);
         else {
             const size_t space = name.find_first_of(L" \t");
             const std::wstring word = space == std::wstring::npos ? name : name.substr(0, space);
-            const std::wstring id = space == std::wstring::npos ? std::wstring() : Trim(name.substr(space + 1));
-            if (EqualsNoCase(word, L"package") && !id.empty()) {
+            const std::wstring id = space == std::wstring::npos ? std::wstring() : config::Trim(name.substr(space + 1));
+            if (NoCase::Equals(word, L"package") && !id.empty()) {
                 ok = LoadPackageSection(id, s, &Entry(b->script.packages, id), error);
-            } else if (EqualsNoCase(word, L"related") && !id.empty()) {
+            } else if (NoCase::Equals(word, L"related") && !id.empty()) {
                 ok = LoadRelatedSection(id, s, &Entry(b->script.relatedBundles, id), error);
             } else {
                 if (error) *error = fmt::Format(L"line %d: unknown section [%ls]", s.line, name.c_str());
@@ -711,7 +713,7 @@ std::vector<std::wstring> CheckRun(const RunExpectation& e, const BundleEngineDo
                                            static_cast<unsigned long>(*e.exitCode),
                                            static_cast<unsigned long>(*r.exitCode)));
     }
-    if (e.shutdown && !EqualsNoCase(*e.shutdown, ShutdownOutcome(r)))
+    if (e.shutdown && !NoCase::Equals(*e.shutdown, ShutdownOutcome(r)))
         problems.push_back(L"shut-down: expected " + *e.shutdown + L", got " + ShutdownOutcome(r));
     auto compare = [&](const wchar_t* what, const std::optional<std::vector<std::wstring>>& want,
                        const std::vector<std::wstring>& got) {

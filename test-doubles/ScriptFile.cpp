@@ -2,26 +2,14 @@
 #include "ScratchFiles.h"
 #include "common/Format.h"
 #include "common/Raii.h"
-#include <cwctype>
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-std::wstring Trim(const std::wstring& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::iswspace(text[begin])) ++begin;
-    while (end > begin && std::iswspace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
 
 std::vector<std::wstring> SplitList(const std::wstring& text, wchar_t separator) {
     std::vector<std::wstring> items;
     size_t start = 0;
     for (;;) {
         const size_t at = text.find(separator, start);
-        const std::wstring item = Trim(text.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start));
+        const std::wstring item =
+            config::Trim(text.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start));
         if (!item.empty()) items.push_back(item);
         if (at == std::wstring::npos) return items;
         start = at + 1;
@@ -35,12 +23,12 @@ bool ScriptFile::Parse(const std::wstring& text, ScriptFile* file, std::wstring*
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
-        const std::wstring line = Trim(text.substr(start, end - start));
+        const std::wstring line = config::Trim(text.substr(start, end - start));
         start = end + 1;
         ++number;
         if (line.empty() || line[0] == L';' || line[0] == L'#') continue;
         if (line.front() == L'[' && line.back() == L']') {
-            file->sections.push_back(ScriptSection{Trim(line.substr(1, line.size() - 2)), number, {}});
+            file->sections.push_back(ScriptSection{config::Trim(line.substr(1, line.size() - 2)), number, {}});
             continue;
         }
         const size_t equals = line.find(L'=');
@@ -48,7 +36,8 @@ bool ScriptFile::Parse(const std::wstring& text, ScriptFile* file, std::wstring*
             if (error) *error = fmt::Format(L"line %d: expected [section] or key = value: %ls", number, line.c_str());
             return false;
         }
-        file->sections.back().entries.emplace_back(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+        file->sections.back().entries.emplace_back(config::Trim(line.substr(0, equals)),
+                                                   config::Trim(line.substr(equals + 1)));
     }
     return true;
 }

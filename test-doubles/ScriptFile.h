@@ -3,10 +3,14 @@
 //   ; or # starts a comment line
 //   [section name]          sections keep their file order; a name may repeat
 //   key = value             keys keep their order and may repeat; blanks around key and value are dropped
-// Section and key names compare case-insensitively. Nothing else is interpreted here.
+// Section and key names compare case-insensitively (common/NoCase.h); blanks are trimmed as the configuration
+// readers trim them (config/TextHelpers.h). Nothing else is interpreted here.
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/NoCase.h"
+#include "config/TextHelpers.h"
 
 struct ScriptSection {
     std::wstring name;
@@ -22,7 +26,5 @@ struct ScriptFile {
     static bool Load(const std::wstring& path, ScriptFile* file, std::wstring* error);
 };
 
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
-std::wstring Trim(const std::wstring& text);
 // Splits at the separator, trims each item and drops empty ones.
 std::vector<std::wstring> SplitList(const std::wstring& text, wchar_t separator = L',');

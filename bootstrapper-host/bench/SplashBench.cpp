@@ -25,6 +25,7 @@
 #include "common/ComObject.h"
 #include "SampleBundle.h"
 #include "SplashHandOver.h"
+#include "Spread.h"
 #include "common/Raii.h"
 #include "process/ModulePath.h"
 
@@ -254,17 +255,6 @@ double AloneOnNewThreadRun() {
     if (!thread) return -1;
     WaitForSingleObject(thread.get(), INFINITE);
     return run.result;
-}
-
-struct Spread {
-    double median;
-    double min;
-    double max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 }  // namespace

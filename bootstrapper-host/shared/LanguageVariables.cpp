@@ -1,24 +1,10 @@
 #include "LanguageVariables.h"
 
-#include <cwctype>
-
 #include "BundleVariables.h"
 
+#include "config/TextHelpers.h"
 #include "languages/SupportedLanguagesVariable.h"
 #include "process/BundleStrings.h"
-
-namespace {
-
-std::wstring TrimmedLower(const std::wstring& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::iswspace(text[begin])) ++begin;
-    while (end > begin && std::iswspace(text[end - 1])) --end;
-    std::wstring entry = text.substr(begin, end - begin);
-    for (auto& c : entry) c = static_cast<wchar_t>(std::towlower(c));
-    return entry;
-}
-
-}  // namespace
 
 HRESULT ReadDefinedSetupUILanguage(IBootstrapperEngine* engine, std::wstring* language) {
     if (!engine || !language) return E_INVALIDARG;
@@ -32,14 +18,7 @@ HRESULT ReadSupportedSetupLanguages(IBootstrapperEngine* engine, SetupLanguageSe
     std::wstring value;
     const HRESULT hr = ReadSupportedSetupLanguagesVariable(engine, &value);
     if (FAILED(hr)) return hr;
-    size_t start = 0;
-    while (start <= value.size()) {
-        const size_t comma = value.find(L',', start);
-        const size_t end = comma == std::wstring::npos ? value.size() : comma;
-        if (end > start) languages->insert(TrimmedLower(value.substr(start, end - start)));
-        if (comma == std::wstring::npos) break;
-        start = comma + 1;
-    }
+    for (auto& code : config::SplitLanguageList(value)) languages->insert(std::move(code));
     return S_OK;
 }
 

@@ -1,8 +1,9 @@
 #include "LocaleNames.h"
 
-#include <cwctype>
 #include <new>
 #include <unordered_map>
+
+#include "common/NoCase.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ Function Kernel32Function(const char* name) {
 std::unordered_map<std::wstring, std::wstring>& LocaleTable() {
     static std::unordered_map<std::wstring, std::wstring> table;
     return table;
-}
-
-std::wstring Lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
 }
 
 // A locale text by the size-then-text protocol; false when either call fails.
@@ -48,7 +44,7 @@ BOOL CALLBACK LocaleAbbreviationEnumProc(LPWSTR localeName, DWORD, LPARAM) {
     try {
         std::wstring abbreviation;
         if (!ReadLocaleText(getLocaleInfo, localeName, LOCALE_SABBREVLANGNAME, &abbreviation)) return TRUE;
-        LocaleTable().try_emplace(Lower(abbreviation), localeName);  // the first one enumerated keeps the key
+        LocaleTable().try_emplace(NoCase::ToLower(abbreviation), localeName);  // the first one enumerated keeps the key
     } catch (const std::bad_alloc&) {
         // A locale the table has no room for is simply not known.
     }
@@ -62,7 +58,7 @@ HRESULT LanguageAbbreviationToLocaleName(const wchar_t* abbreviation, std::wstri
         const auto enumLocales = Kernel32Function<EnumSystemLocalesExFunction>("EnumSystemLocalesEx");
         if (enumLocales && !enumLocales(&LocaleAbbreviationEnumProc, LOCALE_WINDOWS, 0, nullptr)) return E_UNEXPECTED;
     }
-    const auto found = table.find(Lower(abbreviation));
+    const auto found = table.find(NoCase::ToLower(abbreviation));
     if (found == table.end()) return E_FAIL;
     *localeName = found->second;
     return S_OK;
@@ -79,7 +75,7 @@ HRESULT IsLocaleRightToLeft(const wchar_t* localeName, bool* rightToLeft) {
         const DWORD error = ::GetLastError();
         return HRESULT_FROM_WIN32(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
     }
-    *rightToLeft = ::CompareStringOrdinal(layout.c_str(), -1, L"1", -1, TRUE) == CSTR_EQUAL;
+    *rightToLeft = layout == L"1";
     return S_OK;
 }
 

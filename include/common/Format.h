@@ -30,7 +30,7 @@ inline std::wstring Format(const wchar_t* format, ...) {
     return s;
 }
 
-// The text of a string argument that may be null, for a log line.
+// The text of a string argument that may be null: empty for null (for a log line, or to keep a copy).
 inline const wchar_t* Text(const wchar_t* s) { return s ? s : L""; }
 
 }  // namespace fmt

@@ -12,13 +12,13 @@
 #include "Environment.h"
 #include "Logger.h"
 #include "ScratchFiles.h"
+#include "Spread.h"
 #include "Utility.h"
 
 #include "common/Raii.h"
 
 #include <shlobj.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -89,17 +89,6 @@ double TimeProcess(const std::wstring& settingsRoot, const std::wstring& sourceD
     const LARGE_INTEGER end = Now();
     if (!ok) std::printf("  the processing failed\n");
     return ok ? Seconds(start, end) : -1;
-}
-
-struct Spread {
-    double median;
-    double min;
-    double max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "CustomInstallUtility.h"
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 #include "TidewellNames.h"
 

@@ -2,7 +2,7 @@
 
 #include "AdditionalSettingsFile.h"
 #include "FileVersion.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "ProductInfo.h"
 #include "Utility.h"
 #include "TidewellNames.h"
@@ -18,8 +18,8 @@ bool IsProductName(const std::wstring& name) {
     return Utility::IsPlainName(name) && name.find(L"${") == std::wstring::npos;
 }
 
-// The system's ANSI code page becomes the process's locale: the C runtime's character functions, through which
-// every case-insensitive comparison of the program folds case, follow it.
+// The system's ANSI code page becomes the process's locale, which the C runtime's character and conversion
+// functions follow (case-insensitive comparisons do not: they fold by common/NoCase.h's rule).
 void UseAnsiCodePageLocale() { std::setlocale(LC_ALL, ".ACP"); }
 
 std::wstring FormatVersion(const FileVersion& version) {

@@ -1,6 +1,6 @@
 #include "App.h"
 
-#include "NoCase.h"
+#include "common/NoCase.h"
 
 #include "common/Raii.h"
 

@@ -5,7 +5,7 @@
 
 #include "KeyNames.h"
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 #include "TidewellNames.h"
 

@@ -3,7 +3,7 @@
 #include "AdditionalSettingsFile.h"
 
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 #include "TidewellNames.h"
 

@@ -1,6 +1,6 @@
 #include "DownloadAddress.h"
 
-#include "NoCase.h"
+#include "common/NoCase.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "Environment.h"
 
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "InstallUtility.h"
 
 #include "FileVersion.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 
 #include "common/Raii.h"

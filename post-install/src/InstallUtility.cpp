@@ -2,7 +2,7 @@
 
 #include "InternetUtility.h"
 #include "LoggedRun.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
 

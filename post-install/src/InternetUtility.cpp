@@ -1,7 +1,7 @@
 #include "InternetUtility.h"
 
 #include "DownloadAddress.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
 

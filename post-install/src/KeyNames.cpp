@@ -1,6 +1,6 @@
 #include "KeyNames.h"
 
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 
 #include <cwchar>

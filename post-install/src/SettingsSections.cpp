@@ -3,7 +3,7 @@
 #include "AdditionalSettingsFile.h"
 
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "Utility.h"
 #include "TidewellNames.h"
 
@@ -106,42 +106,36 @@ bool AdditionalSettingsFile::ProcessKeyAssignmentsForLanguage(const std::wstring
     };
     return ApplyEntries(sectionData, false, invalid, [&](const std::wstring& key, const std::wstring& value) {
         const std::vector<std::wstring> items = Utility::Split(value);
-        if (NoCase::StartsWith(key, L"Add")) {
-            if (items.size() != 4) {
+        // An Add entry, "file|section|key|script", writes the script to the key; a Remove entry,
+        // "file|section|key", deletes the key.
+        const auto assign = [&](bool add) {
+            const size_t tokens = add ? 4 : 3;
+            if (items.size() != tokens) {
                 logger_.Log(
-                    L"%ls(%ls) status: The format of the Add entry '%ls' is not valid. 4 tokens are required. "
+                    L"%ls(%ls) status: The format of the %ls entry '%ls' is not valid. %zu tokens are required. "
                     L"%zu tokens are present.",
-                    kKeyAssignments, lang.c_str(), value.c_str(), items.size());
+                    kKeyAssignments, lang.c_str(), add ? L"Add" : L"Remove", value.c_str(), tokens, items.size());
                 return false;
             }
             std::wstring target;
             if (!ResolveDataFile(WorkerName(kKeyAssignments, lang), scripts, items[0], &target)) return false;
-            logger_.Log(
-                L"%ls(%ls) status: Adding an assignment for the script '%ls' to the key '%ls' to the '%ls' "
-                L"section of '%ls'.",
-                kKeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
-            if (WriteProfileString(items[1], items[2], items[3].c_str(), target)) return true;
-            logger_.Log(L"%ls(%ls) status: Failed to add the key assignment: %#x", kKeyAssignments, lang.c_str(),
-                        ::GetLastError());
-            return false;
-        }
-        if (NoCase::StartsWith(key, L"Remove")) {
-            if (items.size() != 3) {
+            if (add) {
                 logger_.Log(
-                    L"%ls(%ls) status: The format of the Remove entry '%ls' is not valid. 3 tokens are "
-                    L"required. %zu tokens are present.",
-                    kKeyAssignments, lang.c_str(), value.c_str(), items.size());
-                return false;
+                    L"%ls(%ls) status: Adding an assignment for the script '%ls' to the key '%ls' to the '%ls' "
+                    L"section of '%ls'.",
+                    kKeyAssignments, lang.c_str(), items[3].c_str(), items[2].c_str(), items[1].c_str(),
+                    target.c_str());
+            } else {
+                logger_.Log(L"%ls(%ls) status: Removing the key assignment '%ls' from the '%ls' section of '%ls'.",
+                            kKeyAssignments, lang.c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
             }
-            std::wstring target;
-            if (!ResolveDataFile(WorkerName(kKeyAssignments, lang), scripts, items[0], &target)) return false;
-            logger_.Log(L"%ls(%ls) status: Removing the key assignment '%ls' from the '%ls' section of '%ls'.",
-                        kKeyAssignments, lang.c_str(), items[2].c_str(), items[1].c_str(), target.c_str());
-            if (WriteProfileString(items[1], items[2], nullptr, target)) return true;
-            logger_.Log(L"%ls(%ls) status: Failed to remove the key assignment: %#x", kKeyAssignments, lang.c_str(),
-                        ::GetLastError());
+            if (WriteProfileString(items[1], items[2], add ? items[3].c_str() : nullptr, target)) return true;
+            logger_.Log(L"%ls(%ls) status: Failed to %ls the key assignment: %#x", kKeyAssignments, lang.c_str(),
+                        add ? L"add" : L"remove", ::GetLastError());
             return false;
-        }
+        };
+        if (NoCase::StartsWith(key, L"Add")) return assign(true);
+        if (NoCase::StartsWith(key, L"Remove")) return assign(false);
         if (NoCase::StartsWith(key, L"KeyboardLayout")) {
             std::wstring target = settings;
             Utility::PathAppendW(&target, tidewell::kDefaultSettingsFile);

@@ -1,6 +1,6 @@
 #include "Utility.h"
 
-#include "NoCase.h"
+#include "common/NoCase.h"
 
 #include <shlwapi.h>
 
@@ -129,11 +129,6 @@ std::vector<std::wstring> PathElements(const std::wstring& path) {
     return elements;
 }
 
-bool SameElement(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 }  // namespace
 
 bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstring* path) {
@@ -152,7 +147,7 @@ bool JoinInside(const std::wstring& folder, const std::wstring& item, std::wstri
     if (baseElements.empty() || fullElements.size() <= baseElements.size()) return false;
     if (base.starts_with(L"\\\\") != full.starts_with(L"\\\\")) return false;
     for (size_t i = 0; i < baseElements.size(); ++i) {
-        if (!SameElement(baseElements[i], fullElements[i])) return false;
+        if (!NoCase::Equals(baseElements[i], fullElements[i])) return false;
     }
     for (size_t i = baseElements.size(); i < fullElements.size(); ++i) {
         if (!IsPlainName(fullElements[i])) return false;

@@ -2,7 +2,7 @@
 
 #include "LoggedRun.h"
 #include "Logger.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "TidewellNames.h"
 
 #include "common/Raii.h"

@@ -1,6 +1,6 @@
 #include "Utility.h"
 
-#include "NoCase.h"
+#include "common/NoCase.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -119,31 +119,20 @@ std::wstring MaskArgumentValues(const std::wstring& arguments) {
 
 namespace {
 
+// The character that a backslash and this letter stand for (n: a line feed); L'\0' where they stand for none.
 wchar_t SimpleEscape(wchar_t c) {
-    switch (c) {
-        case L'n':
-            return L'\n';
-        case L't':
-            return L'\t';
-        case L'v':
-            return L'\v';
-        case L'r':
-            return L'\r';
-        case L'f':
-            return L'\f';
-        case L'a':
-            return L'\a';
-        case L'\\':
-            return L'\\';
-        case L'?':
-            return L'?';
-        case L'\'':
-            return L'\'';
-        case L'"':
-            return L'"';
-        default:
-            return L'\0';
+    struct Escape {
+        wchar_t letter;
+        wchar_t meaning;
+    };
+    static constexpr Escape kSimpleEscapes[] = {
+        {L'n', L'\n'}, {L't', L'\t'},  {L'v', L'\v'}, {L'r', L'\r'},  {L'f', L'\f'},
+        {L'a', L'\a'}, {L'\\', L'\\'}, {L'?', L'?'},  {L'\'', L'\''}, {L'"', L'"'},
+    };
+    for (const auto& escape : kSimpleEscapes) {
+        if (escape.letter == c) return escape.meaning;
     }
+    return L'\0';
 }
 
 int HexDigit(wchar_t c) {

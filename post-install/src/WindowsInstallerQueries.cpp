@@ -3,7 +3,7 @@
 #include "InstallUtility.h"
 
 #include "FileVersion.h"
-#include "NoCase.h"
+#include "common/NoCase.h"
 #include "TidewellNames.h"
 #include "Utility.h"
 

@@ -83,6 +83,8 @@ TEST_F(ProductFixture, InstallAppliesEverySectionToEveryLanguage) {
              L"are required. 5 tokens are present.",
         ka + L"(deu) status: Removing the key assignment 'Alt+F4' from the 'Keys' section of '" + scripts +
             L"deu\\Default.jkm'.",
+        ka + L"(deu) status: The format of the Remove entry 'Default.jkm|Keys' is not valid. 3 tokens are required. "
+             L"2 tokens are present.",
         ka + L"(deu) status: Setting the keyboard layout to 'Laptop'.",
         ka + L"(deu) status: The entry 'Broken' is invalid. Both key and value are required.",
         ka + L"(enu) failed: The scripts directory could not be found.",

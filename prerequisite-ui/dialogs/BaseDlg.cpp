@@ -6,6 +6,7 @@
 #include "LibraryLocale.h"
 #include "LocaleNames.h"
 #include "common/Barrier.h"
+#include "common/NoCase.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void BaseDlg::OnActivate(WPARAM wParam, LPARAM lParam) {
     const HWND gaining = reinterpret_cast<HWND>(lParam);
     wchar_t className[64] = {};
     if (!gaining || !::GetClassNameW(gaining, className, ARRAYSIZE(className))) return;
-    if (::CompareStringOrdinal(className, -1, L"WixBurnMessageWindow", -1, TRUE) != CSTR_EQUAL) return;
+    if (!NoCase::Equals(className, L"WixBurnMessageWindow")) return;
     log_.Info(L"Window Deactivated by WixBurnMessageWindow. Attempting to reactivate.");
     if (::SetActiveWindow(window_)) {
         log_.Info(L"Successfully Reactivated Window!");

@@ -4,14 +4,9 @@
 
 #include "PrimwickErrors.h"
 #include "common/Barrier.h"
+#include "common/Format.h"
 
 using namespace primwick_errors;
-
-namespace {
-
-std::wstring Copy(LPCWSTR text) { return text ? text : L""; }
-
-}  // namespace
 
 UIMTAThreadManager::UIMTAThreadManager(JoinApartment joinApartment)
     : jobEvent_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
@@ -123,14 +118,16 @@ HRESULT UIMTAThreadManager::PostCallback(const Codes& codes, typename TargetJob<
 HRESULT UIMTAThreadManager::LogInfo(LPCWSTR text) {
     static const Codes codes{E_MTA_LOG_INFO_NOT_READY, E_MTA_LOG_INFO_NOT_QUEUED, L"Failed to add log info job"};
     return Barrier(FailureLog{}, L"LogInfo", [&] {
-        return PostLog(codes, [text = Copy(text)](IStandardLogging& log) { log.LogInfo(text.c_str()); });
+        return PostLog(codes,
+                       [text = std::wstring(fmt::Text(text))](IStandardLogging& log) { log.LogInfo(text.c_str()); });
     });
 }
 
 HRESULT UIMTAThreadManager::LogError(LPCWSTR text) {
     static const Codes codes{E_MTA_LOG_ERROR_NOT_READY, E_MTA_LOG_ERROR_NOT_QUEUED, L"Failed to add log error job"};
     return Barrier(FailureLog{}, L"LogError", [&] {
-        return PostLog(codes, [text = Copy(text)](IStandardLogging& log) { log.LogError(text.c_str()); });
+        return PostLog(codes,
+                       [text = std::wstring(fmt::Text(text))](IStandardLogging& log) { log.LogError(text.c_str()); });
     });
 }
 
@@ -144,7 +141,9 @@ HRESULT UIMTAThreadManager::LogHRMessage(HRESULT hr, LPCWSTR text) {
     static const Codes codes{E_MTA_LOG_HR_MESSAGE_NOT_READY, E_MTA_LOG_HR_MESSAGE_NOT_QUEUED,
                              L"Failed to add log hr message job"};
     return Barrier(FailureLog{}, L"LogHRMessage", [&] {
-        return PostLog(codes, [hr, text = Copy(text)](IStandardLogging& log) { log.LogHRMessage(hr, text.c_str()); });
+        return PostLog(codes, [hr, text = std::wstring(fmt::Text(text))](IStandardLogging& log) {
+            log.LogHRMessage(hr, text.c_str());
+        });
     });
 }
 

@@ -9,7 +9,6 @@
 //   corvane_bench.exe [--short]     (--short: one round and a short wait, to prove that it still works)
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "CorvaneHost.h"
 #include "ScratchFiles.h"
+#include "Spread.h"
 #include "app/SetupAppBase.h"
 #include "common/Format.h"
 
@@ -135,17 +135,6 @@ Measure Play(const std::wstring& script, const std::wstring& bundleFolder, const
     m.cpu = ProcessCpuSeconds() - cpu;
     if (!m.ok) ReportFailure(run);
     return m;
-}
-
-struct Spread {
-    double median;
-    double min;
-    double max;
-};
-
-Spread SpreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
 }
 
 double Median(const std::vector<double>& values) { return SpreadOf(values).median; }

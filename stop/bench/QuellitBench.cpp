@@ -4,9 +4,9 @@
 // not, the benchmark says why, prints no figures for that case and exits with 1.
 //   quellit_bench.exe [--short]     (--short: one run of each, to prove that it still works)
 #include "ScratchFiles.h"
+#include "Spread.h"
 #include "support/StopDesktop.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -63,10 +63,10 @@ void Measure(const char* what, bool withProduct, int runs, bool* ok) {
         *ok = false;
         return;
     }
-    std::sort(times.begin(), times.end());
+    const Spread spread = SpreadOf(times);
     std::printf("%-34s min %5lu ms  median %5lu ms  max %5lu ms  (%d runs)\n", what,
-                static_cast<unsigned long>(times.front()), static_cast<unsigned long>(times[times.size() / 2]),
-                static_cast<unsigned long>(times.back()), runs);
+                static_cast<unsigned long>(spread.min), static_cast<unsigned long>(spread.median),
+                static_cast<unsigned long>(spread.max), runs);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "BundleVariables.h"
 #include "SetupErrors.h"
+#include "common/Format.h"
 #include "errors/FrameworkErrors.h"
 #include "process/BundleStrings.h"
 
@@ -15,7 +16,6 @@ using setup_errors::E_NOT_A_COMPONENT;
 
 namespace {
 constexpr DWORD kUserDeclinedElevation = 1602;
-const wchar_t* Text(LPCWSTR s) { return s ? s : L""; }
 }  // namespace
 
 StandardSetupApp::~StandardSetupApp() { Uninitialize(); }
@@ -283,7 +283,7 @@ int StandardSetupApp::DetectRelatedBundle(LPCWSTR wzBundleId, BOOTSTRAPPER_RELAT
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->AddRelatedBundle(wzBundleId, operation, relationType, dw64Version);
     if (FAILED(hr)) {
-        log_.Failed(hr, L"Failed to track related bundle. BundleId: %ls, Version: %llu", Text(wzBundleId),
+        log_.Failed(hr, L"Failed to track related bundle. BundleId: %ls, Version: %llu", fmt::Text(wzBundleId),
                     static_cast<unsigned long long>(dw64Version));
         return ErrorPath(hr);
     }
@@ -320,7 +320,7 @@ void StandardSetupApp::DetectPackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
     if (FAILED(hrStatus)) return;
     const HRESULT hr = setupManager_->SetComponentInstalled(wzPackageId, state);
     if (FAILED(hr)) {
-        log_.Failed(hr, L"Failed to update component. ComponentId: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to update component. ComponentId: %ls", fmt::Text(wzPackageId));
         ErrorPath(hr);
     }
 }
@@ -429,7 +429,7 @@ int StandardSetupApp::CachePackageBegin(LPCWSTR wzPackageId) {
     if (setupManager_->IsFailed()) return IDERROR;
     const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
     if (FAILED(hr)) {
-        log_.Failed(hr, L"Failed to change UI current component. Id: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to change UI current component. Id: %ls", fmt::Text(wzPackageId));
         return ErrorPath(hr);
     }
     return DefaultAnswer();
@@ -455,8 +455,8 @@ int StandardSetupApp::ResolveSource(LPCWSTR wzPackageOrContainerId, LPCWSTR wzLo
     bool download = false;
     const HRESULT hr = setupManager_->ResolveSource(wzPackageOrContainerId, wzLocalSource, wzDownloadSource, &download);
     if (FAILED(hr)) {
-        log_.Failed(hr, L"Failed to resolve source. Id: %ls, Local: %ls, Download: %ls", Text(wzPackageOrContainerId),
-                    Text(wzLocalSource), Text(wzDownloadSource));
+        log_.Failed(hr, L"Failed to resolve source. Id: %ls, Local: %ls, Download: %ls",
+                    fmt::Text(wzPackageOrContainerId), fmt::Text(wzLocalSource), fmt::Text(wzDownloadSource));
         return IDERROR;
     }
     if (download) return IDDOWNLOAD;
@@ -490,7 +490,7 @@ int StandardSetupApp::CachePackageComplete(LPCWSTR wzPackageId, HRESULT hrStatus
         return IDNOACTION;
     }
     if (FAILED(hrStatus) && setupManager_->ShouldIgnoreLocalNotFound(wzPackageId, hrStatus)) {
-        log_.Info(L"Ignoring Error on cache complete. Id: %ls, HR: 0x%lX", Text(wzPackageId), hrStatus);
+        log_.Info(L"Ignoring Error on cache complete. Id: %ls, HR: 0x%lX", fmt::Text(wzPackageId), hrStatus);
         return IDIGNORE;
     }
     return RecommendationUnlessDefault(nRecommendation);
@@ -526,7 +526,7 @@ int StandardSetupApp::ExecutePackageBegin(LPCWSTR wzPackageId, BOOL fExecute) {
     }
     const HRESULT hr = setupManager_->SetCurrentComponent(wzPackageId);
     if (FAILED(hr)) {
-        log_.Failed(hr, L"Failed to change UI Current component. Id: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to change UI Current component. Id: %ls", fmt::Text(wzPackageId));
         return IDERROR;
     }
     setupManager_->SetExecuteStarted(true);
@@ -556,7 +556,8 @@ int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
         setupManager_->SetFailed(true);
         const HRESULT hr = setupManager_->CreateExecuteError(wzPackageId, hrStatus);
         if (FAILED(hr) && hr != E_NOT_A_COMPONENT) {
-            log_.Failed(hr, L"Failed to create error object on component execute failed. Id: %ls", Text(wzPackageId));
+            log_.Failed(hr, L"Failed to create error object on component execute failed. Id: %ls",
+                        fmt::Text(wzPackageId));
             ErrorPath(hr);
             return IDNOACTION;
         }
@@ -569,7 +570,7 @@ int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
     bool relatedBundle = false;
     HRESULT hr = setupManager_->IsRelatedBundle(wzPackageId, &relatedBundle);
     if (FAILED(hr)) {
-        log_.Failed(hr, L"Failed to determine if package is related bundle. Id: %ls", Text(wzPackageId));
+        log_.Failed(hr, L"Failed to determine if package is related bundle. Id: %ls", fmt::Text(wzPackageId));
         RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");
         return IDNOACTION;
     }
@@ -578,12 +579,12 @@ int StandardSetupApp::ExecutePackageComplete(LPCWSTR wzPackageId, HRESULT hrStat
         hr = setupManager_->HandleRelatedBundleReboot(wzPackageId, restart);
         if (FAILED(hr))
             log_.Failed(hr, L"Failed to update reboot on related bundle setup. Id: %ls, Restart: %ls",
-                        Text(wzPackageId), restartText);
+                        fmt::Text(wzPackageId), restartText);
     } else {
         hr = setupManager_->HandleComponentReboot(wzPackageId, restart);
         if (FAILED(hr))
-            log_.Failed(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls", Text(wzPackageId),
-                        restartText);
+            log_.Failed(hr, L"Failed to update reboot on component setup. Id: %ls, Restart: %ls",
+                        fmt::Text(wzPackageId), restartText);
     }
     if (FAILED(hr)) {
         RecordUnexpected(hr, L"Failed to create error object for unexpected error 0x%lX");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "common/NoCase.h"
 #include "errors/FrameworkErrors.h"
 #include "languages/DefaultSetupLanguage.h"
 #include "languages/ExclusiveSetupLanguages.h"
@@ -27,7 +28,7 @@ std::wstring DefaultLanguage(const LanguageSet& supported) {
 LanguageSet LowerCodes(const LanguageList& codes) {
     LanguageSet set;
     for (const auto& code : codes)
-        if (!code.empty()) set.insert(config::ToLower(code));
+        if (!code.empty()) set.insert(NoCase::ToLower(code));
     return set;
 }
 
@@ -194,7 +195,7 @@ HRESULT StandardSetupManager::IsComponentExcludedBySetupLanguages(LPCWSTR compon
     }
     if (!componentLanguages.empty() &&
         std::none_of(componentLanguages.begin(), componentLanguages.end(),
-                     [this](const std::wstring& code) { return setupLanguages_.count(config::ToLower(code)) != 0; })) {
+                     [this](const std::wstring& code) { return setupLanguages_.count(NoCase::ToLower(code)) != 0; })) {
         *excluded = true;
         log_.Info(L"Skipping component based on setup languages. ComponentId: %ls", componentId);
         return S_OK;

@@ -1,6 +1,7 @@
 #include "components/StandardComponentManager.h"
 
 #include "SetupErrors.h"
+#include "common/Format.h"
 #include "config/RecordIteration.h"
 #include "errors/FrameworkErrors.h"
 
@@ -143,10 +144,6 @@ HRESULT StandardComponentManager::Get(LPCWSTR id, T StandardComponentInfo::*fiel
     return WithComponent(id, [&](const StandardComponentInfo& info) { *value = info.*field; });
 }
 
-namespace {
-std::wstring Text(LPCWSTR text) { return text ? text : L""; }
-}  // namespace
-
 HRESULT StandardComponentManager::SetComponentRequested(LPCWSTR id, bool requested) {
     return Set(id, &StandardComponentInfo::requested, requested);
 }
@@ -157,10 +154,10 @@ HRESULT StandardComponentManager::SetComponentAlreadyInstalled(LPCWSTR id, bool 
     return Set(id, &StandardComponentInfo::alreadyInstalled, installed);
 }
 HRESULT StandardComponentManager::SetComponentRepairOnInstallCondition(LPCWSTR id, LPCWSTR condition) {
-    return Set(id, &StandardComponentInfo::repairOnInstallCondition, Text(condition));
+    return Set(id, &StandardComponentInfo::repairOnInstallCondition, std::wstring(fmt::Text(condition)));
 }
 HRESULT StandardComponentManager::SetComponentRunCondition(LPCWSTR id, LPCWSTR condition) {
-    return Set(id, &StandardComponentInfo::runCondition, Text(condition));
+    return Set(id, &StandardComponentInfo::runCondition, std::wstring(fmt::Text(condition)));
 }
 HRESULT StandardComponentManager::SetComponentRebootType(LPCWSTR id, RebootType type) {
     return Set(id, &StandardComponentInfo::rebootType, type);
@@ -178,7 +175,7 @@ HRESULT StandardComponentManager::SetComponentAcquireOperation(LPCWSTR id, BOOTS
     return Set(id, &StandardComponentInfo::acquireOperation, operation);
 }
 HRESULT StandardComponentManager::SetComponentAcquireSource(LPCWSTR id, LPCWSTR source) {
-    return Set(id, &StandardComponentInfo::acquireSource, Text(source));
+    return Set(id, &StandardComponentInfo::acquireSource, std::wstring(fmt::Text(source)));
 }
 HRESULT StandardComponentManager::SetComponentSetupLanguage(LPCWSTR id, const std::vector<std::wstring>& languages) {
     return WithComponent(id, [&](StandardComponentInfo& info) { info.setupLanguages = languages; });
@@ -190,7 +187,7 @@ HRESULT StandardComponentManager::SetComponentBlockUpdate(LPCWSTR id, bool block
     return Set(id, &StandardComponentInfo::blockUpdate, block);
 }
 HRESULT StandardComponentManager::SetComponentLanguageCode(LPCWSTR id, LPCWSTR code) {
-    return Set(id, &StandardComponentInfo::languageCode, Text(code));
+    return Set(id, &StandardComponentInfo::languageCode, std::wstring(fmt::Text(code)));
 }
 HRESULT StandardComponentManager::SetComponentIsUpgradeControlMSI(LPCWSTR id) {
     const HRESULT hr = Set(id, &StandardComponentInfo::upgradeControl, true);

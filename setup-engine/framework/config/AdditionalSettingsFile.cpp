@@ -1,6 +1,7 @@
 #include "config/AdditionalSettingsFile.h"
 
 #include "common/FailureLog.h"
+#include "common/NoCase.h"
 #include "config/IniHelpers.h"
 #include "config/PathHelpers.h"
 #include "config/RecordIteration.h"
@@ -122,7 +123,7 @@ HRESULT AdditionalSettingsFile::Read(const std::vector<std::wstring>& ids, Setup
     languages_ = config::SplitLanguageList(text);
     hr = ReadLoggedText(L"InstallerUILanguage", &text);
     if (FAILED(hr)) return hr;
-    installerUILanguage_ = config::ToLower(text);
+    installerUILanguage_ = NoCase::ToLower(text);
 
     read_ = true;
     return S_OK;

@@ -5,6 +5,7 @@
 #include <new>
 #include "common/FailureLog.h"
 #include "common/Format.h"
+#include "common/NoCase.h"
 #include "config/ConfigErrorReport.h"
 #include "config/PathHelpers.h"
 #include "config/TextHelpers.h"
@@ -178,7 +179,7 @@ void CommandLine::AcceptInstallerUILanguage(HRESULT* running, const std::wstring
                           ERROR_TYPE_LANGUAGE_OPTION_INVALID, kInvalidWhat, option);
         return;
     }
-    installerUILanguage_ = config::ToLower(value);
+    installerUILanguage_ = NoCase::ToLower(value);
 }
 
 const CommandLine::OptionRule* CommandLine::FindOption(const std::wstring& name) {
@@ -204,7 +205,7 @@ const CommandLine::OptionRule* CommandLine::FindOption(const std::wstring& name)
          E_COMPONENT_REQUESTED_MISSING, L"ComponentRequested parameter not found"},
     };
     for (const auto& rule : kOptions) {
-        if (config::EqualsNoCase(name, rule.name)) return &rule;
+        if (NoCase::Equals(name, rule.name)) return &rule;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "config/IniHelpers.h"
 
 #include <vector>
+#include "common/NoCase.h"
 #include "config/TextHelpers.h"
 #include "errors/FrameworkErrors.h"
 
@@ -46,7 +47,7 @@ RebootType ParseRebootType(const std::wstring& text) {
         {L"force", REBOOT_TYPE_FORCE},         {L"none", REBOOT_TYPE_NONE},
     };
     for (const auto& entry : names) {
-        if (EqualsNoCase(text, entry.name)) return entry.type;
+        if (NoCase::Equals(text, entry.name)) return entry.type;
     }
     return REBOOT_TYPE_INVALID;
 }

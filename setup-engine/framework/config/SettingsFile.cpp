@@ -4,6 +4,7 @@
 #include "IStandardError.h"
 #include "common/FailureLog.h"
 #include "common/Format.h"
+#include "common/NoCase.h"
 #include "config/ConfigErrorReport.h"
 #include "config/IniHelpers.h"
 #include "config/PathHelpers.h"
@@ -222,9 +223,9 @@ HRESULT SettingsFile::ReadConfiguration() {
         return log_.Failed(hr, L"Failed to read required platform from configuration section of the settings file");
     if (value.empty()) {
         requiredPlatform_ = REQUIRED_PLATFORM_ANY;
-    } else if (config::EqualsNoCase(value, L"x86")) {
+    } else if (NoCase::Equals(value, L"x86")) {
         requiredPlatform_ = REQUIRED_PLATFORM_X86;
-    } else if (config::EqualsNoCase(value, L"x64")) {
+    } else if (NoCase::Equals(value, L"x64")) {
         requiredPlatform_ = REQUIRED_PLATFORM_X64;
     } else {
         requiredPlatform_ = REQUIRED_PLATFORM_INVALID;
@@ -264,9 +265,9 @@ HRESULT SettingsFile::ReadSetupTypeSection(const std::wstring& section) {
     hr = config::ReadIniString(path_.c_str(), name, L"RemoveShared", L"no", kRemoveSharedChars, &removeShared);
     if (FAILED(hr))
         return ReadFailed(log_, hr, false, L"Failed to read removeShared key in the Setup Type Section, %ls", name);
-    if (config::EqualsNoCase(removeShared, L"yes")) {
+    if (NoCase::Equals(removeShared, L"yes")) {
         settings_.removeShared = true;
-    } else if (config::EqualsNoCase(removeShared, L"no")) {
+    } else if (NoCase::Equals(removeShared, L"no")) {
         settings_.removeShared = false;
     } else {
         return Reject(log_, E_REMOVE_SHARED_INVALID, ERROR_TYPE_SETTINGS_VALUE_INVALID, L"RemoveShared", name,

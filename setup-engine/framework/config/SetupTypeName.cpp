@@ -1,19 +1,19 @@
 #include "config/SetupTypeName.h"
 
-#include "config/TextHelpers.h"
+#include "common/NoCase.h"
 
 SetupTypeName ParseSetupTypeName(const std::wstring& name) {
     SetupTypeName result;
     std::wstring rest = name;
-    if (config::StartsWithNoCase(name, L"silent")) {
+    if (NoCase::StartsWith(name, L"silent")) {
         result.silent = true;
         rest = name.substr(6);
     }
-    if (config::EqualsNoCase(rest, L"default") || (result.silent && rest.empty()))
+    if (NoCase::Equals(rest, L"default") || (result.silent && rest.empty()))
         result.action = SETUP_ACTION_INSTALL;
-    else if (config::EndsWithNoCase(rest, L"uninstall"))
+    else if (NoCase::EndsWith(rest, L"uninstall"))
         result.action = SETUP_ACTION_UNINSTALL;
-    else if (config::EndsWithNoCase(rest, L"repair"))
+    else if (NoCase::EndsWith(rest, L"repair"))
         result.action = SETUP_ACTION_REPAIR;
     else
         result.action = SETUP_ACTION_INSTALL;
@@ -21,7 +21,7 @@ SetupTypeName ParseSetupTypeName(const std::wstring& name) {
 }
 
 std::wstring SilentVariantOf(const std::wstring& name) {
-    if (config::EqualsNoCase(name, L"default")) return L"silent";
-    if (config::StartsWithNoCase(name, L"silent")) return name;
-    return L"silent" + config::ToLower(name);
+    if (NoCase::Equals(name, L"default")) return L"silent";
+    if (NoCase::StartsWith(name, L"silent")) return name;
+    return L"silent" + NoCase::ToLower(name);
 }

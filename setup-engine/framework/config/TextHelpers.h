@@ -1,15 +1,10 @@
 #pragma once
-// Text helpers of the configuration readers: ordinal case-insensitive comparison, lower case, language lists.
+// Text helpers of the configuration readers: trimming, flags and lists (case folding: common/NoCase.h).
 #include <string>
 #include <vector>
 
 namespace config {
 
-// Ordinal comparison without regard to case (switch, section and key names; file names).
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
-bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& suffix);
-std::wstring ToLower(std::wstring text);
 std::wstring Trim(const std::wstring& text);
 // "true" or "false", as the log lines spell a flag.
 inline const wchar_t* TrueFalse(bool value) { return value ? L"true" : L"false"; }

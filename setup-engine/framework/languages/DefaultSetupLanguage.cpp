@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <vector>
+
+#include "common/NoCase.h"
 
 namespace {
 
@@ -21,15 +22,10 @@ constexpr PreferredCode kPreferredCodes[] = {
     {L"it", L"ita"}, {L"ms", L"msl"}, {L"nl", L"nld"}, {L"zh", L"zhh"}, {L"ch", L"cht"},
 };
 
-std::wstring Lower(std::wstring text) {
-    for (auto& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
 std::wstring ReadLocaleText(LCTYPE type) {
     wchar_t buffer[9] = {};  // three letters (or two) and the terminator, with room to spare
     if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, ARRAYSIZE(buffer)) == 0) return {};
-    return Lower(buffer);
+    return NoCase::ToLower(buffer);
 }
 
 }  // namespace
@@ -46,14 +42,15 @@ std::wstring GetDefaultSetupLanguage(const SetupLanguageSet& supported) {
 }
 
 std::wstring GetDefaultSetupLanguage(const SetupLanguageSet& supported, const UserLanguageNames& user) {
-    const std::wstring code = Lower(user.abbreviation == kUnknownAbbreviation ? user.iso639 : user.abbreviation);
+    const std::wstring code =
+        NoCase::ToLower(user.abbreviation == kUnknownAbbreviation ? user.iso639 : user.abbreviation);
     if (code.empty()) return kFallbackLanguage;  // nothing to match: an empty code would match an empty entry
     if (supported.count(code)) return code;
 
     const std::wstring prefix = code.substr(0, 2);
     std::vector<std::wstring> candidates;
     for (const auto& language : supported)
-        if (Lower(language.substr(0, 2)) == prefix) candidates.push_back(language);
+        if (NoCase::ToLower(language.substr(0, 2)) == prefix) candidates.push_back(language);
     if (candidates.empty()) return kFallbackLanguage;
     if (candidates.size() == 1) return candidates.front();
 

@@ -2,7 +2,7 @@
 // Language codes as text: lists joined for variables, the registry and log lines.
 #include <string>
 
-#include "config/TextHelpers.h"
+#include "common/NoCase.h"
 
 namespace setup_languages {
 
@@ -16,7 +16,7 @@ std::wstring JoinLower(const Codes& codes, const wchar_t* separator) {
         text += code;
         first = false;
     }
-    return config::ToLower(std::move(text));
+    return NoCase::ToLower(std::move(text));
 }
 
 }  // namespace setup_languages

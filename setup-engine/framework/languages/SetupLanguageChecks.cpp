@@ -1,6 +1,6 @@
 #include "languages/SetupLanguageChecks.h"
 
-#include "config/TextHelpers.h"
+#include "common/NoCase.h"
 #include "errors/ErrorSites.h"
 #include "errors/FrameworkErrors.h"
 #include "languages/LanguageText.h"
@@ -39,7 +39,7 @@ bool CheckLanguagesInSet(const FailureLog& log, const LanguageList& list, const 
                          LanguageList* missing) {
     bool allPresent = true;
     for (const auto& code : list) {
-        const std::wstring lower = config::ToLower(code);
+        const std::wstring lower = NoCase::ToLower(code);
         if (set.count(lower)) continue;
         allPresent = false;
         if (!missing) break;

@@ -6,7 +6,7 @@
 #include <cwctype>
 
 #include "BundleVariables.h"
-#include "config/TextHelpers.h"
+#include "common/NoCase.h"
 #include "errors/FrameworkErrors.h"
 #include "process/BundleStrings.h"
 #include "product/ProductRegistry.h"
@@ -123,7 +123,7 @@ HRESULT NARVSetupManager::CheckOstrello() {
     if (hr != S_OK) return hr;  // a failure, or no installed product to compare with
     if (installed.empty()) return S_FALSE;
 
-    const bool installedHasOstrello = !config::EqualsNoCase(installed, L"0");
+    const bool installedHasOstrello = !NoCase::Equals(installed, L"0");
     if (ostrello == 0 && installedHasOstrello)
         return Log().Failed(E_OSTRELLO_EDITION_INSTALLED,
                             L"A version of NARV with Ostrello is already installed. Please uninstall that version "

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BundleVariables.h"
+#include "common/NoCase.h"
 #include "config/TextHelpers.h"
 #include "errors/FrameworkErrors.h"
 #include "languages/LanguageText.h"
@@ -67,7 +68,7 @@ bool NARVSetupManagerBase::IsSetupLanguageSelectionEnabled(bool* allowSeveral) {
 HRESULT NARVSetupManagerBase::EnsureEnglishSetupLanguage(LanguageList* languages) {
     if (!languages) return E_INVALIDARG;
     const bool present = std::any_of(languages->begin(), languages->end(),
-                                     [](const std::wstring& code) { return config::EqualsNoCase(code, kEnglish); });
+                                     [](const std::wstring& code) { return NoCase::Equals(code, kEnglish); });
     if (!present) languages->push_back(kEnglish);
     return S_OK;
 }

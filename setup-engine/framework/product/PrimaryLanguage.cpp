@@ -4,6 +4,7 @@
 
 #include "BundleVariables.h"
 #include "common/Raii.h"
+#include "common/NoCase.h"
 #include "config/TextHelpers.h"
 #include "errors/FrameworkErrors.h"
 #include "languages/DefaultSetupLanguage.h"
@@ -54,8 +55,8 @@ HRESULT ChooseNewPrimaryLanguage(IBootstrapperEngine* engine, const FailureLog& 
         *primary = defined;
         return S_OK;
     }
-    if (!firstConfiguredLanguage.empty() && setupLanguages.count(config::ToLower(firstConfiguredLanguage))) {
-        *primary = config::ToLower(firstConfiguredLanguage);
+    if (!firstConfiguredLanguage.empty() && setupLanguages.count(NoCase::ToLower(firstConfiguredLanguage))) {
+        *primary = NoCase::ToLower(firstConfiguredLanguage);
         return S_OK;
     }
     *primary = GetDefaultSetupLanguage(SetupLanguageSet(setupLanguages.begin(), setupLanguages.end()));
@@ -107,7 +108,7 @@ HRESULT WalkLanguageGroup(IBootstrapperEngine* engine, SetupAction action, IStan
                               L"Failed to retrieve component language code when setting NARVLanguage Primary "
                               L"Language. The returned value was empty. It should not be empty. ComponentId: %ls",
                               id.c_str());
-        const bool isPrimary = config::EqualsNoCase(languageCode, primary);
+        const bool isPrimary = NoCase::Equals(languageCode, primary);
         found = found || isPrimary;
         hr = visit(id, isPrimary);
         if (FAILED(hr)) return hr;
