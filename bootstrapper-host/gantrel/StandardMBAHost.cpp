@@ -143,7 +143,7 @@ HRESULT StandardMBAHost::ShowSplashScreen(IBootstrapperEngine* engine, const BOO
     // The host only tests the mutex: the guard lets it go as this function returns, right after Show.
     // A failed test (another setup runs, or the mutex cannot be made at all) shows no splash screen.
     SingleInstanceGuard guard;
-    const HRESULT firstInstance = guard.FirstInstance(config.get(), log_.get());
+    const HRESULT firstInstance = guard.FirstInstance(config.get(), log_);
     bool silent = false;
     hr = config->IsSilent(&silent);
     if (FAILED(hr)) return hr;

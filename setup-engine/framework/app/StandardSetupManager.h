@@ -140,7 +140,6 @@ private:
         kConfigured = 32,  // HandleConfiguration has run
     };
     bool Guard(HRESULT code, unsigned parts);
-    IStandardLogging* Logging() const { return log_.get(); }
 
     // The language steps that the start, the planning and the detect completion call (see
     // StandardSetupManagerLanguages.cpp).

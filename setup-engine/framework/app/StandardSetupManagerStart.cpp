@@ -66,7 +66,7 @@ HRESULT StandardSetupManager::HandleConfiguration(bool* exit, bool bundleInstall
     hr = uiManager_->DisplayRemoveUserSettingsOption(displayRemoveUserSettings);
     if (FAILED(hr)) return failed(hr, L"StandardUIManager::DisplayRemoveUserSettingsOption Failed");
 
-    hr = singleInstance_.FirstInstance(configManager_.get(), Logging());
+    hr = singleInstance_.FirstInstance(configManager_.get(), log_);
     if (FAILED(hr)) {
         log_.Tolerated(hr, L"CheckAndSetFirstInstance failed");
         if (hr == E_OTHER_SETUP_RUNNING) {

@@ -97,7 +97,7 @@ bool StandardComponentManager::HasComponentGroup(LPCWSTR groupId) const {
 HRESULT StandardComponentManager::IterateComponents(const ComponentCallback& callback) const {
     if (!callback) return E_INVALIDARG;
     return config::IterateRecords(
-        components_, [&](const auto& entry) { return callback(entry.first, entry.second); }, log_.get(),
+        components_, [&](const auto& entry) { return callback(entry.first, entry.second); }, log_,
         L"Continuing StandardComponentManager IterateComponents on Success Code.",
         L"Stopping StandardComponentManager IterateComponents on Error Code.");
 }

@@ -316,7 +316,7 @@ HRESULT StandardConfigManager::EvaluatePlatform(IBootstrapperEngine* engine) {
 }
 
 HRESULT StandardConfigManager::ProcessDataFile(IBootstrapperEngine* engine) {
-    HRESULT hr = dataFile_->Load(log_.get());
+    HRESULT hr = dataFile_->Load(log_);
     if (FAILED(hr)) return log_.Failed(hr, L"Failed to read the data file");
     std::wstring condition;
     hr = dataFile_->GetRequiredOSCondition(&condition);
@@ -685,7 +685,7 @@ HRESULT StandardConfigManager::AddDataFileComponents(StandardComponentManager* c
                 return log_.Failed(added, L"DataFile: Failed to add component with Id: %ls", package.packageId.c_str());
             return added;
         },
-        log_.get());
+        log_);
     if (FAILED(hr)) return hr;
 
     std::vector<std::wstring> groups;
@@ -747,7 +747,7 @@ HRESULT StandardConfigManager::AddDataFileComponents(StandardComponentManager* c
                                    id, data.GetLanguageCode().c_str());
             return S_OK;
         },
-        log_.get());
+        log_);
     if (FAILED(hr)) return hr;
 
     return dataFile_->IteratePrereqComponentIds(
@@ -757,7 +757,7 @@ HRESULT StandardConfigManager::AddDataFileComponents(StandardComponentManager* c
                 return log_.Failed(step, L"DataFile: Failed to SetComponentPrereq with Id: %ls", id.c_str());
             return S_OK;
         },
-        log_.get());
+        log_);
 }
 
 HRESULT StandardConfigManager::ApplySettingsFileComponents(IBootstrapperEngine* engine,
@@ -768,7 +768,7 @@ HRESULT StandardConfigManager::ApplySettingsFileComponents(IBootstrapperEngine* 
                 return ApplyComponentSettings(engine, components, log_, L"SettingsFile", id, true, settings, false);
             });
         },
-        log_.get());
+        log_);
 }
 
 HRESULT StandardConfigManager::ApplyAdditionalSettingsComponents(IBootstrapperEngine* engine,
@@ -781,7 +781,7 @@ HRESULT StandardConfigManager::ApplyAdditionalSettingsComponents(IBootstrapperEn
                                               settings.IsComponentRequested(), settings, true);
             });
         },
-        log_.get());
+        log_);
     return FAILED(hr) ? hr : S_OK;
 }
 
@@ -832,7 +832,7 @@ HRESULT StandardConfigManager::UpdateBurnVariables(IBootstrapperEngine* engine) 
     if (!processed_) return NotProcessed(E_UPDATE_BURN_VARIABLES_NOT_PROCESSED);
     if (!dataFile_) return E_UPDATE_BURN_VARIABLES_NO_READER;
     const HRESULT hr = dataFile_->IterateRemoveStrBurnVarPrefix(
-        [&](const ModifyStringBurnVariableData& record) { return RemovePrefix(engine, record); }, log_.get());
+        [&](const ModifyStringBurnVariableData& record) { return RemovePrefix(engine, record); }, log_);
     return FAILED(hr) ? hr : S_OK;
 }
 

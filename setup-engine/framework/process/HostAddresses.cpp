@@ -23,6 +23,7 @@ HRESULT UrlPart(const wchar_t* url, DWORD part, std::wstring* text) {
 }  // namespace
 
 HRESULT GetHostAddresses(const wchar_t* url, std::wstring* addresses) {
+    if (!addresses) return E_INVALIDARG;
     addresses->clear();
     if (!url) return S_OK;
     std::wstring scheme;
