@@ -392,10 +392,15 @@ DWORD InternetUtility::CheckInternetConnection() {
     return result;
 }
 
+bool InternetUtility::AcceptRequest(const wchar_t* operation, const std::wstring& source, const std::wstring& target) {
+    if (source.empty() || target.empty()) return false;
+    Log(L"%ls - Source: %ls.", operation, Utility::WithoutCredentials(source).c_str());
+    Log(L"%ls - Target: %ls.", operation, target.c_str());
+    return true;
+}
+
 DWORD InternetUtility::DownloadUsingHTTP(const std::wstring& source, const std::wstring& target) {
-    if (source.empty() || target.empty()) return tidewell::kDownloadBadRequest;
-    Log(L"DownloadUsingHTTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
-    Log(L"DownloadUsingHTTP - Target: %ls.", target.c_str());
+    if (!AcceptRequest(L"DownloadUsingHTTP", source, target)) return tidewell::kDownloadBadRequest;
     const DownloadClock clock{*this};
 
     // A scheme is recognised in any letter case, and only where a scheme stands: at the start.
@@ -669,9 +674,7 @@ DWORD InternetUtility::HttpGet(const std::wstring& target) {
 }
 
 DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::wstring& target) {
-    if (source.empty() || target.empty()) return tidewell::kDownloadBadRequest;
-    Log(L"DownloadUsingFTP - Source: %ls.", Utility::WithoutCredentials(source).c_str());
-    Log(L"DownloadUsingFTP - Target: %ls.", target.c_str());
+    if (!AcceptRequest(L"DownloadUsingFTP", source, target)) return tidewell::kDownloadBadRequest;
     const DownloadClock clock{*this};
 
     // The remote path goes into commands of the control connection, where a line break would start another.

@@ -97,6 +97,9 @@ private:
     // Closes one WinInet handle with the waits and log lines of `op`.
     void CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat);
     void Log(const wchar_t* format, ...);
+    // False for an empty source or target; else logs both (the source without its credentials) under the
+    // operation's name.
+    bool AcceptRequest(const wchar_t* operation, const std::wstring& source, const std::wstring& target);
 
     raii::Library library_;  // the reference taken on wininet.dll, released after the handles are closed
     HINTERNET session_ = nullptr;
