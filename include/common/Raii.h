@@ -203,12 +203,6 @@ public:
     }
     void swap(ComPtr& o) noexcept { std::swap(p_, o.p_); }
 
-    // Hands one new reference to an out-parameter.
-    void CopyTo(T** out) const noexcept {
-        *out = p_;
-        if (p_) p_->AddRef();
-    }
-
 private:
     T* p_ = nullptr;
 };
