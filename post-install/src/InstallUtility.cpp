@@ -140,6 +140,12 @@ DWORD InstallUtility::RunInstaller(const std::wstring& installerName, const std:
     if (info.productCode.empty() && IsProductCodePath(installerPath)) info.productCode = installerPath;
 
     const bool isProductCode = IsProductCodePath(installerPath);
+    // A folder is no installer: started, it would open in a file window that the run then waits on for ever.
+    if (!isProductCode && Utility::IsDirectory(installerPath)) {
+        Log(L"InstallUtility::RunInstaller failed: The installer path names a folder, not a file: %ls.",
+            installerPath.c_str());
+        return tidewell::kErrorInstallerMissing;
+    }
     if (!isProductCode && !Utility::PathExists(installerPath)) {
         if (info.url.empty()) {
             Log(L"InstallUtility::RunInstaller failed: The installer does not exist in either the source directory or "

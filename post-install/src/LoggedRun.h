@@ -8,14 +8,15 @@ namespace Utility {
 
 // Starts `program` with LaunchAndWait in the show state `show` and logs each step under `caller` through
 // `log`, a printf-style callable; the arguments appear in the log as `shownArguments`. Its exit code, with
-// `ran` set; else kErrorNoProgram, kErrorProgramNotFound (neither at the path nor on PATH) or the error of the
-// step that failed.
+// `ran` set; else kErrorNoProgram, kErrorProgramNotFound (a folder, or neither at the path nor on PATH) or the
+// error of the step that failed.
 template <typename Log>
 DWORD RunLogged(const Log& log, const wchar_t* caller, const std::wstring& program, const std::wstring& arguments,
                 const std::wstring& shownArguments, int show, bool* ran) {
     *ran = false;
     if (program.empty()) return tidewell::kErrorNoProgram;
-    if (!PathExists(program) && !FindOnPath(program)) {
+    // A folder is no program: it would open in a file window that nobody closes.
+    if (IsDirectory(program) || (!PathExists(program) && !FindOnPath(program))) {
         log(L"%ls failed: File \"%ls\" does not exist.", caller, program.c_str());
         return tidewell::kErrorProgramNotFound;
     }

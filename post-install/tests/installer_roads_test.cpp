@@ -8,6 +8,8 @@
 
 #include <msi.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace tidewell_test;
@@ -143,4 +145,30 @@ TEST_F(InstallerRoads, AnInstallWhoseComponentsAllFailFails) {
                            L"AdditionalSettingsFile::InstallAdditionalComponents failed: All additional components "
                            L"installers failed."));
     EXPECT_EQ(1u, TakeCalls().size());
+}
+
+// A File that names the source folder itself, with or without its trailing backslash (or cut to it by a zero byte,
+// as a damaged file is), is no installer: it is refused before anything starts, as a missing installer is, and the
+// run goes on with the next component and ends.
+TEST_F(InstallerRoads, AFileThatNamesAFolderIsRefusedAndTheRunGoesOn) {
+    static const char kSettings[] =
+        "[options]\r\nAdditionalComponents=Bare|Slash|Cut|Local\r\n"
+        "[Bare]\r\nName=Bare\r\nFile=${SourceDir}\r\n"
+        "[Slash]\r\nName=Slash\r\nFile=${SourceDir}\\\r\n"
+        "[Cut]\r\nName=Cut\r\nFile=${SourceDir}\0\\ComponentInstaller.exe\r\n"
+        "[Local]\r\nName=Local Tool\r\nFile=ComponentInstaller.exe\r\nArguments=/local\r\n";
+    WriteBytes(settings, std::string(kSettings, sizeof kSettings - 1));
+    ASSERT_EQ(0u, RunTidewell(Arguments(L"install", L"--sourcedir " + Quote(source)), tmp));
+    const auto calls = TakeCalls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(L"/local", calls[0].arguments);
+    const auto messages = Messages();
+    const auto refusals = [&](const std::wstring& folder) {
+        return std::count(
+            messages.begin(), messages.end(),
+            L"InstallUtility::RunInstaller failed: The installer path names a folder, not a file: " + folder + L".");
+    };
+    EXPECT_EQ(2, refusals(source));  // the bare name and the cut one
+    EXPECT_EQ(1, refusals(source + L"\\"));
+    for (const auto& message : messages) EXPECT_EQ(std::wstring::npos, message.find(L"Launching \"" + source + L"\""));
 }
