@@ -14,7 +14,7 @@
 #include <string>
 
 #include "IStandardLogging.h"
-#include "PinnedThread.h"
+#include "process/PinnedThread.h"
 #include "SplashThread.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"

@@ -19,6 +19,7 @@
 #include "BundleVariables.h"
 #include "CorvaneHost.h"
 #include "DialogDriver.h"
+#include "HandleCount.h"
 #include "PeerThrow.h"
 #include "SampleBundle.h"
 #include "ScratchFiles.h"
@@ -71,6 +72,12 @@ protected:
             ASSERT_TRUE(copy(test_support::DataFolder(), file)) << ::GetLastError();
 
         bundleName_ = L"Prerequisite " + name;
+        PrepareEngine(scenario);
+    }
+
+    // A new engine for the scenario, in the folder laid out already (Primwick never lets its resource libraries go).
+    void PrepareEngine(const wchar_t* scenario) {
+        bundle_ = SampleBundle{};
         ASSERT_TRUE(LoadBundle(scenario, &bundle_));
         engine_ = MakeComObject<BundleEngineDouble>();
         engine_->SetString(bundle_variables::kWixBundleOriginalSource, bundleFolder_ / L"SampleBundle.exe");
@@ -129,6 +136,19 @@ protected:
         library_.reset();
         ExpectPrimwickUnloaded();
         ExpectRunAsScripted();
+    }
+
+    // Whether the engine received a request of the kind within a few seconds.
+    bool WaitForRequest(BundleEngineDouble::RequestKind kind) const {
+        for (int i = 0; i < 250 && engine_->RequestCount(kind) == 0; ++i) ::Sleep(20);
+        return engine_->RequestCount(kind) > 0;
+    }
+
+    // Whether the case's Primwick.dll left the process within a few seconds.
+    bool WaitUntilPrimwickUnloaded() const {
+        const std::wstring path = folder_ + L"\\Primwick.dll";
+        for (int i = 0; i < 250 && ::GetModuleHandleW(path.c_str()); ++i) ::Sleep(20);
+        return ::GetModuleHandleW(path.c_str()) == nullptr;
     }
 
     void ExpectPrimwickUnloaded() const {
@@ -328,6 +348,80 @@ uiStates = 1, 2, 3, 4, 6
     for (const auto& p : run.problems) report += p + L"\n";
     EXPECT_TRUE(asExpected) << Narrow(report + RunSummary(*run.engine.get(), *run.ui.get()) + run.engine->LogText());
     EXPECT_EQ(nullptr, ::FindWindowW(kSplashWindowClass, nullptr));
+}
+
+// Primwick loaded, used and let go again and again by one long-lived thread, as the managed host's is on every
+// reload: the cycles take turns through a creation alone (with the user interface's language), a silent run whose
+// start-up waits for the elevation, a run whose user presses Install, and a start-up that this thread makes itself
+// (the engine's thread outlives every load) while the elevation comes; none may leave a handle behind.
+TEST_F(PrerequisiteRun, LoadCyclesLeaveNoHandleBehind) {
+    const wchar_t* const roads[] = {
+        LR"(
+[strings]
+DefinedSetupUILanguage = deu
+)",
+        LR"(
+[command]
+display = none
+[numbers]
+WixBundleElevated = 0
+[expect]
+exitCode = 0
+shutdown = reload
+executed = NetFx48
+)",
+        LR"(
+[expect]
+exitCode = 0
+shutdown = reload
+executed = NetFx48
+)",
+        LR"(
+[numbers]
+WixBundleElevated = 0
+)"};
+    constexpr int kRoads = 4;
+    constexpr int kTurns = 4;
+    constexpr size_t kMargin = 1;  // a road that loses one handle per load grows the count by two
+    bool prepared = false;
+    const auto cycle = [&](int road) {
+        if (!prepared) {
+            Prepare(roads[road]);
+            prepared = true;
+        } else {
+            PrepareEngine(roads[road]);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        library_.reset(::LoadLibraryW((folder_ + L"\\Primwick.dll").c_str()));
+        ASSERT_TRUE(library_);
+        const auto create = ExportOf<CreateFunction>(library_.get(), "MbaPrereqBootstrapperApplicationCreate");
+        destroy_ = ExportOf<DestroyFunction>(library_.get(), "MbaPrereqBootstrapperApplicationDestroy");
+        raii::ComPtr<IBootstrapperApplication> application;
+        ASSERT_EQ(S_OK, create(S_OK, engine_.get(), &command_, application.put()));
+        if (road == 1 || road == 2) {
+            ASSERT_EQ(S_OK, engine_->Start(application.get()));
+            if (road == 2) {
+                const HWND setup = WaitForDialog(kSetupTitle);
+                ASSERT_NE(nullptr, setup);
+                Click(setup, kInstallButton);
+                EXPECT_TRUE(WaitUntilGone(setup));
+            }
+            engine_->WaitForShutdown(bundle_.timeoutMs);
+        } else if (road == 3) {
+            // The start-up asks for the elevation and watches for it; once granted, the watcher asks for the detect.
+            EXPECT_EQ(S_OK, application->OnStartup());
+            engine_->SetNumeric(bundle_variables::kWixBundleElevated, 1);
+            EXPECT_TRUE(WaitForRequest(BundleEngineDouble::RequestKind::Detect));
+        }
+        application.reset();
+        destroy_();
+        library_.reset();
+        EXPECT_TRUE(WaitUntilPrimwickUnloaded());  // a thread that has just let the run go may still be leaving
+        if (road == 1 || road == 2) ExpectRunAsScripted();
+        ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName_).c_str(), KEY_WOW64_64KEY, 0);
+    };
+    const auto growth = test_support::MeasureHandleGrowth(kTurns, kRoads, cycle);
+    EXPECT_LE(growth.growth, kMargin) << test_support::Describe(growth);
 }
 
 // --- Exceptions at the boundaries: a peer throws a C++ exception into Primwick -----------------------------------

@@ -7,7 +7,7 @@
 #include "common/ComObject.h"
 #include "common/Raii.h"
 #include "threads/IUIMTA.h"
-#include "PinnedThread.h"
+#include "process/PinnedThread.h"
 #include "threads/SimpleJobQueue.h"
 
 class UIMTAThreadManager final : public ComObject<UIMTAThreadManager, IUIMTALogging, IID_IUIMTALogging,

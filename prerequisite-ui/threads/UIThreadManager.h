@@ -6,7 +6,7 @@
 #include "common/FailureLog.h"
 #include "common/Raii.h"
 #include "manager/IUIManager.h"
-#include "PinnedThread.h"
+#include "process/PinnedThread.h"
 #include "threads/SimpleJobQueue.h"
 
 class UIThreadManager {

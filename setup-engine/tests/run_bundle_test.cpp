@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "BundleScenario.h"
+#include "BundleVariables.h"
+#include "HandleCount.h"
 #include "ScratchFiles.h"
 
 using setup_test::ForgetRequests;
@@ -1023,4 +1025,78 @@ TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
         if (c.hasAnswer && c.name != L"OnStartup") {
             EXPECT_NE(std::wstring(AnswerName(c.answer)), L"(other)") << c.name;
         }
+}
+
+// Corvane loaded, used and let go again and again by one long-lived thread: whole runs whose start-up waits for the
+// elevation, and start-ups that this thread makes itself (the bundle engine's thread outlives every load) while the
+// elevation comes. No cycle may leave a handle behind, and the library must leave the process each time.
+TEST(BundleRunRoad, LoadCyclesLeaveNoHandleBehind) {
+    constexpr int kRoads = 2;
+    constexpr int kTurns = 5;
+    constexpr size_t kMargin = 1;  // a road that loses one handle per load grows the count by three
+    const std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
+                                L"\n[numbers]\nWixBundleElevated = 0\n[strings]\nWixBundleName = Run load cycles\n"
+                                L"[expect]\nexitCode = 0\nexecuted = NARV64, Tidewell\n";
+    ScriptFile file;
+    std::wstring error;
+    ASSERT_TRUE(ScriptFile::Parse(script, &file, &error)) << error;
+    test_support::ScratchFolder bundleFolder;
+    std::wstring corvanePath;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"LoadCycles", test_support::DataFolder(), &corvanePath, &error)) << error;
+
+    const auto cycle = [&](int road) {
+        SampleBundle bundle;
+        ASSERT_TRUE(SampleBundle::Load(file, &bundle, &error)) << error;
+        raii::Library corvane{::LoadLibraryW(corvanePath.c_str())};
+        ASSERT_TRUE(corvane);
+        const auto createLogging = reinterpret_cast<CreateLoggingImplFn>(
+            reinterpret_cast<void*>(::GetProcAddress(corvane.get(), "CreateLoggingImpl")));
+        const auto createSetupApp = reinterpret_cast<CreateSetupAppImplFn>(
+            reinterpret_cast<void*>(::GetProcAddress(corvane.get(), "CreateSetupAppImpl")));
+        ASSERT_TRUE(createLogging && createSetupApp);
+        {
+            raii::ComPtr<IStandardLogging> logging;
+            raii::ComPtr<IBootstrapperApplication> application;
+            const auto create = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command,
+                                    ManagedUIDouble& ui) {
+                HRESULT hr = createLogging(&engine, logging.put());
+                if (SUCCEEDED(hr))
+                    hr = createSetupApp(&engine, &command, logging.get(), ui.AsStandardUI(), application.put());
+                return hr;
+            };
+            if (road == 0) {
+                SampleRun run;
+                const auto start = [&](BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command,
+                                       ManagedUIDouble& ui, std::wstring*) {
+                    const HRESULT hr = create(engine, command, ui);
+                    return FAILED(hr) ? hr : engine.Start(application.get());
+                };
+                EXPECT_TRUE(RunSampleBundle(bundle, bundleFolder.path(), start, &run)) << Report(run);
+                application.reset();
+            } else {
+                // The start-up asks for the elevation and watches for it; once granted, the watcher asks for the
+                // detect.
+                const auto engine = MakeComObject<BundleEngineDouble>();
+                bundle.ApplyTo(*engine.get());
+                engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, bundleFolder.path() + L"\\");
+                const auto ui = MakeComObject<ManagedUIDouble>(bundle.ui);
+                const BOOTSTRAPPER_COMMAND command = bundle.command.Get();
+                ASSERT_EQ(S_OK, create(*engine.get(), command, *ui.get()));
+                EXPECT_EQ(S_OK, application->OnStartup());
+                engine->SetNumeric(bundle_variables::kWixBundleElevated, 1);
+                for (int i = 0; i < 250 && engine->RequestCount(BundleEngineDouble::RequestKind::Detect) == 0; ++i)
+                    ::Sleep(20);
+                EXPECT_EQ(1u, engine->RequestCount(BundleEngineDouble::RequestKind::Detect));
+                application.reset();
+            }
+        }
+        ForgetRequests(L"Run load cycles");
+        const HMODULE module = corvane.get();
+        corvane.reset();
+        // A thread that has just let the run go may still be leaving the library.
+        for (int i = 0; i < 250 && ::GetModuleHandleW(corvanePath.c_str()) == module; ++i) ::Sleep(20);
+        EXPECT_EQ(nullptr, ::GetModuleHandleW(corvanePath.c_str())) << "Corvane.dll stayed loaded";
+    };
+    const auto growth = test_support::MeasureHandleGrowth(kTurns, kRoads, cycle);
+    EXPECT_LE(growth.growth, kMargin) << test_support::Describe(growth);
 }

@@ -1,6 +1,7 @@
 #include "elevation/StandardElevationManager.h"
 
-#include <system_error>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "BundleVariables.h"
@@ -16,6 +17,12 @@ HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated) {
     *elevated = (value == 1);
     return S_OK;
 }
+
+struct StandardElevationManager::WorkerStart {
+    StandardElevationManager* manager;
+    raii::ComPtr<IActionCallback> callback;
+    FailureLog log;
+};
 
 StandardElevationManager::~StandardElevationManager() { Uninitialize(); }
 
@@ -83,18 +90,11 @@ HRESULT StandardElevationManager::Elevate() {
         running_ = true;
         ::ResetEvent(stopEvent_.get());
     }
-    try {
-        // The worker's counted reference keeps the owner alive until the last touch of this manager is done.
-        worker_ = std::thread([this, callback, log]() mutable {
-            const HRESULT hr = Barrier(log, L"the elevation watcher", [&] {
-                WorkerLoop(callback.get());
-                return S_OK;
-            });
-            if (FAILED(hr)) ReportThrown(callback.get(), hr, log);
-            callback.reset();  // may destroy the owner and this manager: nothing of them is touched after it
-        });
-    } catch (const std::system_error&) {
-        // Caught here, not at the callback's barrier: the run goes on without the watcher (and detects at once).
+    // The worker's counted reference keeps the owner alive until the last touch of this manager is done.
+    auto* start = new (std::nothrow) WorkerStart{this, callback, log};
+    if (!start || FAILED(worker_.Start(&StandardElevationManager::WorkerMain, start))) {
+        delete start;
+        // The run goes on without the watcher (and detects at once).
         {
             raii::CriticalSectionLock guard(lock_);
             running_ = false;
@@ -103,6 +103,17 @@ HRESULT StandardElevationManager::Elevate() {
         return E_OUTOFMEMORY;
     }
     return S_OK;
+}
+
+void StandardElevationManager::WorkerMain(void* parameter) {
+    std::unique_ptr<WorkerStart> start{static_cast<WorkerStart*>(parameter)};
+    StandardElevationManager* const manager = start->manager;
+    const HRESULT hr = Barrier(start->log, L"the elevation watcher", [&] {
+        manager->WorkerLoop(start->callback.get());
+        return S_OK;
+    });
+    if (FAILED(hr)) manager->ReportThrown(start->callback.get(), hr, start->log);
+    start.reset();  // may destroy the owner and this manager: nothing of them is touched after it
 }
 
 bool StandardElevationManager::RequestStop() {
@@ -118,13 +129,10 @@ bool StandardElevationManager::IsRunning() {
 }
 
 void StandardElevationManager::StopAndJoinWorker() {
-    if (!worker_.joinable()) return;
+    if (!worker_.Exists()) return;
     RequestStop();
-    if (worker_.get_id() == std::this_thread::get_id()) {
-        worker_.detach();  // asked from the worker's own report: it ends on its own right after
-    } else {
-        worker_.join();
-    }
+    // Asked from the worker's own report, this only lets the thread go: it ends on its own right after.
+    worker_.Join();
 }
 
 void StandardElevationManager::WorkerLoop(IActionCallback* callback) {

@@ -4,14 +4,14 @@
 //
 // The manager belongs to the object that implements the callback, so it keeps only a plain pointer to it; the
 // worker holds the one counted reference while it runs. An owner released without a run therefore goes at once,
-// and one whose watcher still runs goes when the watcher ends.
-#include <thread>
-
+// and one whose watcher still runs goes when the watcher ends. The worker is a PinnedThread: a watcher let go from
+// its own report keeps the library loaded until it has left it.
 #include "IActionCallback.h"
 #include "IStandardLogging.h"
 #include "bundle/BootstrapperEngine.h"
 #include "common/FailureLog.h"
 #include "common/Raii.h"
+#include "process/PinnedThread.h"
 
 // Reads WixBundleElevated; elevated is true exactly when the 64-bit value is 1.
 HRESULT IsBundleElevated(IBootstrapperEngine* engine, bool* elevated);
@@ -39,11 +39,13 @@ public:
     bool IsRunning();
 
 private:
+    struct WorkerStart;
+    static void WorkerMain(void* start);
     void WorkerLoop(IActionCallback* callback);
     void ReportThrown(IActionCallback* callback, HRESULT hr, const FailureLog& log) noexcept;
     void StopAndJoinWorker();
 
-    std::thread worker_;
+    PinnedThread worker_;
     bool initialized_ = false;
     bool running_ = false;
     raii::CriticalSection lock_;

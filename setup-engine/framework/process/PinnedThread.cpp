@@ -1,4 +1,4 @@
-#include "PinnedThread.h"
+#include "process/PinnedThread.h"
 
 #include <new>
 

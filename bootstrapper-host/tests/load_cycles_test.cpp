@@ -1,0 +1,68 @@
+// Gantrel.dll loaded, used and unloaded again and again on one long-lived thread, as the bundle engine's thread does
+// on every reload: the cycles must leave nothing behind. They take turns through the host's roads: the splash screen
+// shown, handed over by a follower (the close comes through a pool thread) or closed by Destroy, none, and a managed
+// host that is missing (Create fails and closes the splash), and an engine that throws into Create.
+#include <gtest/gtest.h>
+
+#include "BundleEngineDouble.h"
+#include "HandleCount.h"
+#include "HostFolder.h"
+#include "SampleBundle.h"
+#include "SplashHandOver.h"
+#include "common/ComObject.h"
+
+using namespace host_test;
+
+namespace {
+
+struct Road {
+    Layout layout;
+    bool follower;  // a follower hands the splash over before Destroy
+    bool language;  // the bundle names the user interface's language (the library's locale is set)
+    bool engineThrows = false;  // the engine throws into Create, whose barrier catches it on this thread
+};
+
+const Road kRoads[] = {
+    {Layout{ManagedHost::Double, true}, true, true},
+    {Layout{ManagedHost::Double, false}, false, true},
+    {Layout{ManagedHost::Double, true}, false, false},
+    {Layout{ManagedHost::Missing, true}, false, true},
+    {Layout{ManagedHost::Double, false}, false, true, true},
+};
+constexpr int kRoadCount = static_cast<int>(sizeof kRoads / sizeof kRoads[0]);
+
+// A splash that closes costs about two seconds under this display. A road that loses one handle per load grows the
+// count by two from the second turn to the last; a sound library's count is the same after each turn.
+constexpr int kTurns = 4;
+constexpr size_t kMargin = 1;
+
+void Cycle(const Road& road) {
+    auto engine = MakeComObject<BundleEngineDouble>();
+    engine->SetString(L"WixBundleOriginalSourceFolder", L"C:\\Bundle\\");
+    if (road.language) engine->SetString(L"DefinedSetupUILanguage", L"deu");
+    if (road.engineThrows) {
+        BundleScript script;
+        script.throws.push_back(ScriptedThrow{L"GetVariableString"});
+        engine->SetScript(script);
+    }
+    BundleCommandRecord record;
+    BOOTSTRAPPER_COMMAND command = record.Get();
+    IBootstrapperApplication* application = nullptr;
+    HostFolder host(road.layout);
+    ASSERT_TRUE(host.loaded());
+    host.Create(engine.get(), &command, &application);
+    if (road.follower) HandOverSplashScreen();
+    host.Destroy();
+    ASSERT_TRUE(host.Unload());
+}
+
+TEST(GantrelLoadCycles, LeaveNoHandleBehind) {
+    const raii::CoInit com;  // this thread plays the bundle engine's, which outlives every load
+    LoadVerbiskDouble();
+    ResetManagedHostDouble();
+    const auto growth = test_support::MeasureHandleGrowth(kTurns, kRoadCount, [](int road) { Cycle(kRoads[road]); });
+    EXPECT_LE(growth.growth, kMargin) << test_support::Describe(growth);
+    ResetManagedHostDouble();
+}
+
+}  // namespace
