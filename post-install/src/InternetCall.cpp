@@ -60,14 +60,17 @@ DWORD WINAPI InternetCall::Run(void* parameter) {
     const std::unique_ptr<std::shared_ptr<State>> held{static_cast<std::shared_ptr<State>*>(parameter)};
     State& state = **held;
     // Nothing the call's thread meets may end the process: a failure only ends this call.
-    Barrier(FailureLog{}, L"a download call", [&] {
-        state.body(&state.result);
-        return S_OK;
-    }, [&](HRESULT hr) noexcept {
-        state.result.succeeded = FALSE;
-        state.result.error = HRESULT_CODE(hr);
-        return hr;
-    });
+    Barrier(
+        FailureLog{}, L"a download call",
+        [&] {
+            state.body(&state.result);
+            return S_OK;
+        },
+        [&](HRESULT hr) noexcept {
+            state.result.succeeded = FALSE;
+            state.result.error = HRESULT_CODE(hr);
+            return hr;
+        });
     ::SetEvent(state.ended.get());
     // The caller decides once it stops waiting, which it always does: it takes the result or gives it up.
     ::WaitForSingleObject(state.decided.get(), INFINITE);
