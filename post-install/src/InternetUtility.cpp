@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwctype>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #ifndef TIDEWELL_PROBE_ADDRESS
@@ -145,6 +146,11 @@ std::wstring LastLine(const std::wstring& response) {
     return response.substr(first, last + 1 - first);
 }
 
+// What a given-up call opened after all is of no use to anybody: closed on the call's own thread.
+void CloseLateHandle(const InternetCall::Result& late) {
+    if (late.handle) ::InternetCloseHandle(late.handle);
+}
+
 }  // namespace
 
 std::wstring InternetUtility::DefaultProbeAddress() {
@@ -201,6 +207,9 @@ InternetUtility::~InternetUtility() {
     CloseFtp();
     CloseUrlConnection();
     CloseSession();
+    // A call that was given up may still run inside WinInet, or end there later: the library stays loaded for the
+    // rest of the process.
+    if (keepLibrary_) static_cast<void>(library_.release());
 }
 
 void InternetUtility::SetLogPath(const std::wstring& path) { logPath_ = path.substr(0, MAX_PATH - 1); }
@@ -273,6 +282,26 @@ DWORD InternetUtility::Wait(HANDLE event, const wchar_t* what) {
     return tidewell::kDownloadTimedOut;
 }
 
+DWORD InternetUtility::Call(bool mayBlock, const wchar_t* what, InternetCall::Body body, InternetCall::Result* result,
+                            InternetCall::Leftover leftover) {
+    if (!mayBlock) {
+        body(result);
+        return ERROR_SUCCESS;
+    }
+    InternetCall call;
+    if (const DWORD error = call.Start(std::move(body), std::move(leftover)); error != ERROR_SUCCESS) {
+        Log(L"Call - Failed to start a thread for %ls. Error: %lu.", what, error);
+        return error;
+    }
+    if (const DWORD waited = Wait(call.Ended(), what); waited != ERROR_SUCCESS) {
+        call.GiveUp();
+        keepLibrary_ = true;
+        return waited;
+    }
+    *result = call.Take();
+    return ERROR_SUCCESS;
+}
+
 DWORD InternetUtility::OpenSession() {
     if (!library_) return tidewell::kDownloadNoWinInet;
     session_ =
@@ -293,38 +322,61 @@ DWORD InternetUtility::OpenSession() {
     return ERROR_SUCCESS;
 }
 
-void InternetUtility::CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat) {
+void InternetUtility::CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat,
+                                          bool mayBlock) {
     if (!library_ || !*handle) return;
     ::ResetEvent(Async().closeHandleEvent);
-    // Only a close that WinInet itself leaves pending is waited for, never an error left by an earlier call.
-    ::SetLastError(ERROR_SUCCESS);
-    if (::InternetCloseHandle(*handle)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_IO_PENDING) {
-            Log(L"%ls - InternetCloseHandle waiting for m_hCloseHandleEvent", op);
-            Wait(Async().closeHandleEvent, L"the closing handle");
-        } else {
-            Log(L"%ls - InternetCloseHandle succeeded with error: %lu.", op, error);
-        }
+    const HINTERNET closing = std::exchange(*handle, nullptr);
+    InternetCall::Result closed;
+    const DWORD ran = Call(
+        mayBlock, L"the closing handle",
+        [closing](InternetCall::Result* r) {
+            // Only a close that WinInet itself leaves pending is waited for, never an error left by an earlier call.
+            ::SetLastError(ERROR_SUCCESS);
+            r->succeeded = ::InternetCloseHandle(closing);
+            r->error = ::GetLastError();
+        },
+        &closed);
+    if (ran != ERROR_SUCCESS) return;  // given up: the handle closes on its own
+    if (!closed.succeeded) {
+        Log(failedFormat, closed.error);
+    } else if (closed.error == ERROR_IO_PENDING) {
+        Log(L"%ls - InternetCloseHandle waiting for m_hCloseHandleEvent", op);
+        Wait(Async().closeHandleEvent, L"the closing handle");
     } else {
-        Log(failedFormat, ::GetLastError());
+        Log(L"%ls - InternetCloseHandle succeeded with error: %lu.", op, closed.error);
     }
-    *handle = nullptr;
 }
 
 void InternetUtility::CloseUrlConnection() {
-    CloseInternetHandle(&url_, L"CloseUrlConnection", L"CloseUrlConnection - InternetCloseHandle failed. Error: %lu.");
+    CloseInternetHandle(&url_, L"CloseUrlConnection", L"CloseUrlConnection - InternetCloseHandle failed. Error: %lu.",
+                        false);
 }
 
 void InternetUtility::CloseFtp() {
     if (!ftp_) return;
-    CloseInternetHandle(&ftp_, L"CloseFtp", L"CloseFtp - InternetCloseHandle failed. Error: %lu");
+    // Closing an FTP connection sends QUIT and reads the server's reply.
+    CloseInternetHandle(&ftp_, L"CloseFtp", L"CloseFtp - InternetCloseHandle failed. Error: %lu", true);
     ::Sleep(2);
+}
+
+void InternetUtility::AbandonFtp() {
+    if (!ftp_) return;
+    const HINTERNET connection = std::exchange(ftp_, nullptr);
+    keepLibrary_ = true;
+    InternetCall closing;
+    if (closing.Start([connection](InternetCall::Result*) { ::InternetCloseHandle(connection); }) != ERROR_SUCCESS) {
+        Log(L"CloseFtp - The connection is given up and stays open.");
+        return;
+    }
+    Log(L"CloseFtp - The connection is given up and closes on its own.");
+    closing.GiveUp();
 }
 
 void InternetUtility::CloseSession() {
     if (!session_) return;
-    CloseInternetHandle(&session_, L"CloseSession", L"CloseSession - InternetCloseHandle failed. Error: %lu");
+    // The session takes along an FTP connection that is still open.
+    CloseInternetHandle(&session_, L"CloseSession", L"CloseSession - InternetCloseHandle failed. Error: %lu", true);
     ::Sleep(1);
 }
 
@@ -336,7 +388,8 @@ DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flag
     CloseUrlConnection();
 
     url_ = ::InternetOpenUrlW(session_, address.c_str(), nullptr, 0, flags, BeginOperation(nullptr));
-    DWORD result = AwaitOpen(&url_, L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
+    DWORD result =
+        AwaitOpen(&url_, ::GetLastError(), L"OpenUrlConnection", L"InternetOpenUrl", L"result", L"the opened address");
     if (!url_) {
         Log(L"OpenUrlConnection - URL not retrieved.");
         result = result == tidewell::kDownloadTimedOut ? result : tidewell::kDownloadBadRequest;
@@ -345,14 +398,14 @@ DWORD InternetUtility::OpenUrlConnection(const std::wstring& address, DWORD flag
     return result;
 }
 
-DWORD InternetUtility::AwaitOpen(HINTERNET* handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
-                                 const wchar_t* what) {
+DWORD InternetUtility::AwaitOpen(HINTERNET* handle, DWORD error, const wchar_t* op, const wchar_t* call,
+                                 const wchar_t* resultLabel, const wchar_t* what) {
     AsyncRecord& async = Async();
     if (*handle) {
         Log(L"%ls - %ls waiting for m_hOpenHandleEvent", op, call);
         return Wait(async.openHandleEvent, what);
     }
-    DWORD result = ::GetLastError();
+    DWORD result = error;
     Log(L"%ls - %ls error code %lu.", op, call, result);
     if (result != ERROR_IO_PENDING) return result;
     Log(L"%ls - %ls waiting for m_hRequestCompleteEvent", op, call);
@@ -491,7 +544,7 @@ bool InternetUtility::AuthenticateUser() {
             break;
         }
         Log(L"AuthenticateUser - Reading all data from previous HttpSendRequest to clear the buffer.");
-        ReadAll(url_, INVALID_HANDLE_VALUE, L"HttpGet");
+        ReadAll(url_, INVALID_HANDLE_VALUE, L"HttpGet", false);
         Log(L"AuthenticateUser - Prompting for username and password.");
         const DWORD answer = ::InternetErrorDlg(
             ::GetDesktopWindow(), url_, ERROR_INTERNET_INCORRECT_PASSWORD,
@@ -552,7 +605,7 @@ DWORD InternetUtility::CheckAnswer(ULONGLONG* announced) {
     return ERROR_SUCCESS;
 }
 
-DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op) {
+DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op, bool mayBlock) {
     AsyncRecord& async = Async();
     DWORD error = ERROR_SUCCESS;
     do {
@@ -561,15 +614,31 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
             Log(L"%ls - The download ran out of time after %ls bytes.", op, std::to_wstring(downloadReceived_).c_str());
             return tidewell::kDownloadTimedOut;
         }
-        ReadState& read = *read_;
+        ReadState* read = read_.get();
         BeginOperation(handle);
-        if (::InternetQueryDataAvailable(handle, &read.available, 0, 0)) {
-            const DWORD chunk = std::min(read.available, kReadChunk);
-            read.bytesRead = 0;
+        InternetCall::Result queried;
+        error = Call(
+            mayBlock, L"the available data",
+            [handle, read](InternetCall::Result* r) {
+                r->succeeded = ::InternetQueryDataAvailable(handle, &read->available, 0, 0);
+                r->error = ::GetLastError();
+            },
+            &queried);
+        if (error == ERROR_SUCCESS && queried.succeeded) {
+            const DWORD chunk = std::min(read->available, kReadChunk);
+            read->bytesRead = 0;
             BeginOperation(handle);
-            bool delivered = ::InternetReadFile(handle, read.buffer, chunk, &read.bytesRead) != FALSE;
-            if (!delivered) {
-                error = ::GetLastError();
+            InternetCall::Result received;
+            error = Call(
+                mayBlock, L"the read",
+                [handle, read, chunk](InternetCall::Result* r) {
+                    r->succeeded = ::InternetReadFile(handle, read->buffer, chunk, &read->bytesRead);
+                    r->error = ::GetLastError();
+                },
+                &received);
+            bool delivered = error == ERROR_SUCCESS && received.succeeded;
+            if (error == ERROR_SUCCESS && !delivered) {
+                error = received.error;
                 Log(L"%ls - InternetReadFile error code %lu.", op, error);
                 if (error == ERROR_IO_PENDING) {
                     Log(L"%ls - InternetReadFile waiting for m_hRequestCompleteEvent", op);
@@ -578,22 +647,22 @@ DWORD InternetUtility::ReadAll(HINTERNET handle, HANDLE target, const wchar_t* o
                     if (error == ERROR_SUCCESS && !async.result) error = async.error ? async.error : ERROR_READ_FAULT;
                 }
             }
-            if (delivered) downloadReceived_ += read.bytesRead;
-            if (delivered && read.bytesRead > 0 && target != INVALID_HANDLE_VALUE) {
+            if (delivered) downloadReceived_ += read->bytesRead;
+            if (delivered && read->bytesRead > 0 && target != INVALID_HANDLE_VALUE) {
                 DWORD written = 0;
-                if (!::WriteFile(target, read.buffer, read.bytesRead, &written, nullptr) &&
+                if (!::WriteFile(target, read->buffer, read->bytesRead, &written, nullptr) &&
                     std::wcscmp(op, L"HttpGet") == 0)
                     Log(L"HttpGet - WriteFile error code %lu.", ::GetLastError());
             }
-        } else {
-            error = ::GetLastError();
+        } else if (error == ERROR_SUCCESS) {
+            error = queried.error;
             Log(L"%ls - InternetQueryDataAvailable error code %lu.", op, error);
             if (error == ERROR_IO_PENDING) {
                 Log(L"%ls - InternetQueryDataAvailable waiting for m_hRequestCompleteEvent", op);
                 error = Wait(async.requestCompleteEvent, L"the available data");
                 if (error == ERROR_SUCCESS) {
                     if (async.result) {
-                        read.available = async.error;
+                        read->available = async.error;
                     } else {
                         error = async.error ? async.error : ERROR_READ_FAULT;
                     }
@@ -628,16 +697,15 @@ DWORD InternetUtility::CheckContent(HANDLE target, const wchar_t* op) {
         Log(L"%ls - Failed to read from the file. Error: %lu.", op, ::GetLastError());
         return ERROR_SUCCESS;
     }
-    // The text up to its first zero byte: a binary installer ends there within its first bytes.
+    // The text up to its first zero byte: a binary installer ends there within its first bytes. It is ANSI text of
+    // the thread's code page, searched as the log shows it.
     const size_t length = std::strlen(text.data());
-    std::string lower(text.data(), length);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("<html") == std::string::npos) return ERROR_SUCCESS;
-
-    Log(L"%ls - Downloaded file contained an <html> tag. Page may have been an error message.", op);
     const int wide = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(length), nullptr, 0);
     std::wstring page(static_cast<size_t>(std::max(wide, 0)), L'\0');
     if (wide > 0) ::MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), static_cast<int>(length), page.data(), wide);
+    if (NoCase::ToLower(page).find(L"<html") == std::wstring::npos) return ERROR_SUCCESS;
+
+    Log(L"%ls - Downloaded file contained an <html> tag. Page may have been an error message.", op);
     Log(L"%ls - Contents: \n%ls", op, page.c_str());
     return tidewell::kDownloadHtmlPage;
 }
@@ -664,7 +732,7 @@ DWORD InternetUtility::HttpGet(const std::wstring& target) {
             Log(L"HttpGet - Failed to create the target file. Error: %lu.", error);
             return tidewell::kDownloadTargetNotCreated;
         }
-        result = ReadAll(url_, file.get(), L"HttpGet");
+        result = ReadAll(url_, file.get(), L"HttpGet", false);
         ::FlushFileBuffers(file.get());
         if (result == ERROR_SUCCESS) result = CheckLength(file.get(), announced, L"HttpGet");
         if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"HttpGet");
@@ -738,10 +806,26 @@ DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
     lastFtpPort_ = port;
     CloseFtp();
 
-    ftp_ = ::InternetConnectW(session_, server.c_str(), port, L"anonymous", nullptr, INTERNET_SERVICE_FTP,
-                              INTERNET_FLAG_PASSIVE, BeginOperation(nullptr));
-    // A pending connection that completed without a handle shows up as the next call's missing connection.
-    const DWORD result = AwaitOpen(&ftp_, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
+    // The connection reads the server's greeting before it returns, however long that takes; one that comes
+    // too late is closed where it was made.
+    const HINTERNET session = session_;
+    const std::wstring host = server;
+    const DWORD_PTR context = BeginOperation(nullptr);
+    InternetCall::Result connected;
+    DWORD result = Call(
+        true, L"the FTP connection",
+        [session, host, port, context](InternetCall::Result* r) {
+            r->handle = ::InternetConnectW(session, host.c_str(), port, L"anonymous", nullptr, INTERNET_SERVICE_FTP,
+                                           INTERNET_FLAG_PASSIVE, context);
+            r->error = ::GetLastError();
+        },
+        &connected, CloseLateHandle);
+    if (result == ERROR_SUCCESS) {
+        ftp_ = connected.handle;
+        // A pending connection that completed without a handle shows up as the next call's missing connection.
+        result = AwaitOpen(&ftp_, connected.error, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
+    }
+    if (result == tidewell::kDownloadTimedOut) AbandonFtp();
     Log(L"OpenFtp - Result: %lu", result);
     return result;
 }
@@ -754,75 +838,116 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
         Log(L"FtpGet - Failed to create the target file. Error: %lu.", ::GetLastError());
         return tidewell::kDownloadTargetNotCreated;
     }
+    // Whatever gave up leaves a call behind that may still use the connection.
+    const auto gaveUp = [this](DWORD result) {
+        AbandonFtp();
+        Log(L"FtpGet - Result: %lu", result);
+        return result;
+    };
 
     ULONGLONG announced = 0;
-    const bool sizeKnown = FtpAnnouncedSize(remotePath, &announced);
+    bool sizeKnown = false;
+    if (const DWORD asked = FtpAnnouncedSize(remotePath, &sizeKnown, &announced); asked != ERROR_SUCCESS)
+        return gaveUp(asked);
     if (sizeKnown)
         Log(L"FtpGet - The server announced %ls bytes.", std::to_wstring(announced).c_str());
     else
         Log(L"FtpGet - The server announced no size.");
 
     AsyncRecord& async = Async();
+    const HINTERNET connection = ftp_;
     const DWORD_PTR context = BeginOperation(ftp_);
-    ::SetLastError(ERROR_SUCCESS);
-    HINTERNET remote = ::FtpOpenFileW(ftp_, remotePath.c_str(), GENERIC_READ,
-                                      FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, context);
+    InternetCall::Result opened;
+    const DWORD opening = Call(
+        true, L"the remote file",
+        [connection, remotePath, context](InternetCall::Result* r) {
+            ::SetLastError(ERROR_SUCCESS);
+            r->handle = ::FtpOpenFileW(connection, remotePath.c_str(), GENERIC_READ,
+                                       FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, context);
+            r->error = ::GetLastError();
+        },
+        &opened, CloseLateHandle);
+    if (opening == tidewell::kDownloadTimedOut) return gaveUp(opening);
+    if (opening != ERROR_SUCCESS) return opening;
+    HINTERNET remote = opened.handle;
     if (!remote) {
         // Some WinInet builds report a pending open with no error at all.
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_IO_PENDING && error != ERROR_SUCCESS) {
-            Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", error);
-            return error;
+        if (opened.error != ERROR_IO_PENDING && opened.error != ERROR_SUCCESS) {
+            Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", opened.error);
+            return opened.error;
         }
         Log(L"FtpGet - FtpOpenFile waiting for m_hRequestCompleteEvent");
-        if (const DWORD waited = Wait(async.requestCompleteEvent, L"the remote file"); waited != ERROR_SUCCESS) {
-            CloseFtp();  // never reused: the open that gave up may still end on it
-            return waited;
-        }
+        if (const DWORD waited = Wait(async.requestCompleteEvent, L"the remote file"); waited != ERROR_SUCCESS)
+            return gaveUp(waited);  // the open that gave up may still end on the connection
         // A remote file that could not be opened leaves no handle: the first read reports it.
         remote = reinterpret_cast<HINTERNET>(async.result);
     }
 
-    DWORD result = ReadAll(remote, file.get(), L"FtpGet");
+    DWORD result = ReadAll(remote, file.get(), L"FtpGet", true);
     ::FlushFileBuffers(file.get());
-    if (remote) ::InternetCloseHandle(remote);
-    // A data connection that closed early ends the read like the end of the file: the server's reply to the
-    // transfer, or the size it gave, tells the two apart.
-    if (result == ERROR_SUCCESS) result = CheckFtpTransferReply();
+    // A read that gave up may still be inside the remote file: it goes with the connection.
+    if (result == tidewell::kDownloadTimedOut) return gaveUp(result);
+    // Its close reads the server's reply to the transfer, on the thread that closes it. A data connection that
+    // closed early ends the read like the end of the file: that reply, or the size the server gave, tells the two
+    // apart.
+    if (remote) {
+        InternetCall::Result closed;
+        const DWORD closing = Call(
+            true, L"the reply to the transfer",
+            [remote](InternetCall::Result* r) {
+                r->succeeded = ::InternetCloseHandle(remote);
+                ReadLastResponse(&r->response);
+            },
+            &closed);
+        if (closing == tidewell::kDownloadTimedOut) return gaveUp(closing);
+        if (closing == ERROR_SUCCESS && result == ERROR_SUCCESS) result = CheckFtpTransferReply(closed.response);
+    }
     if (result == ERROR_SUCCESS && sizeKnown) result = CheckLength(file.get(), announced, L"FtpGet");
     if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
-    if (result == tidewell::kDownloadTimedOut) CloseFtp();  // its transfer may still be under way
     file.reset();
     Log(L"FtpGet - Result: %lu", result);
     return result;
 }
 
-bool InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG* size) {
+DWORD InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, bool* known, ULONGLONG* size) {
+    *known = false;
     // SIZE counts bytes only in binary mode; the transfer asks for that mode again itself.
     std::wstring response;
     for (const std::wstring& command : {std::wstring(L"TYPE I"), L"SIZE " + remotePath}) {
         AsyncRecord& async = Async();
+        const HINTERNET connection = ftp_;
         const DWORD_PTR context = BeginOperation(nullptr);
-        if (::FtpCommandW(ftp_, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), context, nullptr)) {
-            wchar_t text[260] = {};
-            ReadLastResponse(&text);
-            response = text;
+        InternetCall::Result sent;
+        // The command reads its whole reply before it returns, a reply of many lines too.
+        const DWORD ran = Call(
+            true, L"the FTP command",
+            [connection, command, context](InternetCall::Result* r) {
+                r->succeeded =
+                    ::FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), context, nullptr);
+                r->error = ::GetLastError();
+                if (r->succeeded) ReadLastResponse(&r->response);
+            },
+            &sent);
+        if (ran != ERROR_SUCCESS) return ran;
+        if (sent.succeeded) {
+            response = sent.response;
         } else {
             // A refusal (such as 550 for a file of unknown size) leaves the size unknown.
-            if (::GetLastError() != ERROR_IO_PENDING) return false;
-            if (Wait(async.requestCompleteEvent, L"the FTP command") != ERROR_SUCCESS || !async.result) return false;
+            if (sent.error != ERROR_IO_PENDING) return ERROR_SUCCESS;
+            if (const DWORD waited = Wait(async.requestCompleteEvent, L"the FTP command"); waited != ERROR_SUCCESS)
+                return waited;
+            if (!async.result) return ERROR_SUCCESS;
             response = async.response;
         }
     }
     // "213 <size>" on the last line of the answer.
     const std::wstring line = LastLine(response);
-    return line.size() > 4 && line.compare(0, 4, L"213 ") == 0 && ParseLength(line.substr(4), size);
+    *known = line.size() > 4 && line.compare(0, 4, L"213 ") == 0 && ParseLength(line.substr(4), size);
+    return ERROR_SUCCESS;
 }
 
-DWORD InternetUtility::CheckFtpTransferReply() {
-    wchar_t text[260] = {};
-    ReadLastResponse(&text);
-    const std::wstring line = LastLine(text);
+DWORD InternetUtility::CheckFtpTransferReply(const wchar_t* response) {
+    const std::wstring line = LastLine(response);
     if (line.size() < 3 || (line[0] != L'4' && line[0] != L'5') || !std::iswdigit(line[1]) || !std::iswdigit(line[2]))
         return ERROR_SUCCESS;
     Log(L"FtpGet - The server ended the transfer with: %ls", line.c_str());

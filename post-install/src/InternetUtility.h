@@ -6,12 +6,16 @@
 // they were written for. Only a complete answer counts: HTTP status 200 with a length that the body matches (an
 // answer that gives no length, chunked ones included, has no end that can be checked), or an FTP file of the size
 // the server gives for it; an empty file or an HTML page is refused too. Every wait, and each download as a whole,
-// is bounded, also where WinInet's own time-outs never fire. Keeps a log of its own (ANSI) beside Tidewell's.
+// is bounded, also where WinInet's own time-outs never fire: a WinInet call that may block for ever (every FTP
+// call, and the closing of a handle that may take an FTP connection with it) runs on a thread of its own
+// (InternetCall) that the download gives up at its bound, and an FTP connection that a given-up call may still use
+// is never used again. Keeps a log of its own (ANSI) beside Tidewell's.
 #pragma once
 
 #include <windows.h>
 #include <wininet.h>
 
+#include "InternetCall.h"
 #include "common/Raii.h"
 
 #include <memory>
@@ -62,6 +66,9 @@ private:
     void CloseUrlConnection();
     DWORD OpenFtp(const std::wstring& server, INTERNET_PORT port);
     void CloseFtp();
+    // Lets go of an FTP connection that a given-up call may still be inside: it closes on a thread of its own
+    // that nobody waits for, and the next download from that server connects anew.
+    void AbandonFtp();
     DWORD HttpGet(const std::wstring& target);
     DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target);
     bool AuthenticateUser();
@@ -70,38 +77,48 @@ private:
     // Whether the answer is a download: a status line (no HTTP/0.9), status 200, no transfer coding and a length,
     // which goes to `announced`. 0 or the refusal's code.
     DWORD CheckAnswer(ULONGLONG* announced);
-    // The size the FTP server gives for the remote file, asked in binary mode; false when it gives none.
-    bool FtpAnnouncedSize(const std::wstring& remotePath, ULONGLONG* size);
-    // The server's reply to a transfer, which WinInet reads as the remote file's handle closes: kDownloadCut when
-    // it says the transfer failed (4xx, 5xx), else 0. Only a failure counts, since a WinInet that reads no such
-    // reply leaves an earlier, positive one.
-    DWORD CheckFtpTransferReply();
+    // The size the FTP server gives for the remote file, asked in binary mode; `known` is false when it gives
+    // none. 0, or kDownloadTimedOut when the server's answer did not come within the bound.
+    DWORD FtpAnnouncedSize(const std::wstring& remotePath, bool* known, ULONGLONG* size);
+    // The server's reply to a transfer (`response`, which WinInet reads as the remote file's handle closes):
+    // kDownloadCut when it says the transfer failed (4xx, 5xx), else 0. Only a failure counts, since a WinInet that
+    // reads no such reply leaves an earlier, positive one.
+    DWORD CheckFtpTransferReply(const wchar_t* response);
 
     // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
-    // which carries it); `op` and `call` name them in the log, `resultLabel` is how `op` spells its result.
-    DWORD AwaitOpen(HINTERNET* handle, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
+    // which carries it; `error` is the call's last error); `op` and `call` name them in the log, `resultLabel` is
+    // how `op` spells its result.
+    DWORD AwaitOpen(HINTERNET* handle, DWORD error, const wchar_t* op, const wchar_t* call, const wchar_t* resultLabel,
                     const wchar_t* what);
+    // Runs `body` (one WinInet call) on this thread, or, when WinInet may block in it for ever (`mayBlock`), on a
+    // thread of its own that is waited for like a notification and given up like one: 0 with its result, or
+    // kDownloadTimedOut (the call runs on alone, and `leftover` runs after it), or the error that kept its thread
+    // from starting.
+    DWORD Call(bool mayBlock, const wchar_t* what, InternetCall::Body body, InternetCall::Result* result,
+               InternetCall::Leftover leftover = {});
     // Waits for `event`, dispatching the thread's messages; 0, or kDownloadTimedOut past the time-out or past
     // what is left of the running download's bound.
     DWORD Wait(HANDLE event, const wchar_t* what);
     // Milliseconds left of the running download's bound; the time-out when no download runs.
     ULONGLONG DownloadTimeLeft() const;
     // Reads everything `handle` delivers into `target` (or discards it when `target` is INVALID_HANDLE_VALUE);
-    // 0 or the error that ended it. `op` names the caller in the log.
-    DWORD ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op);
+    // 0 or the error that ended it. `op` names the caller in the log; `mayBlock` runs each query and read where
+    // the bound can give it up (see Call). The target is written on this thread only.
+    DWORD ReadAll(HINTERNET handle, HANDLE target, const wchar_t* op, bool mayBlock);
     // Whether the body came whole: exactly as long as announced. A connection that closed early ends the read
     // as if the body were complete, and one that sends more than it announced is no more trusted.
     DWORD CheckLength(HANDLE target, ULONGLONG announced, const wchar_t* op);
     // The size, empty-file and HTML-page checks on the still open target.
     DWORD CheckContent(HANDLE target, const wchar_t* op);
-    // Closes one WinInet handle with the waits and log lines of `op`.
-    void CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat);
+    // Closes one WinInet handle with the waits and log lines of `op`; `mayBlock` as for Call.
+    void CloseInternetHandle(HINTERNET* handle, const wchar_t* op, const wchar_t* failedFormat, bool mayBlock);
     void Log(const wchar_t* format, ...);
     // False for an empty source or target; else logs both (the source without its credentials) under the
     // operation's name.
     bool AcceptRequest(const wchar_t* operation, const std::wstring& source, const std::wstring& target);
 
-    raii::Library library_;  // the reference taken on wininet.dll, released after the handles are closed
+    raii::Library library_;     // the reference taken on wininet.dll, released after the handles are closed
+    bool keepLibrary_ = false;  // a given-up call may still run inside WinInet: the reference is kept for good
     HINTERNET session_ = nullptr;
     HINTERNET url_ = nullptr;
     HINTERNET ftp_ = nullptr;
@@ -117,8 +134,8 @@ private:
     bool downloadRunning_ = false;
     ULONGLONG downloadStart_ = 0;
     ULONGLONG downloadReceived_ = 0;
-    // What a query of the available data or a read writes into, also when it completes later: one block,
-    // abandoned (never freed) when a wait for it gave up, since the operation may still end.
+    // What a query of the available data or a read writes into, also when it completes later or on a call's
+    // thread: one block, abandoned (never freed) when a wait for it gave up, since the operation may still end.
     static constexpr DWORD kReadChunk = 64 * 1024;
     struct ReadState {
         DWORD available = 0;

@@ -59,6 +59,12 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The download log's lines that say a wait or a download ran out of time.
+size_t TimeOuts(const std::string& log) {
+    return Occurrences(log, "Wait - The download ran out of time waiting for ") +
+           Occurrences(log, "Wait - No notification for ") + Occurrences(log, " - The download ran out of time after ");
+}
+
 // An environment variable of this process, set for a scope.
 class ScopedVariable {
 public:
@@ -411,8 +417,8 @@ TEST_F(Downloads, RedirectLoopsEndAfterABoundedNumberOfRedirects) {
 
 // A server that never answers, or sends its header or its body a few bytes a second, ends each download at the
 // bound the utility is given (here 1 s in place of the minute it ships with), also where every single wait gets
-// something in time; so does an FTP server that stops before the file's data. (An FTP server that never greets
-// is left to WinInet: under Wine its connection is made synchronously, and ends after its own minute.)
+// something in time, over HTTPS too; so does an FTP server that stops before the file's data (the FTP servers that
+// stall or trickle where WinInet blocks its calling thread: FtpServersThatStallOrTrickleEndAtTheBound).
 TEST_F(Downloads, DeadAndTricklingServersEndAtTheBound) {
     InternetUtility bounded{L"http://" + Http + L"/status/200", 1000};
     bounded.SetLogPath(log);
@@ -422,6 +428,8 @@ TEST_F(Downloads, DeadAndTricklingServersEndAtTheBound) {
         L"http://" + Http + L"/silent",                          // the request read, no answer
         L"http://" + Http + L"/trickle-header",
         L"http://" + Http + L"/trickle-body",
+        L"https://" + Silent + L"/files/ComponentInstaller.exe",  // no answer to the handshake
+        L"https://" + Https + L"/trickle-body",
     };
     for (const auto& source : sources) {
         SCOPED_TRACE(source);
@@ -631,4 +639,47 @@ TEST_F(RunnerFixture, DownloadsThatFailStartNoInstaller) {
     WriteSettings("[C]\r\nName=C\r\nFile=Fetched.exe\r\nURL=ftp://" + Narrow(Ftp) + "/ComponentInstaller.exe\r\n");
     EXPECT_EQ(0u, runner->RunInstaller(L"C", L"install"));
     EXPECT_EQ(1u, Calls().size());
+}
+
+// FTP servers that stall or trickle where WinInet blocks the thread that calls it: a data connection that goes
+// quiet half-way, and a reply to SIZE, a reply to the transfer or a greeting that goes on a line at a time and
+// never ends. Through the runner each download ends at the bound with a time-out line and leaves nothing to run;
+// the component goes on to its next address, whose installer runs, and the runner's end waits for none of them.
+TEST_F(RunnerFixture, FtpServersThatStallOrTrickleEndAtTheBound) {
+    const ScopedVariable timeout{L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", L"2000"};
+    const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Http + L"/status/200"};
+    const std::string ftp = "ftp://" + Narrow(Ftp);
+    const std::string working = ftp + "/ComponentInstaller.exe";
+    const std::string stalling[] = {
+        ftp + "/HalfStallComponentInstaller.exe",
+        ftp + "/SlowSizeComponentInstaller.exe",
+        ftp + "/SlowReplyComponentInstaller.exe",
+        "ftp://" + Narrow(Server(L"TIDEWELL_TEST_FTP_SLOW_GREETING")) + "/ComponentInstaller.exe",
+    };
+    const std::wstring downloadLog = logs + L"\\InternetUtility.log";
+    {
+        const auto runner = Runner();
+        // Alone: the time-out is the component's result, and the half that came is not left to run.
+        WriteSettings("[C]\r\nName=C\r\nFile=Fetched.exe\r\nURL=" + stalling[0] + "\r\n");
+        EXPECT_EQ(tidewell::kDownloadTimedOut, runner->RunInstaller(L"C", L"install"));
+        EXPECT_FALSE(Exists(runner->GetDownloadFolder() + L"\\Fetched.exe"));
+        EXPECT_TRUE(Calls().empty());
+        int index = 0;
+        for (const auto& url : stalling) {
+            SCOPED_TRACE(url);
+            const size_t before = TimeOuts(ReadBytes(downloadLog));
+            // A file name of its own each, so that every one is downloaded.
+            WriteSettings("[C]\r\nName=C\r\nFile=Fetched" + std::to_string(++index) + ".exe\r\nURL=" + url + ";" +
+                          working + "\r\n");
+            EXPECT_EQ(0u, runner->RunInstaller(L"C", L"install"));
+            EXPECT_LT(before, TimeOuts(ReadBytes(downloadLog)));
+        }
+    }
+    EXPECT_EQ(std::size(stalling), Calls().size());
+    const auto messages = Messages();
+    const auto count = [&](const std::wstring& line) { return std::count(messages.begin(), messages.end(), line); };
+    EXPECT_EQ(5, count(L"InstallUtility::DownloadFile status: DownloadUsingFTP result: 12002."));
+    EXPECT_EQ(4, count(L"InstallUtility::DownloadFile status: DownloadUsingFTP result: 0."));
+    EXPECT_NE(std::string::npos,
+              ReadBytes(downloadLog).find("CloseFtp - The connection is given up and closes on its own."));
 }

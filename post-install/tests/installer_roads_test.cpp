@@ -18,9 +18,9 @@ namespace {
 
 const std::wstring RunA = L"{5A1C2E10-0B7D-4C31-9E11-7A0D3B1F0011}";
 
-std::wstring ServerAddress() {
+std::wstring ServerAddress(const wchar_t* name = L"TIDEWELL_TEST_HTTP") {
     wchar_t value[256] = {};
-    const DWORD length = ::GetEnvironmentVariableW(L"TIDEWELL_TEST_HTTP", value, 256);
+    const DWORD length = ::GetEnvironmentVariableW(name, value, 256);
     if (length == 0 || length >= 256) throw std::runtime_error("the test servers are not running");
     return value;
 }
@@ -42,6 +42,7 @@ protected:
     ~InstallerRoads() override {
         ::SetEnvironmentVariableW(L"COMPONENT_INSTALLER_CALLS", nullptr);
         ::SetEnvironmentVariableW(L"TIDEWELL_PROBE_ADDRESS", nullptr);
+        ::SetEnvironmentVariableW(L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", nullptr);
         RemoveTree(ProgramFiles + L"\\Orinthal\\" + product);
         RemovePackage();
     }
@@ -171,4 +172,27 @@ TEST_F(InstallerRoads, AFileThatNamesAFolderIsRefusedAndTheRunGoesOn) {
     EXPECT_EQ(2, refusals(source));  // the bare name and the cut one
     EXPECT_EQ(1, refusals(source + L"\\"));
     for (const auto& message : messages) EXPECT_EQ(std::wstring::npos, message.find(L"Launching \"" + source + L"\""));
+}
+
+// A component whose first address is an FTP server that goes quiet half-way through the file: the download ends at
+// the bound, the next address brings the installer, which runs, and Tidewell.exe ends although the call it gave up
+// never returns.
+TEST_F(InstallerRoads, AStalledFtpDownloadGivesWayToTheNextAddress) {
+    const std::string ftp = "ftp://" + Narrow(ServerAddress(L"TIDEWELL_TEST_FTP"));
+    ::SetEnvironmentVariableW(L"TIDEWELL_DOWNLOAD_TIMEOUT_MS", L"2000");
+    WriteBytes(settings,
+               "[options]\r\nAdditionalComponents=Fetched\r\n"
+               "[Fetched]\r\nName=Fetched Tool\r\nFile=Fetched\\Setup.exe\r\nArguments=/fetched\r\nURL=" +
+                   ftp + "/HalfStallComponentInstaller.exe;" + ftp + "/ComponentInstaller.exe\r\n");
+    ASSERT_EQ(0u, RunTidewell(Arguments(L"install", L"--sourcedir " + Quote(source)), tmp));
+    const auto calls = TakeCalls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(L"/fetched", calls[0].arguments);
+    EXPECT_FALSE(DownloadFolderLeft());
+    const auto messages = Messages();
+    EXPECT_TRUE(HasMessage(messages, L"InstallUtility::DownloadInstaller status: DownloadFile result: 12002."));
+    EXPECT_TRUE(HasMessage(messages, L"InstallUtility::DownloadInstaller status: DownloadFile result: 0."));
+    EXPECT_TRUE(HasMessage(messages, L"App::Run status: Returning EXIT_SUCCESS."));
+    EXPECT_NE(std::string::npos,
+              ReadBytes(temp / L"Logs\\InternetUtility.log").find("Wait - No notification for the available data"));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Loopback servers for Tidewell's download tests: HTTP (two origins), HTTPS (one with a certificate of the test
-certificate authority, one with a certificate nobody vouches for), FTP over one served folder, and a server that
-accepts connections and never says a word.
+certificate authority, one with a certificate nobody vouches for), FTP over one served folder, a server that
+accepts connections and never says a word, and one that greets as an FTP server whose greeting never ends.
 
 usage: test_servers.py SERVED_DIR STATE_DIR
 Writes STATE_DIR/ports (shell assignments of the addresses, written last) once every server listens, and the
@@ -43,7 +43,13 @@ HTTP paths:
 FTP files whose names begin with "Cut" are sent cut after their first 1000 bytes, while SIZE gives their whole
 size; those whose names begin with "Abort" have no SIZE and their transfer fails after 1000 bytes (the data
 connection closes, then the server answers 426); those whose names begin with "Stall" send nothing for STALL
-seconds and then end (the server's thread of that connection waits meanwhile, as a server that hangs does).
+seconds and then end (the server's thread of that connection waits meanwhile, as a server that hangs does);
+those whose names begin with "HalfStall" send the first half of the file and then nothing more for HOLD seconds,
+with the data connection open (the connection's thread waits meanwhile); those whose names begin with "SlowSize"
+answer SIZE with a reply of many lines that never ends: a "213-" line every TRICKLE seconds, for HOLD seconds;
+those whose names begin with "SlowReply" are sent whole, and then the reply to the transfer never ends: a "226-"
+line every TRICKLE seconds, for HOLD seconds. The slow-greeting server (FTP_SLOW_GREETING) greets each
+connection with a "220-" line every TRICKLE seconds, for HOLD seconds, and never gets to the end of it.
 """
 import base64
 import http.server
@@ -61,6 +67,8 @@ import time
 MAX_LIFETIME = 900
 TRICKLE = 0.25
 STALL = 5
+# How long a stalled or trickling FTP answer goes on: far beyond any download bound the tests set.
+HOLD = 60
 # What a cut or malformed answer carries: a body that passes the content checks, so that only its framing fails.
 BODY = b"MZ\0" + b"x" * 997
 
@@ -223,17 +231,15 @@ def start(server, name):
     return "%s:%d" % server.server_address[:2]
 
 
-def start_silent():
-    """Accepts connections and never writes a byte; each ends when its client closes it, or after a minute."""
+def start_raw(serve):
+    """Accepts connections and hands each to `serve` on a thread of its own, which closes it afterwards."""
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
 
-    def hold(connection):
-        connection.settimeout(60)
+    def run(connection):
         try:
-            while connection.recv(4096):
-                pass
+            serve(connection)
         except OSError:
             pass
         connection.close()
@@ -241,10 +247,28 @@ def start_silent():
     def accept():
         while True:
             connection, _ = listener.accept()
-            threading.Thread(target=hold, args=(connection,), daemon=True).start()
+            threading.Thread(target=run, args=(connection,), daemon=True).start()
 
     threading.Thread(target=accept, daemon=True).start()
     return "%s:%d" % listener.getsockname()[:2]
+
+
+def start_silent():
+    """Accepts connections and never writes a byte; each ends when its client closes it, or after a minute."""
+    def hold(connection):
+        connection.settimeout(60)
+        while connection.recv(4096):
+            pass
+    return start_raw(hold)
+
+
+def start_slow_greeting():
+    """An FTP server's greeting that never ends: a "220-" line every TRICKLE seconds, for HOLD seconds."""
+    def greet(connection):
+        for _ in range(int(HOLD / TRICKLE)):
+            connection.sendall(b"220-Welcome, still warming up\r\n")
+            time.sleep(TRICKLE)
+    return start_raw(greet)
 
 
 def make_certificates():
@@ -284,6 +308,7 @@ def main():
     other_origin = start(Server(("127.0.0.2", 0), Handler), "HTTP_OTHER")
     addresses["HTTP_OTHER"] = other_origin
     addresses["SILENT"] = start_silent()
+    addresses["FTP_SLOW_GREETING"] = start_slow_greeting()
 
     make_certificates()
     secure_origin = start_secure("server.pem", "server.key", "HTTPS")
@@ -302,6 +327,15 @@ def main():
             time.sleep(STALL)
             return b""
 
+    class HalfStalled(io.BytesIO):
+        """The first half of a file; then the read waits (and with it the connection's thread) as a server that
+        hangs mid-transfer does."""
+        def read(self, *args):
+            data = super().read(*args)
+            if not data:
+                time.sleep(HOLD)
+            return data
+
     class Aborted(io.BytesIO):
         """A file that fails to read after its first bytes, as a disk or a source that breaks mid-transfer."""
         def read(self, *args):
@@ -314,21 +348,51 @@ def main():
         def open(self, filename, mode):
             f = super().open(filename, mode)
             name = os.path.basename(filename)
-            if not name.startswith(("Cut", "Stall", "Abort")):
+            if not name.startswith(("Cut", "Stall", "Abort", "HalfStall")):
                 return f
             with f:
-                first = f.read(1000)
-            cut = io.BytesIO(first) if name.startswith("Cut") else Aborted(first) if name.startswith("Abort") \
-                else Stalled()
+                if name.startswith("HalfStall"):
+                    whole = f.read()
+                    cut = HalfStalled(whole[:len(whole) // 2])
+                else:
+                    first = f.read(1000)
+                    cut = io.BytesIO(first) if name.startswith("Cut") else Aborted(first) \
+                        if name.startswith("Abort") else Stalled()
             cut.name = filename
             return cut
 
     class FtpHandler(FTPHandler):
+        slow_reply = False
+
+        def trickle(self, code):
+            """Starts a reply of `code` that never ends: a continuation line every TRICKLE seconds, for HOLD
+            seconds or until the connection closes."""
+            def line(left):
+                if left > 0 and not self._closed:
+                    self.push("%s-Still working on it\r\n" % code)
+                    self.call_later(TRICKLE, line, left - 1)
+            line(int(HOLD / TRICKLE))
+
         def ftp_SIZE(self, path):
-            if os.path.basename(path).startswith("Abort"):
+            name = os.path.basename(path)
+            if name.startswith("Abort"):
                 self.respond("502 SIZE not implemented.")
                 return
+            if name.startswith("SlowSize"):
+                self.trickle("213")
+                return
             return super().ftp_SIZE(path)
+
+        def ftp_RETR(self, file):
+            self.slow_reply = os.path.basename(file).startswith("SlowReply")
+            return super().ftp_RETR(file)
+
+        def respond(self, resp, logfun=logging.debug):
+            if self.slow_reply and resp.startswith("226"):
+                self.slow_reply = False
+                self.trickle("226")
+                return
+            super().respond(resp, logfun)
 
     logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
     authorizer = DummyAuthorizer()

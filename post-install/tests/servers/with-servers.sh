@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with Tidewell's loopback test servers: usage: with-servers.sh SERVED_DIR COMMAND...
 # The servers' addresses reach the command as TIDEWELL_TEST_HTTP, TIDEWELL_TEST_HTTP_OTHER, TIDEWELL_TEST_HTTPS,
-# TIDEWELL_TEST_HTTPS_UNTRUSTED, TIDEWELL_TEST_FTP and TIDEWELL_TEST_SILENT, the test certificate authority as
-# TIDEWELL_TEST_CA and the HTTP servers' record of requests as TIDEWELL_TEST_REQUESTS (Windows paths). The servers stop when the command ends, however it ends; they also stop by themselves if this
+# TIDEWELL_TEST_HTTPS_UNTRUSTED, TIDEWELL_TEST_FTP, TIDEWELL_TEST_FTP_SLOW_GREETING and TIDEWELL_TEST_SILENT, the test
+# certificate authority as TIDEWELL_TEST_CA and the HTTP servers' record of requests as TIDEWELL_TEST_REQUESTS (Windows paths). The servers stop when the command ends, however it ends; they also stop by themselves if this
 # script is killed.
 set -uo pipefail
 served=$1
