@@ -811,6 +811,16 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
     return 0;
 }
 
+bool BundleEngineDouble::WaitForCallback(const std::wstring& name, size_t count, DWORD timeoutMs) const {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        size_t n = 0;
+        for (const auto& c : callbacks_)
+            if (c.name == name) ++n;
+        return n >= count;
+    });
+}
+
 bool BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {
     std::unique_lock<std::mutex> guard(mutex_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),

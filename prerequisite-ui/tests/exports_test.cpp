@@ -99,6 +99,8 @@ TEST(PrimwickExports, ExportsCalledOutOfTurnLeaveNoThreadAndNoLibraryBehind) {
              Applications* applications) {
              create(primwick, engine, command, applications);
              ASSERT_EQ(S_OK, engine.Start(applications->back().get()));
+             // Destroy between callbacks, as a host does: the engine has asked and now only waits.
+             ASSERT_TRUE(engine.WaitForCallback(L"OnElevate"));
              ASSERT_TRUE(engine.WaitForElevatedWatch());
              primwick.destroy();
              EXPECT_FALSE(engine.WaitForShutdown(0));  // the engine gives up on the run that never went on
