@@ -133,6 +133,8 @@ public:
     // The answers given to the named callback, in order.
     std::vector<int> AnswersOf(const std::wstring& name) const;
     size_t CallbackCount(const std::wstring& name) const;
+    // Waits (event-driven) until the named callback has returned at least count times. False on time-out.
+    bool WaitForCallback(const std::wstring& name, size_t count = 1, DWORD timeoutMs = kDefaultRunTimeoutMs) const;
     // Callbacks, one "Name(args) -> ANSWER" line each.
     std::wstring CallbackText() const;
 

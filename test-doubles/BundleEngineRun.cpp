@@ -124,9 +124,12 @@ public:
     void Play() {
         Note(L"Startup begin: a chain of " + Count(script_.packages.size(), L"package") + L" and " +
              Count(script_.relatedBundles.size(), L"related bundle"));
-        e_.BeginCallback(L"OnStartup", L"");
-        const HRESULT startup = app_->OnStartup();
-        e_.EndCallback(L"OnStartup", L"", static_cast<int>(startup), true);
+        HRESULT startup = S_OK;
+        for (int n = Times(L"OnStartup"); n > 0; --n) {
+            e_.BeginCallback(L"OnStartup", L"");
+            startup = app_->OnStartup();
+            e_.EndCallback(L"OnStartup", L"", static_cast<int>(startup), true);
+        }
         Note(L"Startup complete, OnStartup returned " + Hex(startup));
         Job job{};
         while (e_.NextJob(&job)) {
@@ -162,22 +165,40 @@ private:
     // The engine's own line in the log it shares with the application.
     void Note(const std::wstring& text) { e_.EngineLog(text); }
 
+    // How often the engine calls the callback each time it comes to it: twice when the script repeats it
+    // (BundleScript::repeatedCallbacks), and the engine's log says so.
+    int Times(const wchar_t* name) {
+        for (const auto& repeated : script_.repeatedCallbacks) {
+            if (repeated == name) {
+                Note(fmt::Format(L"%ls is called twice, as the script repeats it", name));
+                return 2;
+            }
+        }
+        return 1;
+    }
+
     // Calls a callback with an answer; an answer other than IDNOACTION changes what the engine does, so the log
-    // names it.
+    // names it. A repeated callback is answered twice; the engine goes by the last answer.
     template <typename F>
     int Call(const wchar_t* name, const std::wstring& args, F&& call) {
-        e_.BeginCallback(name, args);
-        const int answer = call();
-        e_.EndCallback(name, args, answer, true);
-        if (answer != IDNOACTION) Note(fmt::Format(L"%ls(%ls) answered %ls", name, args.c_str(), AnswerName(answer)));
+        int answer = IDNOACTION;
+        for (int n = Times(name); n > 0; --n) {
+            e_.BeginCallback(name, args);
+            answer = call();
+            e_.EndCallback(name, args, answer, true);
+            if (answer != IDNOACTION)
+                Note(fmt::Format(L"%ls(%ls) answered %ls", name, args.c_str(), AnswerName(answer)));
+        }
         return answer;
     }
 
     template <typename F>
     void CallVoid(const wchar_t* name, const std::wstring& args, F&& call) {
-        e_.BeginCallback(name, args);
-        call();
-        e_.EndCallback(name, args, 0, false);
+        for (int n = Times(name); n > 0; --n) {
+            e_.BeginCallback(name, args);
+            call();
+            e_.EndCallback(name, args, 0, false);
+        }
     }
 
     // --- Detect -----------------------------------------------------------------------------------------
@@ -788,6 +809,16 @@ DWORD WINAPI BundleEngineDouble::ThreadMain(void* parameter) {
     self->changed_.notify_all();
     self->Release();
     return 0;
+}
+
+bool BundleEngineDouble::WaitForCallback(const std::wstring& name, size_t count, DWORD timeoutMs) const {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        size_t n = 0;
+        for (const auto& c : callbacks_)
+            if (c.name == name) ++n;
+        return n >= count;
+    });
 }
 
 bool BundleEngineDouble::WaitForElevatedWatch(DWORD timeoutMs) {

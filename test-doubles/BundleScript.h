@@ -88,6 +88,9 @@ struct BundleScript {
     HRESULT quitRequestResult = S_OK;
 
     std::vector<ScriptedThrow> throws;
+    // Callbacks the engine calls twice in a row with the same arguments each time it comes to them ("OnStartup",
+    // "OnDetectComplete", ...), as an engine that breaks the rules might.
+    std::vector<std::wstring> repeatedCallbacks;
     // Variables the engine refuses to set: SetVariableString and SetVariableNumeric fail with the HRESULT.
     std::vector<std::pair<std::wstring, HRESULT>> variableWriteFailures;
 };

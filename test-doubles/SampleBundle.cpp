@@ -169,6 +169,12 @@ bool LoadBundleSection(const ScriptSection& s, SampleBundle* b, std::wstring* er
                            {L"applyLaunchFailures", Integer(&script.applyLaunchFailures)},
                            {L"throw", EngineThrow(&script, false)},
                            {L"throwOffEngineThread", EngineThrow(&script, true)},
+                           {L"repeat",
+                            [&script](const std::wstring& v) {
+                                if (v.empty()) return false;
+                                script.repeatedCallbacks.push_back(v);
+                                return true;
+                            }},
                            {L"managedRuntime",
                             [b](const std::wstring& v) {
                                 if (!NoCase::Equals(v, L"present") && !NoCase::Equals(v, L"missing")) return false;

@@ -32,7 +32,7 @@ HRESULT SetupDlg::Initialize(const std::wstring& productName, IUIMTACallback* ca
     callback_ = raii::ComPtr<IUIMTACallback>(callback);
     log_ = log;
     LogFailuresTo(log);
-    errorHandler_ = raii::ComPtr<IErrorHandler>(errorHandler);
+    errorHandler_ = errorHandler;
     prerequisiteName_ = L"Microsoft .NET Framework";
     cancelAllowed_ = true;
     return S_OK;

@@ -12,7 +12,8 @@ class SetupDlg : public BaseDlg {
 public:
     SetupDlg() noexcept;
 
-    // E_INVALIDARG for a missing reference; E_UNSUPPORTED_SETUP_ACTION for any action but install.
+    // E_INVALIDARG for a missing reference; E_UNSUPPORTED_SETUP_ACTION for any action but install. The error
+    // handler is the dialog's owner and must outlive it.
     HRESULT Initialize(const std::wstring& productName, IUIMTACallback* callback, const FailureLog& log,
                        IErrorHandler* errorHandler, SetupAction setupAction);
 
@@ -35,7 +36,10 @@ private:
     void ShowStatusAndProgress();
 
     raii::ComPtr<IUIMTACallback> callback_;
-    raii::ComPtr<IErrorHandler> errorHandler_;
+    // The user-interface manager that owns this dialog: not counted, or the two would keep each other (and with
+    // them the multithreaded-apartment thread and the library) alive when the manager is let go without a
+    // shut-down.
+    IErrorHandler* errorHandler_ = nullptr;
     std::wstring productName_;
     std::wstring prerequisiteName_;
     std::wstring statusText_;

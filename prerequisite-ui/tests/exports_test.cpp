@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+#include <set>
+
 #include "BundleEngineDouble.h"
+#include "BundleVariables.h"
 #include "DialogDriver.h"
+#include "ProcessThreads.h"
 #include "ScratchFiles.h"
 #include "bundle/BootstrapperApplication.h"
 
@@ -56,4 +61,73 @@ TEST(PrimwickExports, DestroyWithoutCreateDoesNothing) {
     Primwick primwick;
     ASSERT_TRUE(primwick.destroy);
     primwick.destroy();
+}
+
+// The host calls the exports out of turn, or gives up on a run: whatever it does, once it has let the library go no
+// thread of Primwick's runs and the library has left the process (a thread of its own would keep it loaded).
+TEST(PrimwickExports, ExportsCalledOutOfTurnLeaveNoThreadAndNoLibraryBehind) {
+    using Applications = std::vector<raii::ComPtr<IBootstrapperApplication>>;
+    struct Case {
+        const char* name;
+        // What the host does with the loaded library and the engine; the applications it got are released after.
+        std::function<void(Primwick&, BundleEngineDouble&, const BOOTSTRAPPER_COMMAND&, Applications*)> host;
+    };
+    const auto create = [](Primwick& primwick, BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command,
+                           Applications* applications) {
+        applications->emplace_back();
+        ASSERT_EQ(S_OK, primwick.create(S_OK, &engine, &command, applications->back().put()));
+    };
+    const Case cases[] = {
+        {"CreateTwiceWithoutDestroy",
+         [&](Primwick& primwick, BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command,
+             Applications* applications) {
+             create(primwick, engine, command, applications);
+             create(primwick, engine, command, applications);
+             primwick.destroy();
+         }},
+        {"DestroyTwice",
+         [&](Primwick& primwick, BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command,
+             Applications* applications) {
+             create(primwick, engine, command, applications);
+             primwick.destroy();
+             primwick.destroy();
+         }},
+        // The engine starts the run and waits on it for good (the elevation asked for at start-up never comes);
+        // the host destroys the application it still holds, and only then does the engine let it go.
+        {"DestroyInTheMiddleOfARun",
+         [&](Primwick& primwick, BundleEngineDouble& engine, const BOOTSTRAPPER_COMMAND& command,
+             Applications* applications) {
+             create(primwick, engine, command, applications);
+             ASSERT_EQ(S_OK, engine.Start(applications->back().get()));
+             // Destroy between callbacks, as a host does: the engine has asked and now only waits.
+             ASSERT_TRUE(engine.WaitForCallback(L"OnElevate"));
+             ASSERT_TRUE(engine.WaitForElevatedWatch());
+             primwick.destroy();
+             EXPECT_FALSE(engine.WaitForShutdown(0));  // the engine gives up on the run that never went on
+             EXPECT_TRUE(engine.WaitForShutdown());    // its thread lets the application go and ends
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::set<DWORD> threadsBefore = prereq_test::ThreadsOfThisProcess();
+        {
+            Primwick primwick;
+            ASSERT_TRUE(primwick.create && primwick.destroy);
+            auto engine = MakeComObject<BundleEngineDouble>();
+            engine->SetString(bundle_variables::kWixBundleOriginalSourceFolder, L"C:\\bundle\\");
+            engine->SetNumeric(bundle_variables::kWixBundleElevated, 0);
+            BundleScript script;
+            script.elevation = ElevationOutcome::Pending;
+            engine->SetScript(script);
+            BOOTSTRAPPER_COMMAND command{};
+            command.action = BOOTSTRAPPER_ACTION_INSTALL;
+            command.display = BOOTSTRAPPER_DISPLAY_FULL;
+            Applications applications;
+            c.host(primwick, *engine.get(), command, &applications);
+            applications.clear();
+        }
+        EXPECT_EQ(nullptr, ::GetModuleHandleW((test_support::ProgramFolder() + L"\\Primwick.dll").c_str()))
+            << "Primwick.dll stayed loaded";
+        EXPECT_TRUE(prereq_test::ThreadsStartedSince(threadsBefore).empty()) << "a thread of Primwick's still runs";
+    }
 }

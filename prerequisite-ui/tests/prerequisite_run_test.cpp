@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "DialogDriver.h"
 #include "HandleCount.h"
 #include "PeerThrow.h"
+#include "ProcessThreads.h"
 #include "SampleBundle.h"
 #include "ScratchFiles.h"
 #include "bundle/BootstrapperApplication.h"
@@ -55,10 +57,12 @@ class PrerequisiteRun : public ::testing::Test {
 protected:
     // Lays out the case's folder (Primwick.dll with its two resource libraries, the bundle's configuration, and the
     // further files given, all from the test program's folder) and sets the engine up for the scenario.
-    void Prepare(const wchar_t* scenario, std::initializer_list<const wchar_t*> furtherFiles = {}) {
+    // A case that plays several runs names each (run): each has a folder and a copy of Primwick of its own.
+    void Prepare(const wchar_t* scenario, std::initializer_list<const wchar_t*> furtherFiles = {},
+                 const wchar_t* run = L"") {
         namespace fs = std::filesystem;
         const std::string caseName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const std::wstring name(caseName.begin(), caseName.end());
+        const std::wstring name = std::wstring(caseName.begin(), caseName.end()) + run;
         folder_ = test_support::ProgramFolder() + L"\\prerequisite_run_test-runs\\" + name;
         fs::create_directories(folder_);
         const auto copy = [&](const std::wstring& from, const wchar_t* file) {
@@ -99,8 +103,9 @@ protected:
 
     // Prepares the case, loads its copy of Primwick.dll, creates the application as the managed host does and
     // hands it to the engine, which starts the run.
-    void Start(const wchar_t* scenario) {
-        Prepare(scenario);
+    void Start(const wchar_t* scenario, const wchar_t* run = L"") {
+        threadsBefore_ = ThreadsOfThisProcess();
+        Prepare(scenario, {}, run);
         if (HasFatalFailure()) return;
         library_.reset(::LoadLibraryW((folder_ + L"\\Primwick.dll").c_str()));
         ASSERT_TRUE(library_);
@@ -151,9 +156,14 @@ protected:
         return ::GetModuleHandleW(path.c_str()) == nullptr;
     }
 
+    // A thread of Primwick's keeps the library loaded while it runs; any other it started would be new here too
+    // (the engine's thread has ended with the run).
     void ExpectPrimwickUnloaded() const {
         EXPECT_EQ(nullptr, ::GetModuleHandleW((folder_ + L"\\Primwick.dll").c_str()))
             << "Primwick.dll stayed loaded after Destroy";
+        if (!threadsBefore_.empty()) {
+            EXPECT_TRUE(ThreadsStartedSince(threadsBefore_).empty()) << "a thread that the run started still runs";
+        }
     }
 
     void ExpectRunAsScripted() const {
@@ -178,6 +188,7 @@ protected:
     raii::ComPtr<BundleEngineDouble> engine_;
     raii::Library library_;
     DestroyFunction destroy_ = nullptr;
+    std::set<DWORD> threadsBefore_;  // this process's threads before the run (Start)
 };
 
 }  // namespace
@@ -513,4 +524,68 @@ throw = GetVariableString
                              L"exception (std::bad_alloc), 0x8007000E"))
         << Narrow(engine_->LogText());
     EXPECT_EQ(nullptr, ::FindWindowW(kSplashWindowClass, nullptr));
+}
+
+// The bundle engine calls a callback twice (then runs on, and the user presses Install). Whatever the repeat does to
+// the run, the run ends, and after Destroy no thread of Primwick's runs and the library leaves the process.
+TEST_F(PrerequisiteRun, ARepeatedEngineCallbackLeavesNoThreadAndNoLibraryBehind) {
+    struct Case {
+        const wchar_t* callback;
+        const wchar_t* expect;  // what the run with the repeat comes to, besides its end with the reload
+    };
+    const Case cases[] = {
+        // The start-up under way goes on: one detect, and the run as without the repeat.
+        {L"OnStartup",
+         LR"(
+executed = NetFx48
+logOnce = SetupApp: Start-up has begun already. Ignoring the repeated OnStartup.
+logOnce = Engine: Detect requested
+logLacks = FirstInstance - Already running.
+)"},
+        // The shut-down runs once; the repeat answers as it did.
+        {L"OnShutdown",
+         LR"(
+executed = NetFx48
+logOnce = SetupApp: Shut-down has run already. Ignoring the repeated OnShutdown.
+logLacks = Failed to shutdown setup
+)"},
+        // The end of a phase repeated asks the engine for the next phase twice; the run still ends.
+        {L"OnDetectComplete", L""},
+        {L"OnPlanComplete", L""},
+        {L"OnApplyComplete", L"executed = NetFx48\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.callback));
+        const std::wstring scenario = std::wstring(L"[bundle]\nrepeat = ") + c.callback +
+                                      L"\n[expect]\nexitCode = 0\nshutdown = reload\n" + c.expect;
+        Start(scenario.c_str(), c.callback);
+        ASSERT_FALSE(HasFatalFailure());
+        const HWND setup = WaitForDialog(kSetupTitle);
+        ASSERT_NE(nullptr, setup);
+        Click(setup, kInstallButton);
+        EXPECT_TRUE(WaitUntilGone(setup));
+        Finish();
+    }
+}
+
+// The engine refuses the quit at the end and never shuts the run down; it gives up on the run and the host destroys
+// the application with the setup dialog still up. Without the shut-down nothing tells the user interface to close,
+// and still no thread of Primwick's is left and the library leaves the process.
+TEST_F(PrerequisiteRun, DestroyWithoutAShutDownLeavesNoThreadAndNoLibraryBehind) {
+    Start(
+        LR"(
+[engine]
+quit = 0x80004005
+)");
+    const HWND setup = WaitForDialog(kSetupTitle);
+    ASSERT_NE(nullptr, setup);
+    Click(setup, kInstallButton);
+    ASSERT_TRUE(engine_->WaitForRequest(BundleEngineDouble::RequestKind::Quit));
+    EXPECT_TRUE(::IsWindow(setup));
+    EXPECT_FALSE(engine_->WaitForShutdown(0));  // the engine gives up: its thread lets the application go
+    EXPECT_TRUE(engine_->WaitForShutdown());
+    destroy_();
+    library_.reset();
+    ExpectPrimwickUnloaded();
+    EXPECT_EQ(0u, engine_->CallbackCount(L"OnShutdown"));
 }

@@ -452,6 +452,9 @@ TEST_F(AppCallbacks, ForwardAndAnswer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case a run of its own: a start-up or shut-down that has run is not run again.
+        app->Uninitialize();
+        ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
         manager->Reset();
         c.script(*manager.get());
         manager->ClearCalls();

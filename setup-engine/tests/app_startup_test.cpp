@@ -200,6 +200,9 @@ TEST_F(AppElevation, UnreadableElevationOrRefusedRequestDetectsWithoutElevating)
         L"SetupApp: Failed to determine if setup is elevated. Continuing with regular elevation., 0x80004005"));
     EXPECT_EQ(Requests(Kind::Detect), 1u);
 
+    // A run of its own: a start-up that has begun is not begun again.
+    app->Uninitialize();
+    ASSERT_EQ(app->Initialize(engine.get(), manager.get(), logging.get()), S_OK);
     engine->SetVariableFailure(L"WixBundleElevated", S_OK);
     BundleScript script;
     script.elevation = ElevationOutcome::Refused;

@@ -123,6 +123,25 @@ TEST_F(CorvaneExports, FailedApplicationInitializeIsLoggedAndLeavesNothingBehind
     EXPECT_EQ(RefsOf(ui.get()), uiRefs);
 }
 
+// A managed user interface that creates the application twice over the same engine: each is its own, and letting
+// both go leaves nothing of either behind.
+TEST_F(CorvaneExports, CreatingTheApplicationTwiceLeavesNothingBehindOnceBothAreLetGo) {
+    auto logging = NewLogging();
+    const ULONG engineRefs = RefsOf(engine.get());
+    const ULONG loggingRefs = RefsOf(logging.get());
+    const ULONG uiRefs = RefsOf(ui.get());
+    IBootstrapperApplication* first = nullptr;
+    IBootstrapperApplication* second = nullptr;
+    ASSERT_EQ(createSetupApp(engine.get(), &command, logging.get(), ui.get(), &first), S_OK);
+    ASSERT_EQ(createSetupApp(engine.get(), &command, logging.get(), ui.get(), &second), S_OK);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_EQ(second->Release(), 0u);
+    EXPECT_EQ(RefsOf(engine.get()), engineRefs);
+    EXPECT_EQ(RefsOf(logging.get()), loggingRefs);
+    EXPECT_EQ(RefsOf(ui.get()), uiRefs);
+}
+
 // The whole bundle through the real library: the engine plays detect, plan, apply and shut-down.
 TEST_F(CorvaneExports, RunsAWholeBundleAndReleasesEverything) {
     struct Case {

@@ -764,6 +764,75 @@ relation = update
 exitCode = 0
 logLacks = Same Version Upgrade Detected
 )"},
+
+    // --- An engine that calls a callback twice ------------------------------------------------------------------
+    // A start-up under way is not begun again: one elevation, one detect, and the run goes on as without the repeat.
+    {"RepeatedStartupWhileElevatingBeginsOnce",
+     LR"(
+[numbers]
+WixBundleElevated = 0
+[bundle]
+repeat = OnStartup
+[expect]
+exitCode = 0
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64, Tidewell
+logOnce = SetupApp: Start-up has begun already. Ignoring the repeated OnStartup.
+logOnce = Engine: Elevate requested
+logOnce = Engine: Detect requested
+)"},
+    {"RepeatedStartupWhenElevatedDetectsOnce",
+     LR"(
+[bundle]
+repeat = OnStartup
+[expect]
+exitCode = 0
+uiStates = 1, 2, 3, 4, 6
+executed = NARV64, Tidewell
+logOnce = SetupApp: Start-up has begun already. Ignoring the repeated OnStartup.
+logOnce = Engine: Detect requested
+logLacks = FirstInstance - Already running.
+)"},
+    // A repeated shut-down runs nothing again and answers as the first did.
+    {"RepeatedShutdownAnswersAsTheFirst",
+     LR"(
+[bundle]
+repeat = OnShutdown
+[package NARV64]
+restart = required
+[ui]
+restartNow = 1
+[expect]
+exitCode = 0
+shutdown = restart
+executed = NARV64, Tidewell
+uiCalls = OnReboot(true):1, OnShutdown:1
+logOnce = SetupApp: Shut-down has run already. Ignoring the repeated OnShutdown.
+logLacks = Failed to shutdown setup
+)"},
+    // The end of a phase repeated: the run still ends, with nothing left waiting.
+    {"RepeatedDetectCompleteStillEnds",
+     LR"(
+[bundle]
+repeat = OnDetectComplete
+[expect]
+exitCode = 0
+)"},
+    {"RepeatedPlanCompleteStillEnds",
+     LR"(
+[bundle]
+repeat = OnPlanComplete
+[expect]
+exitCode = 0
+)"},
+    {"RepeatedApplyCompleteStillEnds",
+     LR"(
+[bundle]
+repeat = OnApplyComplete
+[expect]
+exitCode = 0
+executed = NARV64, Tidewell
+)"},
 };
 
 // The planning rules on a bundle of five packages (planning\Bundle.ini): Runtime is the shared prerequisite, Core

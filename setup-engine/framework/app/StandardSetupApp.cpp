@@ -57,6 +57,9 @@ void StandardSetupApp::Uninitialize() {
     engine_.reset();
     log_ = FailureLog{};
     setupManager_.reset();
+    startupBegun_ = false;
+    shutDown_ = false;
+    shutdownAnswer_ = IDNOACTION;
     exitAtDetectBegin_ = false;
     prereqUninstallPlanned_ = false;
     applyRetried_ = false;
@@ -194,6 +197,13 @@ HRESULT StandardSetupApp::Startup() {
         PhaseError(E_GUARD_ON_STARTUP, true);
         return S_OK;
     }
+    // The engine starts a run once. A repeat would ask for a second elevation or detect beside the first, and
+    // that detect would meet this run's own single-instance claim and end the run: the start-up under way goes on.
+    if (startupBegun_) {
+        log_.Info(L"Start-up has begun already. Ignoring the repeated OnStartup.");
+        return S_OK;
+    }
+    startupBegun_ = true;
     bool elevated = false;
     HRESULT hr = IsBundleElevated(engine_.get(), &elevated);
     if (FAILED(hr)) {
@@ -240,6 +250,13 @@ int StandardSetupApp::EngineError(BOOTSTRAPPER_ERROR_TYPE errorType, DWORD dwCod
 // ---- shut-down -------------------------------------------------------------------------------------------------
 
 int StandardSetupApp::Shutdown() {
+    // The engine shuts a run down once, and the setup manager has let go of everything by the end of it. A repeat
+    // gets the first one's answer, so that the restart or reload asked for stands.
+    if (shutDown_) {
+        log_.Info(L"Shut-down has run already. Ignoring the repeated OnShutdown.");
+        return shutdownAnswer_;
+    }
+    shutDown_ = true;
     int answer = IDNOACTION;
     if (setupManager_) {
         bool restart = false;
@@ -259,6 +276,7 @@ int StandardSetupApp::Shutdown() {
     }
     // The run is over: a watcher that still waits for elevation stops, and with it its hold on this application.
     if (elevationManager_) elevationManager_->Uninitialize();
+    shutdownAnswer_ = answer;
     return answer;
 }
 

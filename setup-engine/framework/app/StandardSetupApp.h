@@ -135,6 +135,9 @@ private:
     void RecordUnexpected(HRESULT hr, const wchar_t* createFailedLine);
 
     bool initialized_ = false;
+    bool startupBegun_ = false;  // OnStartup has begun the run: a repeat asks the engine for nothing
+    bool shutDown_ = false;      // OnShutdown has run: a repeat runs nothing and answers as it did
+    int shutdownAnswer_ = IDNOACTION;
     bool exitAtDetectBegin_ = false;
     bool prereqUninstallPlanned_ = false;
     bool applyRetried_ = false;
