@@ -19,6 +19,8 @@ HRESULT SplashScreen::Initialize(const wchar_t* moduleFolder, HMODULE module, IS
         moduleFolder_ = moduleFolder;
         productName_ = kProductName;
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier, which would fail Create: a splash screen that cannot be set up is left out, and
+        // the host goes on without it.
         return E_OUTOFMEMORY;
     }
     log_ = FailureLog{logging};
@@ -45,7 +47,7 @@ HRESULT SplashScreen::Show() {
         running = SplashThread::Create({moduleFolder_, module_, productName_, minDisplayTimeMs_, kMaxDisplayTimeMs},
                                        log_.get());
     } catch (const std::bad_alloc&) {
-        return S_OK;  // no splash screen, which never fails its caller
+        return S_OK;  // kept below the barrier: no splash screen, which never fails its caller
     }
     if (!running) return S_OK;
     // The thread's own reference, which it lets go as it ends.

@@ -33,7 +33,7 @@ raii::ComPtr<SplashThread> SplashThread::Create(const Settings& settings, IStand
     try {
         thread->settings_ = settings;
     } catch (const std::bad_alloc&) {
-        return {};
+        return {};  // kept below the barrier: without room for its settings there is no splash, which fails nothing
     }
     thread->log_ = FailureLog{logging};
     return thread;

@@ -95,6 +95,8 @@ HRESULT StandardMBAHost::Create(IBootstrapperEngine* engine, const BOOTSTRAPPER_
         path += L"\\";
         path += kManagedHostFile;
     } catch (const std::bad_alloc&) {
+        // Kept below the barrier: the splash screen must close with the failed Create, and the host's answer for a
+        // managed host it cannot reach is E_UNEXPECTED.
         CloseSplashScreen();
         return E_UNEXPECTED;
     }

@@ -17,17 +17,17 @@ namespace {
 
 struct Road {
     Layout layout;
-    bool follower;  // a follower hands the splash over before Destroy
-    bool language;  // the bundle names the user interface's language (the library's locale is set)
+    bool follower;              // a follower hands the splash over before Destroy
+    bool language;              // the bundle names the user interface's language (the library's locale is set)
     bool engineThrows = false;  // the engine throws into Create, whose barrier catches it on this thread
 };
 
 const Road kRoads[] = {
-    {Layout{ManagedHost::Double, true}, true, true},
-    {Layout{ManagedHost::Double, false}, false, true},
-    {Layout{ManagedHost::Double, true}, false, false},
-    {Layout{ManagedHost::Missing, true}, false, true},
-    {Layout{ManagedHost::Double, false}, false, true, true},
+    {Layout{ManagedHost::Double, true}, true, true},          // splash handed over by a follower
+    {Layout{ManagedHost::Double, false}, false, true},        // no splash
+    {Layout{ManagedHost::Double, true}, false, false},        // splash closed by Destroy
+    {Layout{ManagedHost::Missing, true}, false, true},        // Create fails and closes the splash
+    {Layout{ManagedHost::Double, false}, false, true, true},  // the engine throws into Create
 };
 constexpr int kRoadCount = static_cast<int>(sizeof kRoads / sizeof kRoads[0]);
 

@@ -30,8 +30,7 @@ TEST(HandleCount, GrowthCountsWhatOneRoadLosesAndNotWhatComesAndGoes) {
     });
     EXPECT_EQ(3u, growth.growth) << Describe(growth);  // three turns after the second
 
-    const auto none = MeasureHandleGrowth(5, 3, [&](int road) {
-        held.reset(road == 1 ? ::CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr);
-    });
+    const auto none = MeasureHandleGrowth(
+        5, 3, [&](int road) { held.reset(road == 1 ? ::CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr); });
     EXPECT_EQ(0u, none.growth) << Describe(none);
 }
