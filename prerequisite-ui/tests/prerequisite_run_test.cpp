@@ -21,6 +21,7 @@
 #include "CorvaneHost.h"
 #include "DialogDriver.h"
 #include "HandleCount.h"
+#include "ModuleWait.h"
 #include "PeerThrow.h"
 #include "ProcessThreads.h"
 #include "SampleBundle.h"
@@ -141,19 +142,6 @@ protected:
         library_.reset();
         ExpectPrimwickUnloaded();
         ExpectRunAsScripted();
-    }
-
-    // Whether the engine received a request of the kind within a few seconds.
-    bool WaitForRequest(BundleEngineDouble::RequestKind kind) const {
-        for (int i = 0; i < 250 && engine_->RequestCount(kind) == 0; ++i) ::Sleep(20);
-        return engine_->RequestCount(kind) > 0;
-    }
-
-    // Whether the case's Primwick.dll left the process within a few seconds.
-    bool WaitUntilPrimwickUnloaded() const {
-        const std::wstring path = folder_ + L"\\Primwick.dll";
-        for (int i = 0; i < 250 && ::GetModuleHandleW(path.c_str()); ++i) ::Sleep(20);
-        return ::GetModuleHandleW(path.c_str()) == nullptr;
     }
 
     // A thread of Primwick's keeps the library loaded while it runs; any other it started would be new here too
@@ -422,12 +410,13 @@ WixBundleElevated = 0
             // The start-up asks for the elevation and watches for it; once granted, the watcher asks for the detect.
             EXPECT_EQ(S_OK, application->OnStartup());
             engine_->SetNumeric(bundle_variables::kWixBundleElevated, 1);
-            EXPECT_TRUE(WaitForRequest(BundleEngineDouble::RequestKind::Detect));
+            EXPECT_TRUE(engine_->WaitForRequest(BundleEngineDouble::RequestKind::Detect, 1, 5000));
         }
         application.reset();
         destroy_();
         library_.reset();
-        EXPECT_TRUE(WaitUntilPrimwickUnloaded());  // a thread that has just let the run go may still be leaving
+        // A thread that has just let the run go may still be leaving.
+        EXPECT_TRUE(test_support::WaitUntilUnloaded(folder_ + L"\\Primwick.dll", 5000));
         if (road == 1 || road == 2) ExpectRunAsScripted();
         ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName_).c_str(), KEY_WOW64_64KEY, 0);
     };

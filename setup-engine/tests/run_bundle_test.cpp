@@ -15,6 +15,7 @@
 #include "BundleScenario.h"
 #include "BundleVariables.h"
 #include "HandleCount.h"
+#include "ModuleWait.h"
 #include "ScratchFiles.h"
 
 using setup_test::ForgetRequests;
@@ -1153,18 +1154,15 @@ TEST(BundleRunRoad, LoadCyclesLeaveNoHandleBehind) {
                 ASSERT_EQ(S_OK, create(*engine.get(), command, *ui.get()));
                 EXPECT_EQ(S_OK, application->OnStartup());
                 engine->SetNumeric(bundle_variables::kWixBundleElevated, 1);
-                for (int i = 0; i < 250 && engine->RequestCount(BundleEngineDouble::RequestKind::Detect) == 0; ++i)
-                    ::Sleep(20);
+                EXPECT_TRUE(engine->WaitForRequest(BundleEngineDouble::RequestKind::Detect, 1, 5000));
                 EXPECT_EQ(1u, engine->RequestCount(BundleEngineDouble::RequestKind::Detect));
                 application.reset();
             }
         }
         ForgetRequests(L"Run load cycles");
-        const HMODULE module = corvane.get();
         corvane.reset();
         // A thread that has just let the run go may still be leaving the library.
-        for (int i = 0; i < 250 && ::GetModuleHandleW(corvanePath.c_str()) == module; ++i) ::Sleep(20);
-        EXPECT_EQ(nullptr, ::GetModuleHandleW(corvanePath.c_str())) << "Corvane.dll stayed loaded";
+        EXPECT_TRUE(test_support::WaitUntilUnloaded(corvanePath, 5000)) << "Corvane.dll stayed loaded";
     };
     const auto growth = test_support::MeasureHandleGrowth(kTurns, kRoads, cycle);
     EXPECT_LE(growth.growth, kMargin) << test_support::Describe(growth);

@@ -1,5 +1,6 @@
 #include "HostFolder.h"
 
+#include "ModuleWait.h"
 #include "ProcessEnvironment.h"
 #include "common/Format.h"
 
@@ -62,12 +63,7 @@ bool HostFolder::Unload(DWORD timeoutMs) {
         destroy_ = nullptr;
     }
     // A splash thread still running keeps the library until it ends.
-    const DWORD start = ::GetTickCount();
-    while (IsLoaded(L"Gantrel.dll")) {
-        if (::GetTickCount() - start > timeoutMs) return false;
-        ::Sleep(20);
-    }
-    return true;
+    return test_support::WaitUntilUnloaded(L"Gantrel.dll", timeoutMs);
 }
 
 void LoadVerbiskDouble() {
