@@ -43,6 +43,11 @@ struct AsyncRecord {
     wchar_t response[260] = {};
     std::atomic<DWORD_PTR> awaitedContext{0};
     DWORD_PTR lastContext = 0;  // the utility's thread only
+    // The FTP replies of the operation waited for, as WinInet reads them on whichever thread runs it: whether the
+    // reply to its last command is still awaited (it never came when the operation has ended), and the last reply
+    // that came.
+    bool replyAwaited = false;
+    wchar_t reply[260] = {};
 };
 
 // The server's last answer that WinInet keeps for this thread, cut to the buffer; empty when there is none.
@@ -70,6 +75,15 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
         case INTERNET_STATUS_HANDLE_CLOSING:
             ::SetEvent(async.closeHandleEvent);
             break;
+        case INTERNET_STATUS_RECEIVING_RESPONSE:
+            if (context == async.awaitedContext) async.replyAwaited = true;
+            break;
+        case INTERNET_STATUS_RESPONSE_RECEIVED:
+            if (context == async.awaitedContext) {
+                ReadLastResponse(&async.reply);
+                async.replyAwaited = false;
+            }
+            break;
         case INTERNET_STATUS_REQUEST_COMPLETE: {
             if (context != async.awaitedContext) break;
             if (information && length >= sizeof(INTERNET_ASYNC_RESULT)) {
@@ -94,6 +108,8 @@ DWORD_PTR BeginOperation(HINTERNET handle) {
     AsyncRecord& async = Async();
     DWORD_PTR context = ++async.lastContext;
     if (handle) ::InternetSetOptionW(handle, INTERNET_OPTION_CONTEXT_VALUE, &context, sizeof context);
+    async.replyAwaited = false;
+    async.reply[0] = L'\0';
     async.awaitedContext = context;
     ::ResetEvent(async.openHandleEvent);
     ::ResetEvent(async.requestCompleteEvent);
@@ -144,6 +160,15 @@ std::wstring LastLine(const std::wstring& response) {
     const auto before = response.find_last_of(L"\r\n", last);
     const size_t first = before == std::wstring::npos ? 0 : before + 1;
     return response.substr(first, last + 1 - first);
+}
+
+// The code of a final FTP reply line ("226 Transfer complete."): three digits, the first 1 to 5, then a blank or the
+// line's end. 0 for anything else, the first line of a reply of many lines ("226-") among them.
+int ReplyCode(const std::wstring& line) {
+    if (line.size() < 3 || line[0] < L'1' || line[0] > L'5' || !std::iswdigit(line[1]) || !std::iswdigit(line[2]))
+        return 0;
+    if (line.size() > 3 && line[3] != L' ') return 0;
+    return (line[0] - L'0') * 100 + (line[1] - L'0') * 10 + (line[2] - L'0');
 }
 
 // What a given-up call opened after all is of no use to anybody: closed on the call's own thread.
@@ -777,10 +802,19 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
         return tidewell::kDownloadBadRequest;
     }
 
-    DWORD result = OpenFtp(server, port);
-    if (result != ERROR_SUCCESS) return result;
-    Log(L"DownloadUsingFTP - Opened ftp connection.");
-    result = FtpGet(remotePath, target);
+    // A kept connection that the server closed meanwhile (a 421 after it sat idle) or that broke otherwise is only
+    // found out by the next command on it: before the file's first byte, one new connection puts that right.
+    DWORD result = ERROR_SUCCESS;
+    for (bool retried = false;; retried = true) {
+        bool reused = false;
+        result = OpenFtp(server, port, &reused);
+        if (result != ERROR_SUCCESS) return result;
+        Log(L"DownloadUsingFTP - Opened ftp connection.");
+        bool brokenBeforeData = false;
+        result = FtpGet(remotePath, target, &brokenBeforeData);
+        if (result == ERROR_SUCCESS || !brokenBeforeData || !reused || retried) break;
+        Log(L"DownloadUsingFTP - The kept connection was broken before the file came (%lu); connecting anew.", result);
+    }
     Log(L"DownloadUsingFTP - FtpGet result: %lu", result);
     if (result != ERROR_SUCCESS) return result;
 
@@ -794,12 +828,14 @@ DWORD InternetUtility::DownloadUsingFTP(const std::wstring& source, const std::w
     return ERROR_SUCCESS;
 }
 
-DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
+DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port, bool* reused) {
+    *reused = false;
     if (!library_) return tidewell::kDownloadNoWinInet;
     if (!session_ || server.empty()) return tidewell::kDownloadBadRequest;
     Log(L"OpenFtp - FTP server: %ls", server.c_str());
     if (ftp_ && port == lastFtpPort_ && NoCase::Equals(server, lastFtpServer_)) {
         Log(L"OpenFtp - Session previously opened.");
+        *reused = true;
         return ERROR_SUCCESS;
     }
     lastFtpServer_ = server.substr(0, 255);
@@ -822,15 +858,21 @@ DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port) {
         &connected, CloseLateHandle);
     if (result == ERROR_SUCCESS) {
         ftp_ = connected.handle;
-        // A pending connection that completed without a handle shows up as the next call's missing connection.
         result = AwaitOpen(&ftp_, connected.error, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
+        // A connection that ended without a handle failed with its own error, never one of a later call on nothing.
+        if (result == ERROR_SUCCESS && !ftp_) {
+            result = connected.error != ERROR_IO_PENDING ? connected.error : Async().error;
+            if (result == ERROR_SUCCESS) result = ERROR_INTERNET_CANNOT_CONNECT;
+            Log(L"OpenFtp - InternetConnect gave no connection. Error: %lu.", result);
+        }
     }
     if (result == tidewell::kDownloadTimedOut) AbandonFtp();
     Log(L"OpenFtp - Result: %lu", result);
     return result;
 }
 
-DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring& target) {
+DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring& target, bool* brokenBeforeData) {
+    *brokenBeforeData = false;
     if (!library_) return tidewell::kDownloadNoWinInet;
     if (!ftp_ || remotePath.empty() || target.empty()) return tidewell::kDownloadBadRequest;
     raii::UniqueFileHandle file = CreateTarget(target);
@@ -838,17 +880,22 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
         Log(L"FtpGet - Failed to create the target file. Error: %lu.", ::GetLastError());
         return tidewell::kDownloadTargetNotCreated;
     }
-    // Whatever gave up leaves a call behind that may still use the connection.
-    const auto gaveUp = [this](DWORD result) {
-        AbandonFtp();
+    // A download that failed leaves its connection to nobody: closed when it is sound, let go when it is broken or
+    // a given-up call may still be inside it.
+    const auto failed = [this](DWORD result, bool broken) {
+        if (broken || result == tidewell::kDownloadTimedOut)
+            AbandonFtp();
+        else
+            CloseFtp();
         Log(L"FtpGet - Result: %lu", result);
         return result;
     };
 
     ULONGLONG announced = 0;
     bool sizeKnown = false;
-    if (const DWORD asked = FtpAnnouncedSize(remotePath, &sizeKnown, &announced); asked != ERROR_SUCCESS)
-        return gaveUp(asked);
+    if (const DWORD asked = FtpAnnouncedSize(remotePath, &sizeKnown, &announced, brokenBeforeData);
+        asked != ERROR_SUCCESS)
+        return failed(asked, *brokenBeforeData);
     if (sizeKnown)
         Log(L"FtpGet - The server announced %ls bytes.", std::to_wstring(announced).c_str());
     else
@@ -867,50 +914,56 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
             r->error = ::GetLastError();
         },
         &opened, CloseLateHandle);
-    if (opening == tidewell::kDownloadTimedOut) return gaveUp(opening);
-    if (opening != ERROR_SUCCESS) return opening;
+    if (opening != ERROR_SUCCESS) return failed(opening, false);
     HINTERNET remote = opened.handle;
-    if (!remote) {
-        // Some WinInet builds report a pending open with no error at all.
-        if (opened.error != ERROR_IO_PENDING && opened.error != ERROR_SUCCESS) {
-            Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", opened.error);
-            return opened.error;
-        }
+    DWORD openError = opened.error;
+    // Some WinInet builds report a pending open with no error at all.
+    if (!remote && (openError == ERROR_IO_PENDING || openError == ERROR_SUCCESS)) {
         Log(L"FtpGet - FtpOpenFile waiting for m_hRequestCompleteEvent");
         if (const DWORD waited = Wait(async.requestCompleteEvent, L"the remote file"); waited != ERROR_SUCCESS)
-            return gaveUp(waited);  // the open that gave up may still end on the connection
-        // A remote file that could not be opened leaves no handle: the first read reports it.
+            return failed(waited, false);  // the open that gave up may still end on the connection
         remote = reinterpret_cast<HINTERNET>(async.result);
+        openError = async.error;
+    }
+    if (!remote) {
+        // The open's own error, never that of a read on no handle; WinInet's own time-out for a reply is 12002.
+        if (openError == ERROR_SUCCESS || openError == ERROR_IO_PENDING) openError = ERROR_FTP_DROPPED;
+        Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", openError);
+        // WinInet opens the file on a thread of its own, where a reply that never came leaves an earlier one: the
+        // status notifications of the open tell what came.
+        *brokenBeforeData = FtpConnectionBroken(L"the opening of the remote file", async.replyAwaited, async.reply);
+        return failed(openError, *brokenBeforeData);
     }
 
     DWORD result = ReadAll(remote, file.get(), L"FtpGet", true);
     ::FlushFileBuffers(file.get());
     // A read that gave up may still be inside the remote file: it goes with the connection.
-    if (result == tidewell::kDownloadTimedOut) return gaveUp(result);
+    if (result == tidewell::kDownloadTimedOut) return failed(result, false);
     // Its close reads the server's reply to the transfer, on the thread that closes it. A data connection that
-    // closed early ends the read like the end of the file: that reply, or the size the server gave, tells the two
-    // apart.
-    if (remote) {
-        InternetCall::Result closed;
-        const DWORD closing = Call(
-            true, L"the reply to the transfer",
-            [remote](InternetCall::Result* r) {
-                r->succeeded = ::InternetCloseHandle(remote);
-                ReadLastResponse(&r->response);
-            },
-            &closed);
-        if (closing == tidewell::kDownloadTimedOut) return gaveUp(closing);
-        if (closing == ERROR_SUCCESS && result == ERROR_SUCCESS) result = CheckFtpTransferReply(closed.response);
-    }
-    if (result == ERROR_SUCCESS && sizeKnown) result = CheckLength(file.get(), announced, L"FtpGet");
+    // closed early ends the read like the end of the file: only that reply, or the size the server gave, tells the
+    // two apart.
+    InternetCall::Result closed;
+    const DWORD closing = Call(
+        true, L"the reply to the transfer",
+        [remote](InternetCall::Result* r) {
+            r->succeeded = ::InternetCloseHandle(remote);
+            ReadLastResponse(&r->response);
+        },
+        &closed);
+    if (closing != ERROR_SUCCESS) return failed(closing, false);
+    // Without a reply to the transfer the control connection is out of step, if it is still there at all.
+    const bool replied = ReplyCode(LastLine(closed.response)) != 0;
+    if (result == ERROR_SUCCESS) result = CheckFtpTransfer(file.get(), closed.response, sizeKnown, announced);
     if (result == ERROR_SUCCESS) result = CheckContent(file.get(), L"FtpGet");
     file.reset();
+    if (result != ERROR_SUCCESS || !replied) return failed(result, !replied);
     Log(L"FtpGet - Result: %lu", result);
     return result;
 }
 
-DWORD InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, bool* known, ULONGLONG* size) {
+DWORD InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, bool* known, ULONGLONG* size, bool* broken) {
     *known = false;
+    *broken = false;
     // SIZE counts bytes only in binary mode; the transfer asks for that mode again itself.
     std::wstring response;
     for (const std::wstring& command : {std::wstring(L"TYPE I"), L"SIZE " + remotePath}) {
@@ -925,20 +978,35 @@ DWORD InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, bool* kn
                 r->succeeded =
                     ::FtpCommandW(connection, FALSE, FTP_TRANSFER_TYPE_BINARY, command.c_str(), context, nullptr);
                 r->error = ::GetLastError();
-                if (r->succeeded) ReadLastResponse(&r->response);
+                ReadLastResponse(&r->response);
             },
             &sent);
         if (ran != ERROR_SUCCESS) return ran;
+        DWORD error = sent.error;
         if (sent.succeeded) {
             response = sent.response;
-        } else {
-            // A refusal (such as 550 for a file of unknown size) leaves the size unknown.
-            if (sent.error != ERROR_IO_PENDING) return ERROR_SUCCESS;
+            continue;
+        }
+        // The reply as the command's own thread read it; a pending command's, as its completion carried it.
+        bool replyAwaited = false;
+        const wchar_t* reply = sent.response;
+        if (error == ERROR_IO_PENDING) {
             if (const DWORD waited = Wait(async.requestCompleteEvent, L"the FTP command"); waited != ERROR_SUCCESS)
                 return waited;
-            if (!async.result) return ERROR_SUCCESS;
-            response = async.response;
+            if (async.result) {
+                response = async.response;
+                continue;
+            }
+            error = async.error;
+            replyAwaited = async.replyAwaited;
+            reply = async.reply;
         }
+        // A refusal (such as 550 for a file of unknown size) leaves the size unknown; a connection that gave no
+        // reply, or none that fits, serves no transfer.
+        const std::wstring step = command.substr(0, command.find(L' '));
+        if (!FtpConnectionBroken(step.c_str(), replyAwaited, reply)) return ERROR_SUCCESS;
+        *broken = true;
+        return error != ERROR_SUCCESS && error != ERROR_IO_PENDING ? error : ERROR_FTP_DROPPED;
     }
     // "213 <size>" on the last line of the answer.
     const std::wstring line = LastLine(response);
@@ -946,12 +1014,35 @@ DWORD InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, bool* kn
     return ERROR_SUCCESS;
 }
 
-DWORD InternetUtility::CheckFtpTransferReply(const wchar_t* response) {
+bool InternetUtility::FtpConnectionBroken(const wchar_t* step, bool replyAwaited, const wchar_t* reply) {
+    const std::wstring line = LastLine(reply);
+    const int code = ReplyCode(line);
+    if (!replyAwaited && code >= 400 && code != 421) return false;
+    if (replyAwaited || line.empty())
+        Log(L"FtpGet - The connection is broken: no reply came to %ls.", step);
+    else
+        Log(L"FtpGet - The connection is broken: %ls was answered with '%ls'.", step, line.c_str());
+    return true;
+}
+
+DWORD InternetUtility::CheckFtpTransfer(HANDLE target, const wchar_t* response, bool sizeKnown, ULONGLONG announced) {
     const std::wstring line = LastLine(response);
-    if (line.size() < 3 || (line[0] != L'4' && line[0] != L'5') || !std::iswdigit(line[1]) || !std::iswdigit(line[2]))
-        return ERROR_SUCCESS;
-    Log(L"FtpGet - The server ended the transfer with: %ls", line.c_str());
-    return tidewell::kDownloadCut;
+    const int code = ReplyCode(line);
+    if (code >= 200 && code < 300) return sizeKnown ? CheckLength(target, announced, L"FtpGet") : ERROR_SUCCESS;
+    if (code >= 400) {
+        Log(L"FtpGet - The server ended the transfer with: %ls", line.c_str());
+        return tidewell::kDownloadCut;
+    }
+    if (!line.empty()) {
+        Log(L"FtpGet - The server's reply to the transfer confirms nothing: %ls", line.c_str());
+        return tidewell::kDownloadCut;
+    }
+    if (!sizeKnown) {
+        Log(L"FtpGet - No reply to the transfer came, and the server announced no size: the file may be cut.");
+        return tidewell::kDownloadCut;
+    }
+    Log(L"FtpGet - No reply to the transfer came; the size the server announced decides.");
+    return CheckLength(target, announced, L"FtpGet");
 }
 
 LONG InternetUtility::GetFileSize(const std::wstring& path) {

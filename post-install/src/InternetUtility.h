@@ -4,12 +4,15 @@
 // each is decided before its request goes out: a bounded number of them, never off http and https (nor off https
 // when the download began there), and the credentials written in the address go only to the scheme, host and port
 // they were written for. Only a complete answer counts: HTTP status 200 with a length that the body matches (an
-// answer that gives no length, chunked ones included, has no end that can be checked), or an FTP file of the size
-// the server gives for it; an empty file or an HTML page is refused too. Every wait, and each download as a whole,
-// is bounded, also where WinInet's own time-outs never fire: a WinInet call that may block for ever (every FTP
-// call, and the closing of a handle that may take an FTP connection with it) runs on a thread of its own
-// (InternetCall) that the download gives up at its bound, and an FTP connection that a given-up call may still use
-// is never used again. Keeps a log of its own (ANSI) beside Tidewell's.
+// answer that gives no length, chunked ones included, has no end that can be checked), or an FTP transfer that the
+// server confirmed, by its positive reply to the transfer or, where no reply came, by the size it gave for the file
+// beforehand; an empty file or an HTML page is refused too. Every wait, and each download as a whole, is bounded, also
+// where WinInet's own time-outs never fire: a WinInet call that may block for ever (every FTP call, and the closing
+// of a handle that may take an FTP connection with it) runs on a thread of its own (InternetCall) that the download
+// gives up at its bound. An FTP connection serves the next download from its server only while it is sound: one
+// that a failed download used, or that a given-up call may still use, is never used again, and a kept one that is
+// found broken before the file's first byte (closed, reset, a 421) is replaced once within the same download. Keeps
+// a log of its own (ANSI) beside Tidewell's.
 #pragma once
 
 #include <windows.h>
@@ -64,26 +67,34 @@ private:
     void CloseSession();
     DWORD OpenUrlConnection(const std::wstring& address, DWORD flags);
     void CloseUrlConnection();
-    DWORD OpenFtp(const std::wstring& server, INTERNET_PORT port);
+    // `reused` tells whether the connection was kept from an earlier download.
+    DWORD OpenFtp(const std::wstring& server, INTERNET_PORT port, bool* reused);
     void CloseFtp();
-    // Lets go of an FTP connection that a given-up call may still be inside: it closes on a thread of its own
-    // that nobody waits for, and the next download from that server connects anew.
+    // Lets go of an FTP connection that a given-up call may still be inside, or that is broken: it closes on a
+    // thread of its own that nobody waits for, and the next download from that server connects anew.
     void AbandonFtp();
     DWORD HttpGet(const std::wstring& target);
-    DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target);
+    // One transfer over the open connection, which stays open only when it went well and the server confirmed it.
+    // `brokenBeforeData` tells whether it failed because the connection broke before the file's first byte.
+    DWORD FtpGet(const std::wstring& remotePath, const std::wstring& target, bool* brokenBeforeData);
     bool AuthenticateUser();
     // The Location of a redirect answer; false when the answer is no redirect or names no place.
     bool RedirectLocation(std::wstring* location);
     // Whether the answer is a download: a status line (no HTTP/0.9), status 200, no transfer coding and a length,
     // which goes to `announced`. 0 or the refusal's code.
     DWORD CheckAnswer(ULONGLONG* announced);
-    // The size the FTP server gives for the remote file, asked in binary mode; `known` is false when it gives
-    // none. 0, or kDownloadTimedOut when the server's answer did not come within the bound.
-    DWORD FtpAnnouncedSize(const std::wstring& remotePath, bool* known, ULONGLONG* size);
-    // The server's reply to a transfer (`response`, which WinInet reads as the remote file's handle closes):
-    // kDownloadCut when it says the transfer failed (4xx, 5xx), else 0. Only a failure counts, since a WinInet that
-    // reads no such reply leaves an earlier, positive one.
-    DWORD CheckFtpTransferReply(const wchar_t* response);
+    // The size the FTP server gives for the remote file, asked in binary mode; `known` is false when it refuses to
+    // give one. 0; kDownloadTimedOut when the server's answer did not come within the bound; or, with `broken`, the
+    // error of a command that found the connection broken.
+    DWORD FtpAnnouncedSize(const std::wstring& remotePath, bool* known, ULONGLONG* size, bool* broken);
+    // Whether the FTP step that just failed (`step`) left its connection broken: the server's reply to it never came
+    // (a connection closed, reset or silent: `replyAwaited`, or no `reply`), said 421 (the server closes it), or was
+    // no refusal (out of step). Only a refusal (4xx, 5xx) leaves the connection fit for another download.
+    bool FtpConnectionBroken(const wchar_t* step, bool replyAwaited, const wchar_t* reply);
+    // Whether the transfer came whole by the server's word: its reply to the transfer (`response`, which WinInet
+    // reads as the remote file's handle closes) is a positive completion, or no reply came and the file is the size
+    // the server gave before (`sizeKnown`, `announced`). 0 or kDownloadCut.
+    DWORD CheckFtpTransfer(HANDLE target, const wchar_t* response, bool sizeKnown, ULONGLONG announced);
 
     // Waits for a handle that an open call returned (its creation notice) or left pending (the completion,
     // which carries it; `error` is the call's last error); `op` and `call` name them in the log, `resultLabel` is

@@ -81,6 +81,25 @@ private:
 
 std::wstring Served(const std::wstring& name) { return BuildFolder() + L"\\post-install\\tests\\served\\" + name; }
 
+// The served installer under a name of its own that begins with one of the FTP server's hostile modes (see
+// test_servers.py): those that break a connection do so for the first connection that asks for the name only.
+class ServedCopy {
+public:
+    explicit ServedCopy(const std::wstring& mode) {
+        static int copies = 0;
+        name_ = mode + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"x" + std::to_wstring(++copies) + L".exe";
+        ::CopyFileW(Served(L"ComponentInstaller.exe").c_str(), Served(name_).c_str(), FALSE);
+    }
+    ~ServedCopy() { ::DeleteFileW(Served(name_).c_str()); }
+    ServedCopy(const ServedCopy&) = delete;
+    ServedCopy& operator=(const ServedCopy&) = delete;
+
+    std::string Url() const { return "ftp://" + Narrow(Ftp) + "/" + Narrow(name_); }
+
+private:
+    std::wstring name_;
+};
+
 // The test certificate authority is trusted by the current user for this program's run. It goes into the
 // registry before anything of the process builds a certificate chain, which reads the trusted roots once.
 class TrustTestAuthority : public ::testing::Environment {
@@ -330,8 +349,9 @@ TEST_F(Downloads, FtpDownloadsReuseTheirConnection) {
     EXPECT_TRUE(installer == ReadBytes(target));
     EXPECT_EQ(0u, utility.DownloadUsingFTP(L"FTP://" + Ftp + L"/RunA.msi", target));
     EXPECT_TRUE(ReadBytes(Served(L"RunA.msi")) == ReadBytes(target));
-    // A remote file that cannot be opened leaves no handle; the first read on it reports that.
-    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE),
+    // A remote file that cannot be opened fails with the open's own error (the server's refusal); the connection,
+    // which the download used, goes with it.
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INTERNET_EXTENDED_ERROR),
               utility.DownloadUsingFTP(L"ftp://" + Ftp + L"/Missing.exe", target));
     EXPECT_EQ(tidewell::kDownloadBadRequest, utility.DownloadUsingFTP(L"ftp://" + Ftp, target));
     EXPECT_EQ(tidewell::kDownloadBadRequest, utility.DownloadUsingFTP(L"ftp:///file", target));
@@ -345,7 +365,8 @@ TEST_F(Downloads, FtpDownloadsReuseTheirConnection) {
          at = text.find("OpenFtp - Session previously opened.", at + 1))
         ++reused;
     EXPECT_EQ(2u, reused);  // the package and the missing file
-    EXPECT_NE(std::string::npos, text.find("FtpGet - InternetQueryDataAvailable error code 6."));
+    EXPECT_NE(std::string::npos, text.find("FtpGet - Failed to open the file for FTP read. Error: 12003."));
+    EXPECT_EQ(std::string::npos, text.find("FtpGet - InternetQueryDataAvailable error code 6."));
     EXPECT_NE(std::string::npos, text.find("CloseFtp - InternetCloseHandle succeeded with error: 0."));
     EXPECT_NE(std::string::npos,
               text.find("DownloadUsingFTP - Could not extract the remote file name from the source address."));
@@ -682,4 +703,119 @@ TEST_F(RunnerFixture, FtpServersThatStallOrTrickleEndAtTheBound) {
     EXPECT_EQ(4, count(L"InstallUtility::DownloadFile status: DownloadUsingFTP result: 0."));
     EXPECT_NE(std::string::npos,
               ReadBytes(downloadLog).find("CloseFtp - The connection is given up and closes on its own."));
+}
+
+// An FTP transfer is whole only by the server's word: its positive reply to the transfer, or, where none came, the
+// size it gave for the file before. A server that gives no size and drops both connections part-way leaves nothing
+// to run, and the next component from it connects anew and runs.
+TEST_F(RunnerFixture, AnFtpTransferCountsOnlyWhatTheServerConfirmed) {
+    const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Http + L"/status/200"};
+    const ServedCopy cut{L"NoReplyCut"};
+    const ServedCopy whole{L"NoReplyWhole"};
+    struct Case {
+        std::string url;
+        DWORD expected;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {cut.Url(), tidewell::kDownloadCut,
+         "FtpGet - No reply to the transfer came, and the server announced no size: the file may be cut."},
+        {whole.Url(), 0, "FtpGet - No reply to the transfer came; the size the server announced decides."},
+        {"ftp://" + Narrow(Ftp) + "/ComponentInstaller.exe", 0, "FtpGet - Result: 0"},
+    };
+    const auto runner = Runner();
+    const std::wstring downloadLog = logs + L"\\InternetUtility.log";
+    size_t runs = 0;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const size_t logged = ReadBytes(downloadLog).size();
+        // A file name of its own each, so that every one is downloaded.
+        WriteSettings("[C]\r\nName=C\r\nFile=Fetched" + std::to_string(++index) + ".exe\r\nURL=" + c.url + "\r\n");
+        EXPECT_EQ(c.expected, runner->RunInstaller(L"C", L"install"));
+        runs += c.expected == 0 ? 1 : 0;
+        EXPECT_EQ(runs, Calls().size());
+        const std::string text = ReadBytes(downloadLog).substr(logged);
+        EXPECT_NE(std::string::npos, text.find(c.logged)) << text;
+        // A connection that ended a transfer without its reply serves no other.
+        EXPECT_EQ(std::string::npos, text.find("OpenFtp - Session previously opened."));
+    }
+}
+
+// A kept FTP connection that the server closed or broke since its last transfer (reset or closed at SIZE, PASV or
+// RETR, a reply out of step, a 421 after it sat idle) is found out before the file's first byte and replaced once
+// within the same download. A new connection that breaks fails its download; the address listed again connects
+// anew. Each component runs its installer.
+TEST_F(RunnerFixture, ABrokenFtpConnectionIsNeverUsedAgain) {
+    const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Http + L"/status/200"};
+    const std::string working = "ftp://" + Narrow(Ftp) + "/ComponentInstaller.exe";
+    const std::wstring downloadLog = logs + L"\\InternetUtility.log";
+    // A file name of its own each time, so that every one is downloaded.
+    int installs = 0;
+    const auto install = [&](CustomInstallUtility& runner, const std::string& urls) {
+        WriteSettings("[C]\r\nName=C\r\nFile=Fetched" + std::to_string(++installs) + ".exe\r\nURL=" + urls + "\r\n");
+        return runner.RunInstaller(L"C", L"install");
+    };
+    const auto logSince = [&](size_t from) { return ReadBytes(downloadLog).substr(from); };
+    size_t runs = 0;
+    const wchar_t* modes[] = {L"ResetAtSize",     L"CloseAtSize", L"LongSizeReply",
+                              L"BinarySizeReply", L"ResetAtPasv", L"CloseAtRetr"};
+    for (const wchar_t* mode : modes) {
+        SCOPED_TRACE(Narrow(mode));
+        {
+            const auto runner = Runner();
+            EXPECT_EQ(0u, install(*runner, working));
+            const size_t from = ReadBytes(downloadLog).size();
+            const ServedCopy broken{mode};
+            EXPECT_EQ(0u, install(*runner, broken.Url()));
+            const std::string text = logSince(from);
+            EXPECT_EQ(1u, Occurrences(text, "FtpGet - The connection is broken: "));
+            EXPECT_EQ(1u, Occurrences(text, "DownloadUsingFTP - The kept connection was broken before the file came"));
+            EXPECT_EQ(1u, Occurrences(text, "DownloadUsingFTP - FtpGet result: 0"));
+        }
+        {
+            const auto runner = Runner();
+            const size_t from = ReadBytes(downloadLog).size();
+            const ServedCopy broken{mode};
+            EXPECT_EQ(0u, install(*runner, broken.Url() + ";" + broken.Url()));
+            const std::string text = logSince(from);
+            EXPECT_EQ(1u, Occurrences(text, "FtpGet - The connection is broken: "));
+            EXPECT_EQ(0u, Occurrences(text, "OpenFtp - Session previously opened."));
+            EXPECT_EQ(2u, Occurrences(text, "OpenFtp - InternetConnect waiting for m_hOpenHandleEvent"));
+        }
+        runs += 3;
+        EXPECT_EQ(runs, Calls().size());
+    }
+
+    // The server closes the connection as idle (421) while the first component's installer runs.
+    const auto runner = Runner();
+    const ServedCopy idle{L"IdleClose"};
+    EXPECT_EQ(0u, install(*runner, idle.Url()));
+    const size_t from = ReadBytes(downloadLog).size();
+    EXPECT_EQ(0u, install(*runner, working));
+    const std::string text = logSince(from);
+    EXPECT_NE(
+        std::string::npos,
+        text.find("FtpGet - The connection is broken: TYPE was answered with '421 Control connection timed out.'."));
+    EXPECT_EQ(1u, Occurrences(text, "DownloadUsingFTP - The kept connection was broken before the file came"));
+    EXPECT_EQ(runs + 2, Calls().size());
+}
+
+// With the default bound, WinInet's own wait for a reply (30 seconds under Wine) ends a PASV that the server never
+// answers before the bound does: the open fails with that time-out, its own error, and the address listed again
+// connects anew instead of waiting out its bound on the same connection.
+TEST_F(RunnerFixture, AnFtpOpenThatWinInetTimesOutFailsOnItsOwnError) {
+    const ScopedVariable probe{L"TIDEWELL_PROBE_ADDRESS", L"http://" + Http + L"/status/200"};
+    const ServedCopy silent{L"SilentPasv"};
+    WriteSettings("[C]\r\nName=C\r\nFile=Fetched.exe\r\nURL=" + silent.Url() + ";" + silent.Url() + "\r\n");
+    EXPECT_EQ(0u, Runner()->RunInstaller(L"C", L"install"));
+    EXPECT_EQ(1u, Calls().size());
+    const std::string text = ReadBytes(logs + L"\\InternetUtility.log");
+    EXPECT_NE(std::string::npos, text.find("FtpGet - Failed to open the file for FTP read. Error: 12002."));
+    EXPECT_NE(std::string::npos,
+              text.find("FtpGet - The connection is broken: no reply came to the opening of the remote file."));
+    EXPECT_EQ(std::string::npos, text.find("InternetQueryDataAvailable error code 6."));
+    EXPECT_EQ(0u, Occurrences(text, "OpenFtp - Session previously opened."));
+    EXPECT_EQ(1u, Occurrences(text, "DownloadUsingFTP - FtpGet result: 12002"));
+    EXPECT_EQ(1u, Occurrences(text, "DownloadUsingFTP - FtpGet result: 0"));
 }

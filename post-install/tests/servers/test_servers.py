@@ -50,6 +50,22 @@ answer SIZE with a reply of many lines that never ends: a "213-" line every TRIC
 those whose names begin with "SlowReply" are sent whole, and then the reply to the transfer never ends: a "226-"
 line every TRICKLE seconds, for HOLD seconds. The slow-greeting server (FTP_SLOW_GREETING) greets each
 connection with a "220-" line every TRICKLE seconds, for HOLD seconds, and never gets to the end of it.
+
+FTP files whose names begin with one of these words break the control connection where a server or a network does;
+a test copies the installer under such a name with a word of its own after the prefix, and each name breaks one
+connection only (the first that asks for it), so that a new connection finds a working server:
+  ResetAtSize, CloseAtSize  SIZE resets the connection, or closes it without a reply
+  LongSizeReply             SIZE is answered with a reply line of 1 MB that never ends in a reply code
+  BinarySizeReply           SIZE is answered with a line of binary bytes
+  ResetAtPasv, SilentPasv   the PASV after this file's SIZE resets the connection, or is never answered (the
+                            connection stays open)
+  CloseAtRetr               RETR closes the connection without a reply
+These do so every time:
+  NoReplyCut                no SIZE (550); the first 1000 bytes, then the data and the control connection close
+                            without a reply to the transfer
+  NoReplyWhole              SIZE as usual; the whole file, then both connections close without a reply
+  IdleClose                 sent whole with its 226; then the server says 421 and closes the control connection, as
+                            one that closes idle connections does while the client is busy elsewhere
 """
 import base64
 import http.server
@@ -58,6 +74,7 @@ import os
 import shutil
 import socketserver
 import ssl
+import struct
 import subprocess
 import socket
 import sys
@@ -318,6 +335,7 @@ def main():
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.ioloop import AsyncChat
     from pyftpdlib.servers import ThreadedFTPServer
     import logging
 
@@ -348,6 +366,11 @@ def main():
         def open(self, filename, mode):
             f = super().open(filename, mode)
             name = os.path.basename(filename)
+            if name.startswith("NoReplyCut"):
+                with f:
+                    cut = io.BytesIO(f.read(1000))
+                cut.name = filename
+                return cut
             if not name.startswith(("Cut", "Stall", "Abort", "HalfStall")):
                 return f
             with f:
@@ -361,8 +384,37 @@ def main():
             cut.name = filename
             return cut
 
+    tripped = set()
+    tripped_lock = threading.Lock()
+
+    def trips(name, prefixes):
+        """Whether `name` begins with one of `prefixes` and has not broken a connection yet."""
+        if not name.startswith(prefixes):
+            return False
+        with tripped_lock:
+            if name in tripped:
+                return False
+            tripped.add(name)
+            return True
+
     class FtpHandler(FTPHandler):
         slow_reply = False
+        trap = None  # what the next PASV does, armed by SIZE
+        drop_reply = False  # the reply to this transfer is never sent: the connection closes in its place
+        idle_close = False  # after this transfer's reply the server closes the connection as idle
+
+        def kill(self, reset):
+            if reset:
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close()
+
+        def ftp_PASV(self, line):
+            trap, self.trap = self.trap, None
+            if trap == "ResetAtPasv":
+                return self.kill(True)
+            if trap == "SilentPasv":
+                return
+            return super().ftp_PASV(line)
 
         def trickle(self, code):
             """Starts a reply of `code` that never ends: a continuation line every TRICKLE seconds, for HOLD
@@ -375,6 +427,18 @@ def main():
 
         def ftp_SIZE(self, path):
             name = os.path.basename(path)
+            if trips(name, ("ResetAtSize", "CloseAtSize")):
+                return self.kill(name.startswith("Reset"))
+            if trips(name, ("LongSizeReply",)):
+                return self.push("9" * (1024 * 1024) + "\r\n")
+            if trips(name, ("BinarySizeReply",)):
+                # Bytes as they are: zero bytes and others that are no text, no reply code first.
+                return AsyncChat.push(self, bytes(range(256)) * 4 + b"\r\n")
+            if trips(name, ("ResetAtPasv", "SilentPasv")):
+                self.trap = "ResetAtPasv" if name.startswith("Reset") else "SilentPasv"
+            if name.startswith("NoReplyCut"):
+                self.respond("550 No size for this file.")
+                return
             if name.startswith("Abort"):
                 self.respond("502 SIZE not implemented.")
                 return
@@ -384,7 +448,12 @@ def main():
             return super().ftp_SIZE(path)
 
         def ftp_RETR(self, file):
-            self.slow_reply = os.path.basename(file).startswith("SlowReply")
+            name = os.path.basename(file)
+            if trips(name, ("CloseAtRetr",)):
+                return self.kill(False)
+            self.slow_reply = name.startswith("SlowReply")
+            self.drop_reply = name.startswith("NoReply")
+            self.idle_close = name.startswith("IdleClose")
             return super().ftp_RETR(file)
 
         def respond(self, resp, logfun=logging.debug):
@@ -392,7 +461,14 @@ def main():
                 self.slow_reply = False
                 self.trickle("226")
                 return
+            if self.drop_reply and resp.startswith("226"):
+                self.drop_reply = False
+                return self.kill(False)
             super().respond(resp, logfun)
+            if self.idle_close and resp.startswith("226"):
+                self.idle_close = False
+                super().respond("421 Control connection timed out.", logfun)
+                self.close_when_done()
 
     logging.getLogger("pyftpdlib").setLevel(logging.ERROR)
     authorizer = DummyAuthorizer()
