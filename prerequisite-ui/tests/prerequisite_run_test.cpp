@@ -20,7 +20,7 @@
 #include "BundleVariables.h"
 #include "CorvaneHost.h"
 #include "DialogDriver.h"
-#include "HandleCount.h"
+#include "LoadCycles.h"
 #include "ModuleWait.h"
 #include "PeerThrow.h"
 #include "ProcessThreads.h"
@@ -352,8 +352,8 @@ uiStates = 1, 2, 3, 4, 6
 // Primwick loaded, used and let go again and again by one long-lived thread, as the managed host's is on every
 // reload: the cycles take turns through a creation alone (with the user interface's language), a silent run whose
 // start-up waits for the elevation, a run whose user presses Install, and a start-up that this thread makes itself
-// (the engine's thread outlives every load) while the elevation comes; none may leave a handle behind.
-TEST_F(PrerequisiteRun, LoadCyclesLeaveNoHandleBehind) {
+// (the engine's thread outlives every load) while the elevation comes; none may leave a handle or memory behind.
+TEST_F(PrerequisiteRun, LoadCyclesLeaveNothingBehind) {
     const wchar_t* const roads[] = {
         LR"(
 [strings]
@@ -381,7 +381,10 @@ WixBundleElevated = 0
 )"};
     constexpr int kRoads = 4;
     constexpr int kTurns = 4;
-    constexpr size_t kMargin = 1;  // a road that loses one handle per load grows the count by two
+    constexpr size_t kHandleMargin = 1;  // a road that loses one handle per load grows the count by two
+    // Eight loads lie between the halves of the memory's figures: a loss of 24 KB per load crosses the margin, which
+    // is three times what the heap commits at once (64 KB) and far below the 3 MB of a thread.
+    constexpr long long kMemoryMargin = 192 * 1024;
     bool prepared = false;
     const auto cycle = [&](int road) {
         if (!prepared) {
@@ -420,8 +423,21 @@ WixBundleElevated = 0
         if (road == 1 || road == 2) ExpectRunAsScripted();
         ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (kStoredKeyPrefix + bundleName_).c_str(), KEY_WOW64_64KEY, 0);
     };
-    const auto growth = test_support::MeasureHandleGrowth(kTurns, kRoads, cycle);
-    EXPECT_LE(growth.growth, kMargin) << test_support::Describe(growth);
+    const auto growth = test_support::MeasureLoadCycles(kTurns, kRoads, cycle);
+    EXPECT_LE(growth.handles, kHandleMargin) << test_support::DescribeHandles(growth);
+    EXPECT_LE(growth.memory, kMemoryMargin) << test_support::DescribeMemory(growth);
+}
+
+// Primwick loaded and let go with nothing called: the library's own start-up and unload. A hundred loads lie
+// between the halves, so a loss of 2 KB per load crosses the margin.
+TEST_F(PrerequisiteRun, BareLoadsLeaveNoMemoryBehind) {
+    constexpr long long kMemoryMargin = 192 * 1024;
+    Prepare(L"");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::wstring primwick = folder_ + L"\\Primwick.dll";
+    const auto growth = test_support::MeasureBareLoads(primwick, 201);
+    ASSERT_TRUE(growth) << "a load failed";
+    EXPECT_LE(growth->memory, kMemoryMargin) << test_support::DescribeMemory(*growth);
 }
 
 // --- Exceptions at the boundaries: a peer throws a C++ exception into Primwick -----------------------------------

@@ -14,7 +14,7 @@
 
 #include "BundleScenario.h"
 #include "BundleVariables.h"
-#include "HandleCount.h"
+#include "LoadCycles.h"
 #include "ModuleWait.h"
 #include "ScratchFiles.h"
 
@@ -1099,11 +1099,14 @@ TEST(BundleRunRoad, ElevationAtStartupDetectsFromTheWatchingThread) {
 
 // Corvane loaded, used and let go again and again by one long-lived thread: whole runs whose start-up waits for the
 // elevation, and start-ups that this thread makes itself (the bundle engine's thread outlives every load) while the
-// elevation comes. No cycle may leave a handle behind, and the library must leave the process each time.
-TEST(BundleRunRoad, LoadCyclesLeaveNoHandleBehind) {
+// elevation comes. No cycle may leave a handle or memory behind, and the library must leave the process each time.
+TEST(BundleRunRoad, LoadCyclesLeaveNothingBehind) {
     constexpr int kRoads = 2;
-    constexpr int kTurns = 5;
-    constexpr size_t kMargin = 1;  // a road that loses one handle per load grows the count by three
+    constexpr int kTurns = 7;
+    constexpr size_t kHandleMargin = 1;  // a road that loses one handle per load grows the count by five
+    // Six loads lie between the halves of the memory's figures: a loss of 32 KB per load crosses the margin, which
+    // is three times what the heap commits at once (64 KB) and far below the 3 MB of a thread.
+    constexpr long long kMemoryMargin = 192 * 1024;
     const std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
                                 L"\n[numbers]\nWixBundleElevated = 0\n[strings]\nWixBundleName = Run load cycles\n"
                                 L"[expect]\nexitCode = 0\nexecuted = NARV64, Tidewell\n";
@@ -1164,6 +1167,19 @@ TEST(BundleRunRoad, LoadCyclesLeaveNoHandleBehind) {
         // A thread that has just let the run go may still be leaving the library.
         EXPECT_TRUE(test_support::WaitUntilUnloaded(corvanePath, 5000)) << "Corvane.dll stayed loaded";
     };
-    const auto growth = test_support::MeasureHandleGrowth(kTurns, kRoads, cycle);
-    EXPECT_LE(growth.growth, kMargin) << test_support::Describe(growth);
+    const auto growth = test_support::MeasureLoadCycles(kTurns, kRoads, cycle);
+    EXPECT_LE(growth.handles, kHandleMargin) << test_support::DescribeHandles(growth);
+    EXPECT_LE(growth.memory, kMemoryMargin) << test_support::DescribeMemory(growth);
+}
+
+// Corvane loaded and let go with nothing called: the library's own start-up and unload. A hundred loads lie between
+// the halves, so a loss of 2 KB per load crosses the margin.
+TEST(BundleRunRoad, BareLoadsLeaveNoMemoryBehind) {
+    constexpr long long kMemoryMargin = 192 * 1024;
+    std::wstring corvanePath;
+    std::wstring error;
+    ASSERT_TRUE(setup_test::PrepareRunFolder(L"BareLoads", test_support::DataFolder(), &corvanePath, &error)) << error;
+    const auto growth = test_support::MeasureBareLoads(corvanePath, 201);
+    ASSERT_TRUE(growth) << "a load failed";
+    EXPECT_LE(growth->memory, kMemoryMargin) << test_support::DescribeMemory(*growth);
 }
