@@ -18,6 +18,10 @@ size_t OpenHandleCount();
 // The bytes of private memory the process has committed now.
 size_t PrivateBytes();
 
+// Growth of private memory that a test takes for noise: three times what the heap commits at once (64 KB), and far
+// below the 3 MB that a thread holds.
+inline constexpr long long kPrivateMemoryNoise = 192 * 1024;
+
 // What turns through a set of roads did to the open handles and the private memory.
 struct LoadCycleGrowth {
     // The least growth of any road from the second turn to the last: a leak of one handle per load on any road

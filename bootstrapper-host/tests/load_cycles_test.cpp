@@ -36,11 +36,10 @@ constexpr int kRoadCount = static_cast<int>(sizeof kRoads / sizeof kRoads[0]);
 
 // A splash that closes costs about two seconds under this display. A road that loses one handle per load grows the
 // count by two from the second turn to the last; a sound library's count is the same after each turn. Ten loads
-// lie between the halves of the memory's figures: a loss of 20 KB per load crosses the margin, which is three
-// times what the heap commits at once (64 KB) and far below the 3 MB of a thread.
+// lie between the halves of the memory's figures: a loss of 20 KB per load crosses the margin.
 constexpr int kTurns = 4;
 constexpr size_t kHandleMargin = 1;
-constexpr long long kMemoryMargin = 192 * 1024;
+constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
 
 void Cycle(const Road& road) {
     ResetManagedHostDouble();  // its record of the calls, which grows with every load, is not the host's

@@ -382,9 +382,8 @@ WixBundleElevated = 0
     constexpr int kRoads = 4;
     constexpr int kTurns = 4;
     constexpr size_t kHandleMargin = 1;  // a road that loses one handle per load grows the count by two
-    // Eight loads lie between the halves of the memory's figures: a loss of 24 KB per load crosses the margin, which
-    // is three times what the heap commits at once (64 KB) and far below the 3 MB of a thread.
-    constexpr long long kMemoryMargin = 192 * 1024;
+    // Eight loads lie between the halves of the memory's figures: a loss of 24 KB per load crosses the margin.
+    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     bool prepared = false;
     const auto cycle = [&](int road) {
         if (!prepared) {
@@ -431,7 +430,7 @@ WixBundleElevated = 0
 // Primwick loaded and let go with nothing called: the library's own start-up and unload. A hundred loads lie
 // between the halves, so a loss of 2 KB per load crosses the margin.
 TEST_F(PrerequisiteRun, BareLoadsLeaveNoMemoryBehind) {
-    constexpr long long kMemoryMargin = 192 * 1024;
+    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     Prepare(L"");
     ASSERT_FALSE(HasFatalFailure());
     const std::wstring primwick = folder_ + L"\\Primwick.dll";

@@ -1104,9 +1104,8 @@ TEST(BundleRunRoad, LoadCyclesLeaveNothingBehind) {
     constexpr int kRoads = 2;
     constexpr int kTurns = 7;
     constexpr size_t kHandleMargin = 1;  // a road that loses one handle per load grows the count by five
-    // Six loads lie between the halves of the memory's figures: a loss of 32 KB per load crosses the margin, which
-    // is three times what the heap commits at once (64 KB) and far below the 3 MB of a thread.
-    constexpr long long kMemoryMargin = 192 * 1024;
+    // Six loads lie between the halves of the memory's figures: a loss of 32 KB per load crosses the margin.
+    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     const std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
                                 L"\n[numbers]\nWixBundleElevated = 0\n[strings]\nWixBundleName = Run load cycles\n"
                                 L"[expect]\nexitCode = 0\nexecuted = NARV64, Tidewell\n";
@@ -1175,7 +1174,7 @@ TEST(BundleRunRoad, LoadCyclesLeaveNothingBehind) {
 // Corvane loaded and let go with nothing called: the library's own start-up and unload. A hundred loads lie between
 // the halves, so a loss of 2 KB per load crosses the margin.
 TEST(BundleRunRoad, BareLoadsLeaveNoMemoryBehind) {
-    constexpr long long kMemoryMargin = 192 * 1024;
+    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     std::wstring corvanePath;
     std::wstring error;
     ASSERT_TRUE(setup_test::PrepareRunFolder(L"BareLoads", test_support::DataFolder(), &corvanePath, &error)) << error;

@@ -18,14 +18,13 @@ struct LibraryDouble {
 };
 
 const LibraryDouble kDoubles[] = {
-    {L"mbahost", L"mbahost.dll"},   {L"mbahost", L"MbaHostNoCreate.dll"}, {L"verbisk", L"Verbisk.dll"},
-    {L"verbisk", L"VerbiskNoExport.dll"}, {L"panelkit", L"Panelkit.dll"},   {L"faultkit", L"Faultkit.dll"},
+    {L"mbahost", L"mbahost.dll"},           {L"mbahost", L"MbaHostNoCreate.dll"}, {L"verbisk", L"Verbisk.dll"},
+    {L"verbisk", L"VerbiskNoExport.dll"},   {L"panelkit", L"Panelkit.dll"},       {L"faultkit", L"Faultkit.dll"},
     {L"faultkit", L"FaultkitNoExport.dll"},
 };
 
-// Fifty loads lie between the halves of the figures: a loss of 4 KB per load crosses the margin, which is three times
-// what the heap commits at once.
-constexpr long long kMemoryMargin = 192 * 1024;
+// Fifty loads lie between the halves of the figures: a loss of 4 KB per load crosses the margin.
+constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
 
 }  // namespace
 
