@@ -39,7 +39,6 @@ constexpr int kRoadCount = static_cast<int>(sizeof kRoads / sizeof kRoads[0]);
 // lie between the halves of the memory's figures: a loss of 20 KB per load crosses the margin.
 constexpr int kTurns = 4;
 constexpr size_t kHandleMargin = 1;
-constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
 
 void Cycle(const Road& road) {
     ResetManagedHostDouble();  // its record of the calls, which grows with every load, is not the host's
@@ -67,7 +66,7 @@ TEST(GantrelLoadCycles, LeaveNothingBehind) {
     LoadVerbiskDouble();
     const auto growth = test_support::MeasureLoadCycles(kTurns, kRoadCount, [](int road) { Cycle(kRoads[road]); });
     EXPECT_LE(growth.handles, kHandleMargin) << test_support::DescribeHandles(growth);
-    EXPECT_LE(growth.memory, kMemoryMargin) << test_support::DescribeMemory(growth);
+    EXPECT_LE(growth.memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(growth);
     ResetManagedHostDouble();
 }
 
@@ -78,7 +77,7 @@ TEST(GantrelLoadCycles, BareLoadsLeaveNoMemoryBehind) {
     ASSERT_FALSE(IsLoaded(L"Gantrel.dll"));
     const auto growth = test_support::MeasureBareLoads(gantrel, 201);
     ASSERT_TRUE(growth) << "a load failed";
-    EXPECT_LE(growth->memory, kMemoryMargin) << test_support::DescribeMemory(*growth);
+    EXPECT_LE(growth->memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(*growth);
 }
 
 }  // namespace

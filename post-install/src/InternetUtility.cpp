@@ -171,6 +171,11 @@ int ReplyCode(const std::wstring& line) {
     return (line[0] - L'0') * 100 + (line[1] - L'0') * 10 + (line[2] - L'0');
 }
 
+// The error a failed WinInet call left, or `fallback` where it left none (or only its pending mark).
+DWORD ErrorOr(DWORD error, DWORD fallback) {
+    return error == ERROR_SUCCESS || error == ERROR_IO_PENDING ? fallback : error;
+}
+
 // What a given-up call opened after all is of no use to anybody: closed on the call's own thread.
 void CloseLateHandle(const InternetCall::Result& late) {
     if (late.handle) ::InternetCloseHandle(late.handle);
@@ -861,8 +866,8 @@ DWORD InternetUtility::OpenFtp(const std::wstring& server, INTERNET_PORT port, b
         result = AwaitOpen(&ftp_, connected.error, L"OpenFtp", L"InternetConnect", L"Result", L"the FTP connection");
         // A connection that ended without a handle failed with its own error, never one of a later call on nothing.
         if (result == ERROR_SUCCESS && !ftp_) {
-            result = connected.error != ERROR_IO_PENDING ? connected.error : Async().error;
-            if (result == ERROR_SUCCESS) result = ERROR_INTERNET_CANNOT_CONNECT;
+            result = ErrorOr(connected.error != ERROR_IO_PENDING ? connected.error : Async().error,
+                             ERROR_INTERNET_CANNOT_CONNECT);
             Log(L"OpenFtp - InternetConnect gave no connection. Error: %lu.", result);
         }
     }
@@ -927,7 +932,7 @@ DWORD InternetUtility::FtpGet(const std::wstring& remotePath, const std::wstring
     }
     if (!remote) {
         // The open's own error, never that of a read on no handle; WinInet's own time-out for a reply is 12002.
-        if (openError == ERROR_SUCCESS || openError == ERROR_IO_PENDING) openError = ERROR_FTP_DROPPED;
+        openError = ErrorOr(openError, ERROR_FTP_DROPPED);
         Log(L"FtpGet - Failed to open the file for FTP read. Error: %lu.", openError);
         // WinInet opens the file on a thread of its own, where a reply that never came leaves an earlier one: the
         // status notifications of the open tell what came.
@@ -1006,7 +1011,7 @@ DWORD InternetUtility::FtpAnnouncedSize(const std::wstring& remotePath, bool* kn
         const std::wstring step = command.substr(0, command.find(L' '));
         if (!FtpConnectionBroken(step.c_str(), replyAwaited, reply)) return ERROR_SUCCESS;
         *broken = true;
-        return error != ERROR_SUCCESS && error != ERROR_IO_PENDING ? error : ERROR_FTP_DROPPED;
+        return ErrorOr(error, ERROR_FTP_DROPPED);
     }
     // "213 <size>" on the last line of the answer.
     const std::wstring line = LastLine(response);

@@ -383,7 +383,6 @@ WixBundleElevated = 0
     constexpr int kTurns = 4;
     constexpr size_t kHandleMargin = 1;  // a road that loses one handle per load grows the count by two
     // Eight loads lie between the halves of the memory's figures: a loss of 24 KB per load crosses the margin.
-    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     bool prepared = false;
     const auto cycle = [&](int road) {
         if (!prepared) {
@@ -424,19 +423,18 @@ WixBundleElevated = 0
     };
     const auto growth = test_support::MeasureLoadCycles(kTurns, kRoads, cycle);
     EXPECT_LE(growth.handles, kHandleMargin) << test_support::DescribeHandles(growth);
-    EXPECT_LE(growth.memory, kMemoryMargin) << test_support::DescribeMemory(growth);
+    EXPECT_LE(growth.memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(growth);
 }
 
 // Primwick loaded and let go with nothing called: the library's own start-up and unload. A hundred loads lie
 // between the halves, so a loss of 2 KB per load crosses the margin.
 TEST_F(PrerequisiteRun, BareLoadsLeaveNoMemoryBehind) {
-    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     Prepare(L"");
     ASSERT_FALSE(HasFatalFailure());
     const std::wstring primwick = folder_ + L"\\Primwick.dll";
     const auto growth = test_support::MeasureBareLoads(primwick, 201);
     ASSERT_TRUE(growth) << "a load failed";
-    EXPECT_LE(growth->memory, kMemoryMargin) << test_support::DescribeMemory(*growth);
+    EXPECT_LE(growth->memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(*growth);
 }
 
 // --- Exceptions at the boundaries: a peer throws a C++ exception into Primwick -----------------------------------

@@ -1105,7 +1105,6 @@ TEST(BundleRunRoad, LoadCyclesLeaveNothingBehind) {
     constexpr int kTurns = 7;
     constexpr size_t kHandleMargin = 1;  // a road that loses one handle per load grows the count by five
     // Six loads lie between the halves of the memory's figures: a loss of 32 KB per load crosses the margin.
-    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     const std::wstring script = test_support::ReadUtf8(test_support::DataFilePath(L"Bundle.ini")) +
                                 L"\n[numbers]\nWixBundleElevated = 0\n[strings]\nWixBundleName = Run load cycles\n"
                                 L"[expect]\nexitCode = 0\nexecuted = NARV64, Tidewell\n";
@@ -1168,17 +1167,16 @@ TEST(BundleRunRoad, LoadCyclesLeaveNothingBehind) {
     };
     const auto growth = test_support::MeasureLoadCycles(kTurns, kRoads, cycle);
     EXPECT_LE(growth.handles, kHandleMargin) << test_support::DescribeHandles(growth);
-    EXPECT_LE(growth.memory, kMemoryMargin) << test_support::DescribeMemory(growth);
+    EXPECT_LE(growth.memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(growth);
 }
 
 // Corvane loaded and let go with nothing called: the library's own start-up and unload. A hundred loads lie between
 // the halves, so a loss of 2 KB per load crosses the margin.
 TEST(BundleRunRoad, BareLoadsLeaveNoMemoryBehind) {
-    constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
     std::wstring corvanePath;
     std::wstring error;
     ASSERT_TRUE(setup_test::PrepareRunFolder(L"BareLoads", test_support::DataFolder(), &corvanePath, &error)) << error;
     const auto growth = test_support::MeasureBareLoads(corvanePath, 201);
     ASSERT_TRUE(growth) << "a load failed";
-    EXPECT_LE(growth->memory, kMemoryMargin) << test_support::DescribeMemory(*growth);
+    EXPECT_LE(growth->memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(*growth);
 }

@@ -23,11 +23,9 @@ const LibraryDouble kDoubles[] = {
     {L"faultkit", L"FaultkitNoExport.dll"},
 };
 
-// Fifty loads lie between the halves of the figures: a loss of 4 KB per load crosses the margin.
-constexpr long long kMemoryMargin = test_support::kPrivateMemoryNoise;
-
 }  // namespace
 
+// Fifty loads lie between the halves of the figures: a loss of 4 KB per load crosses the margin.
 TEST(LibraryDoubles, BareLoadsLeaveNoMemoryBehind) {
     const std::wstring tests = test_support::ProgramFolder();
     const std::wstring doubles = tests.substr(0, tests.find_last_of(L'\\'));
@@ -36,6 +34,6 @@ TEST(LibraryDoubles, BareLoadsLeaveNoMemoryBehind) {
         SCOPED_TRACE(test_support::Narrow(path));
         const auto growth = test_support::MeasureBareLoads(path, 101);
         ASSERT_TRUE(growth) << "a load failed";
-        EXPECT_LE(growth->memory, kMemoryMargin) << test_support::DescribeMemory(*growth);
+        EXPECT_LE(growth->memory, test_support::kPrivateMemoryNoise) << test_support::DescribeMemory(*growth);
     }
 }
